@@ -1,0 +1,32 @@
+# sd_component(NAME DIR <dir> [RECURSE] [EXCLUDE <subdir>...] [DEPS <target>...])
+#
+# One static library per subsystem directory, its sources found by globbing, so that adding a file
+# needs no edit here and a subsystem's tests link only what they use.
+function(sd_component name)
+  cmake_parse_arguments(C "RECURSE" "DIR" "EXCLUDE;DEPS" ${ARGN})
+  if(C_RECURSE)
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${C_DIR}/*.cpp)
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS ${C_DIR}/*.cpp)
+  endif()
+  foreach(ex ${C_EXCLUDE})
+    list(FILTER srcs EXCLUDE REGEX "^${C_DIR}/${ex}/")
+  endforeach()
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_link_libraries(${name} PUBLIC sd_headers ${C_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE sd_headers ${C_DEPS})
+  endif()
+endfunction()
+
+# sd_add_gtest(NAME SOURCES <file>... LIBS <target>...)
+# One test program, registered with CTest as one test (runs under the cross emulator when set).
+function(sd_add_gtest name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE sd_test_support ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+endfunction()

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian 12 machine (as root), builds every configuration and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+jobs=$(nproc)
+
+for preset in default asan; do
+  echo "=== ${preset}: configure and build"
+  cmake --preset "${preset}"
+  cmake --build --preset "${preset}" -j "${jobs}"
+  echo "=== ${preset}: tests"
+  ctest --preset "${preset}" -j "${jobs}"
+done
