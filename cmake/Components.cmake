@@ -1,16 +1,28 @@
-# sd_component(NAME DIR <dir> [RECURSE] [EXCLUDE <subdir>...] [DEPS <target>...])
+# sd_component(NAME DIR <dir> [RECURSE] [EXCLUDE <subdir>...] [EXCLUDE_FILES <name>...]
+#              [FILES <name>...] [DEPS <target>...])
+# FILES takes only the named files of DIR instead of globbing it.
 #
 # One static library per subsystem directory, its sources found by globbing, so that adding a file
 # needs no edit here and a subsystem's tests link only what they use.
 function(sd_component name)
-  cmake_parse_arguments(C "RECURSE" "DIR" "EXCLUDE;DEPS" ${ARGN})
-  if(C_RECURSE)
+  cmake_parse_arguments(C "RECURSE" "DIR" "EXCLUDE;EXCLUDE_FILES;FILES;DEPS" ${ARGN})
+  if(C_FILES)
+    set(srcs)
+    foreach(f ${C_FILES})
+      if(EXISTS ${C_DIR}/${f})
+        list(APPEND srcs ${C_DIR}/${f})
+      endif()
+    endforeach()
+  elseif(C_RECURSE)
     file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${C_DIR}/*.cpp)
   else()
     file(GLOB srcs CONFIGURE_DEPENDS ${C_DIR}/*.cpp)
   endif()
   foreach(ex ${C_EXCLUDE})
     list(FILTER srcs EXCLUDE REGEX "^${C_DIR}/${ex}/")
+  endforeach()
+  foreach(ex ${C_EXCLUDE_FILES})
+    list(REMOVE_ITEM srcs ${C_DIR}/${ex})
   endforeach()
   if(srcs)
     add_library(${name} STATIC ${srcs})
