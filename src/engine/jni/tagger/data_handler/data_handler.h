@@ -18,40 +18,40 @@ class DataHandler {
   // raises the JSON library's type error, which leaves this function.
   void initialize(const nlohmann::json& document);
 
-  std::string getBaseTag(int id);
-  std::string getDisplayTag(int id);
+  std::string getBaseTag(int id) const;
+  std::string getDisplayTag(int id) const;
 
-  int getBaseId(std::string name);
-  int getDisplayId(std::string name);
+  int getBaseId(std::string name) const;
+  int getDisplayId(std::string name) const;
 
-  std::vector<int> getBaseIdsFromDisplay(int id);
-  std::vector<int> getBaseIdsFromDisplay(std::string name);
+  std::vector<int> getBaseIdsFromDisplay(int id) const;
+  std::vector<int> getBaseIdsFromDisplay(std::string name) const;
 
-  int getDisplayIdFromBase(int id);
-  int getDisplayIdFromBase(std::string name);
+  int getDisplayIdFromBase(int id) const;
+  int getDisplayIdFromBase(std::string name) const;
 
-  std::string getDisplayTagFromBase(int id);
-  std::string getDisplayTagFromBase(std::string name);
+  std::string getDisplayTagFromBase(int id) const;
+  std::string getDisplayTagFromBase(std::string name) const;
 
-  float getDisplayThreshold(std::string name);
-  float getDisplayThreshold(int id);
+  float getDisplayThreshold(std::string name) const;
+  float getDisplayThreshold(int id) const;
 
-  int getBaseCount();
-  int getDisplayCount();
+  int getBaseCount() const;
+  int getDisplayCount() const;
 
-  bool isForegroundCategory(std::string name);
+  bool isForegroundCategory(std::string name) const;
 
   // Zeroes every probability at or below its class's suppression threshold and renormalises the
   // survivors so that they sum to 1.
-  void suppressBaseProbs(std::vector<float>& probs);
+  void suppressBaseProbs(std::vector<float>& probs) const;
 
-  float getThresholdScalingFactor();
+  float getThresholdScalingFactor() const;
 
-  std::string getDisplayClusterTag(std::string name);
-  std::string getDisplayClusterTag(int id);
+  std::string getDisplayClusterTag(std::string name) const;
+  std::string getDisplayClusterTag(int id) const;
 
-  int getDisplayTagPriority(std::string name);
-  int getDisplayTagPriority(int id);
+  int getDisplayTagPriority(std::string name) const;
+  int getDisplayTagPriority(int id) const;
 
  private:
   std::vector<std::string> base_tags;
