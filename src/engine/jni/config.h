@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Tagger_Module.h"
+#include "iudl/SceneTypes.h"
+
+// The detector's configuration, rebuilt at every initialize and shared with the tagger factory.
+class Config {
+ public:
+  Config();
+
+  void setMode(iudl::Mode mode);
+  iudl::Mode getMode() const;
+  void setVersion(iudl::Version version);
+  iudl::Version getVersion() const;
+  void setModelFilePath(const char* path);
+  void setModelFilePath(std::string path);
+  std::string getModelFilePath() const;
+  std::string getModeAsString() const;
+
+  void addModule(Tagger_Module module);
+  void clearModules();
+  std::vector<Tagger_Module> getModules() const;
+
+  // Derives the tagger version from the installed model's version string; the mode must already
+  // be set because "v5" means a different tagger in video mode.
+  void setVersionFromModule(std::string module_name);
+
+ private:
+  iudl::Mode mode = iudl::OVX;
+  iudl::Version version = iudl::V5;
+  std::string model_file_path = "/system/qelm/image_understanding/db/";
+  std::vector<Tagger_Module> modules;
+};
