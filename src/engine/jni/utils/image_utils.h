@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+
+#include <opencv2/core.hpp>
+
+#include "iudl/SceneTypes.h"
+#include "types/Rectangle.h"
+
+// Camera buffers, frame checks, rotation, the 4:3 centre crop, box fixing and the darkness test.
+
+// Bytes a width x height frame of the format occupies. False, with bytes left alone, when no such
+// frame can be held safely: a side <= 0, an odd side in a YUV layout, or a size too large for the
+// image and index types. Formats outside the known four are counted as BGR, as they are converted.
+bool frame_byte_count(int width, int height, iudl::ImageFormat format, std::size_t& bytes);
+
+// True when buffer is non-null and (width, height, format) passes frame_byte_count: the frame can be
+// converted without reading or writing outside a buffer of that many bytes.
+bool is_frame_acceptable(const char* buffer, int width, int height, iudl::ImageFormat format);
+
+// The buffer as a height x width 8-bit BGR image. NV21, NV12 and RGBA are converted into a new
+// image; BGR and any unknown format give a header over the caller's buffer (no copy). A frame that
+// is_frame_acceptable refuses gives an empty image.
+cv::Mat get_bgr_mat_from_buffer(char* buffer, int width, int height, iudl::ImageFormat format);
+
+// 90, 180 and 270 turn the image clockwise by that angle; any other angle returns the image itself.
+cv::Mat rotate_image(cv::Mat image, int angle);
+
+// (x, y, width, height) of the largest 4:3 (or 3:4) region, centred across a landscape frame and a
+// third of the way down a portrait one; the whole image when it is no longer than 4:3.
+cv::Rect get_4_3_center_crop_rect(cv::Mat image);
+
+// True when more than 98 % of the gray pixels are at most 20 and the mean gray value is below 20.
+bool is_image_dark(cv::Mat image);
+
+// Orders the corners and pulls them inside a width x height image (a zero coordinate stays 0).
+void validateBounds(Rectangle& box, int width, int height);
+
+// The crops' common rule: widen the box by 2.5 % a side, grow its short side so that neither side
+// exceeds twice the other, then clip right/bottom to the image and negative left/top to 0.
+void expand_crop_box(Rectangle& box, int cols, int rows);
