@@ -1,0 +1,23 @@
+#pragma once
+
+#include <opencv2/core.hpp>
+
+#include <memory>
+#include <vector>
+
+#include "tagger/interfaces/IClassifier.h"
+
+class Classifier;
+
+// Puts a classification network behind IClassifier: runs it over a whole image and returns its
+// "prob" layer as it stands.
+class BaseClassifier : public IClassifier {
+ public:
+  explicit BaseClassifier(std::shared_ptr<Classifier> classifier_);
+  ~BaseClassifier() override;
+
+  std::vector<float> classify(cv::Mat image) override;
+
+ protected:
+  std::shared_ptr<Classifier> classifier;
+};

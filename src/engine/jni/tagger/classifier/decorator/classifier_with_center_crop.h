@@ -1,0 +1,24 @@
+#pragma once
+
+#include <opencv2/core.hpp>
+
+#include <memory>
+#include <vector>
+
+#include "tagger/classifier/decorator/classifier_decorator.h"
+
+// Classifies the frame and its centre, keeping for each class the larger of the two scores.
+class ClassifierWithCenterCrop : public ClassifierDecorator {
+ public:
+  explicit ClassifierWithCenterCrop(std::shared_ptr<IClassifier> wrapped_);
+  ~ClassifierWithCenterCrop() override;
+
+  std::vector<float> classify(cv::Mat image) override;
+
+  // The centre of the image without crop_ratio of its width and height on each side, as a new
+  // image.
+  cv::Mat get_image_center_cropped(cv::Mat image);
+
+ protected:
+  float crop_ratio = 0.25f;
+};

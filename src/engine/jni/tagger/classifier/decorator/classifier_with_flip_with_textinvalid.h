@@ -1,0 +1,19 @@
+#pragma once
+
+#include <opencv2/core.hpp>
+
+#include <memory>
+#include <vector>
+
+#include "tagger/classifier/decorator/classifier_decorator_with_textinvalid.h"
+
+// ClassifierWithFlip over a text-invalid classifier.
+class ClassifierWithFlip_with_textinvalid : public ClassifierDecorator_with_textinvalid {
+ public:
+  explicit ClassifierWithFlip_with_textinvalid(std::shared_ptr<BaseClassifier_with_textinvalid> wrapped_);
+  ~ClassifierWithFlip_with_textinvalid() override;
+
+  std::vector<float> classify(cv::Mat image) override;
+
+  cv::Mat get_image_flipped(cv::Mat image);
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <opencv2/core.hpp>
+
+#include <memory>
+#include <vector>
+
+#include "tagger/interfaces/IDetector.h"
+#include "types/Entity.h"
+
+class ObjectDetector;
+
+// Puts a detection network behind IDetector: runs it over a whole image and returns its objects.
+class BaseDetector : public IDetector {
+ public:
+  explicit BaseDetector(std::shared_ptr<ObjectDetector> detector_);
+  ~BaseDetector() override;
+
+  std::vector<Entity> detect(cv::Mat image) override;
+
+ protected:
+  std::shared_ptr<ObjectDetector> detector;
+};
