@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -46,6 +47,10 @@ class NNet {
   bool get_open_status();
 
  protected:
+  // Steady-clock time in whole microseconds, as milliseconds: the figure every timing line prints.
+  static double duration_ms(std::chrono::steady_clock::time_point start,
+                            std::chrono::steady_clock::time_point end);
+
   std::atomic<bool> init_done{false};
   std::int32_t default_burn_time_ms;
   std::thread time_fuse_thread;

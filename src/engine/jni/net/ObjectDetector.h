@@ -43,5 +43,5 @@ class ObjectDetector : public NNet {
   std::unique_ptr<RidedIriDecoder> decoder;
 
  private:
-  void setup_decoder(bool with_callback);
+  void setup_decoder();
 };
