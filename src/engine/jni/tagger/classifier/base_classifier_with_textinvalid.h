@@ -1,9 +1,8 @@
 #pragma once
 
-#include <opencv2/core.hpp>
-
 #include <cstddef>
 #include <memory>
+#include <opencv2/core.hpp>
 #include <vector>
 
 #include "tagger/interfaces/IClassifier.h"

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <opencv2/core.hpp>
-
 #include <vector>
 
 // A classification of a whole image: one probability per baseline class of the taxonomy, or an

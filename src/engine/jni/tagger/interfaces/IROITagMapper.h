@@ -13,8 +13,7 @@
 // assign_roi belongs to the mapping operations, whose bodies live with the mappers.
 class IROITagMapper : public ITagMapper {
  public:
-  explicit IROITagMapper(std::shared_ptr<DataHandler> data_handler_)
-      : ITagMapper(std::move(data_handler_)) {}
+  explicit IROITagMapper(std::shared_ptr<DataHandler> data_handler_) : ITagMapper(std::move(data_handler_)) {}
 
   void set_roi_entity(std::shared_ptr<Entity> roi_entity_) { roi_entity = std::move(roi_entity_); }
   std::vector<Entity> assign_roi(std::vector<Entity> entities);

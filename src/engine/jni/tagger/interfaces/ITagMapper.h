@@ -15,8 +15,7 @@ class DataHandler;
 // mappers themselves (tagger/tag_mapper/), which are the only code that calls them.
 class ITagMapper {
  public:
-  explicit ITagMapper(std::shared_ptr<DataHandler> data_handler_)
-      : data_handler(std::move(data_handler_)) {}
+  explicit ITagMapper(std::shared_ptr<DataHandler> data_handler_) : data_handler(std::move(data_handler_)) {}
 
   virtual std::vector<Entity> map(std::vector<float> probs) = 0;
 

@@ -1,0 +1,45 @@
+#include "tagger/classifier/decorator/decorator_utils.h"
+
+#include <algorithm>
+#include <opencv2/core.hpp>
+
+namespace decorator_utils {
+
+void max_into(std::vector<float>& first, const std::vector<float>& second) {
+  const std::size_t n = std::min(first.size(), second.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    if (first[i] < second[i]) first[i] = second[i];
+  }
+}
+
+void average_into(std::vector<float>& first, const std::vector<float>& second) {
+  const std::size_t n = std::min(first.size(), second.size());
+  for (std::size_t i = 0; i < n; ++i) first[i] = (first[i] + second[i]) * 0.5f;
+}
+
+int index_of_max(const std::vector<float>& scores) {
+  int top = 0;
+  for (std::size_t i = 1; i < scores.size(); ++i) {
+    if (scores[i] > scores[top]) top = static_cast<int>(i);
+  }
+  return top;
+}
+
+cv::Mat flipped(const cv::Mat& image) {
+  cv::Mat out;
+  if (image.empty()) return out;
+  cv::flip(image, out, 1);
+  return out;
+}
+
+Rectangle top_crop_box(const Rectangle& box) {
+  const float kept = static_cast<float>(box.right - box.left) * 0.9f;
+  const int left = static_cast<int>(static_cast<float>(box.right) - kept);
+  const int right = static_cast<int>(kept + static_cast<float>(box.left));
+  const int top = box.top;
+  const int bottom =
+      static_cast<int>(static_cast<float>(box.bottom - box.top) * 0.65f + static_cast<float>(box.top));
+  return Rectangle(left, top, right, bottom);
+}
+
+}  // namespace decorator_utils
