@@ -1,0 +1,32 @@
+#include "utils/image_preprocessor.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include "utils/image_utils.h"
+#include "utils/kav_log.h"
+
+namespace kavora {
+
+cv::Mat get_cropped_image(cv::Mat image, Rectangle box) {
+  expand_crop_box(box, image.cols, image.rows);
+  return image(cv::Rect(box.left, box.top, box.right - box.left + 1, box.bottom - box.top + 1)).clone();
+}
+
+cv::Mat cropResizeBGR(char* buffer, int width, int height, int left, int top, int right, int bottom,
+                      int target_width, int target_height, cv::Mat& out) {
+  KAV_LOG("RX Debug: cropResizeCvtColorBGR w:%d, h:%d, l:%d, t:%d, r:%d, b:%d, tw:%d, th:%d", width,
+          height, left, top, right, bottom, target_width, target_height);
+  KAV_LOG("QK Debug: cropResizeCvtColorBGR called");
+
+  // A view of the camera image: only the cropped region is copied.
+  const cv::Mat view(height, width, CV_8UC3, buffer);
+  const cv::Mat crop = get_cropped_image(view, Rectangle(left, top, right, bottom));
+  cv::Mat resized;
+  cv::resize(crop, resized, cv::Size(target_width, target_height), 0, 0, cv::INTER_LINEAR);
+  resized.convertTo(out, CV_32F, 1, 0);
+
+  KAV_LOG("QK Debug: cropResizeCvtColorBGR completed");
+  return out;
+}
+
+}  // namespace kavora

@@ -1,0 +1,179 @@
+#include "utils/image_utils.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include <opencv2/imgproc.hpp>
+
+#include "utils/debug_stdout.h"
+#include "utils/kav_log.h"
+
+namespace {
+
+bool is_yuv420(iudl::ImageFormat format) {
+  return format == iudl::ImageFormat::NV21 || format == iudl::ImageFormat::NV12;
+}
+
+int bytes_per_pixel_of(iudl::ImageFormat format) {
+  return format == iudl::ImageFormat::RGBA ? 4 : 3;
+}
+
+void write_deficit(int d) { kav_debug::write_stdout("deficit:" + std::to_string(d) + "\n"); }
+
+}  // namespace
+
+bool frame_byte_count(int width, int height, iudl::ImageFormat format, std::size_t& bytes) {
+  if (width <= 0 || height <= 0) return false;
+  // A 4:2:0 frame's chroma pairs cover 2 x 2 pixels; an odd side would leave pixels without a pair
+  // and send the last row or column past the chroma plane.
+  if (is_yuv420(format) && ((width | height) & 1) != 0) return false;
+  // Rows of up to four bytes a pixel, and the YUV view's height + height / 2 rows, are indexed with
+  // int by OpenCV and by the converters.
+  if (width > INT_MAX / 4) return false;
+  if (height > INT_MAX - height / 2) return false;
+
+  // Both sides are below 2^31, so the products below stay under 2^64.
+  const std::uint64_t pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+  const std::uint64_t in_bytes = is_yuv420(format) ? pixels + pixels / 2 : pixels * bytes_per_pixel_of(format);
+  // Every conversion writes a 3-byte BGR image, which must be addressable too.
+  const std::uint64_t out_bytes = pixels * 3;
+  const std::uint64_t limit = static_cast<std::uint64_t>(PTRDIFF_MAX);
+  if (in_bytes > limit || out_bytes > limit) return false;
+  bytes = static_cast<std::size_t>(in_bytes);
+  return true;
+}
+
+bool is_frame_acceptable(const char* buffer, int width, int height, iudl::ImageFormat format) {
+  std::size_t bytes = 0;
+  return buffer != nullptr && frame_byte_count(width, height, format, bytes);
+}
+
+cv::Mat get_bgr_mat_from_buffer(char* buffer, int width, int height, iudl::ImageFormat format) {
+  if (!is_frame_acceptable(buffer, width, height, format)) {
+    KAV_LOG("QK Debug: Frame refused: buffer %s, width %d, height %d, format %d",
+            buffer == nullptr ? "null" : "set", width, height, static_cast<int>(format));
+    return cv::Mat();
+  }
+  try {
+    cv::Mat bgr;
+    switch (format) {
+      case iudl::ImageFormat::NV21:
+      case iudl::ImageFormat::NV12: {
+        const cv::Mat yuv(height + height / 2, width, CV_8UC1, buffer);
+        cv::cvtColor(yuv, bgr,
+                     format == iudl::ImageFormat::NV21 ? cv::COLOR_YUV2BGR_NV21 : cv::COLOR_YUV2BGR_NV12);
+        return bgr;
+      }
+      case iudl::ImageFormat::RGBA: {
+        const cv::Mat rgba(height, width, CV_8UC4, buffer);
+        cv::cvtColor(rgba, bgr, cv::COLOR_RGBA2BGR);
+        return bgr;
+      }
+      default:
+        // Costs nothing: the image is the camera buffer, which must outlive it.
+        return cv::Mat(height, width, CV_8UC3, buffer);
+    }
+  } catch (const cv::Exception& e) {
+    KAV_LOG("QK Debug: Frame conversion failed: %s", e.what());
+    return cv::Mat();
+  }
+}
+
+cv::Mat rotate_image(cv::Mat image, int angle) {
+  if (image.empty()) return image;
+  cv::Mat turned;
+  switch (angle) {
+    case 90:
+      cv::rotate(image, turned, cv::ROTATE_90_CLOCKWISE);
+      return turned;
+    case 180:
+      cv::rotate(image, turned, cv::ROTATE_180);
+      return turned;
+    case 270:
+      cv::rotate(image, turned, cv::ROTATE_90_COUNTERCLOCKWISE);
+      return turned;
+    default:
+      return image;
+  }
+}
+
+cv::Rect get_4_3_center_crop_rect(cv::Mat image) {
+  const int rows = image.rows;
+  const int cols = image.cols;
+  const float four_thirds = 1.3333334f;
+  const float ratio = static_cast<float>(std::max(rows, cols)) / static_cast<float>(std::min(rows, cols));
+  if (ratio <= four_thirds) return cv::Rect(0, 0, cols, rows);
+  if (rows <= cols) {
+    const int w = static_cast<int>(static_cast<float>(rows) * four_thirds);
+    return cv::Rect((cols - w) / 2, 0, w, rows);
+  }
+  const int h = static_cast<int>(static_cast<float>(cols) * four_thirds);
+  // A third of the excess above, two thirds below: faces and subjects sit high in portrait frames.
+  return cv::Rect(0, (rows - h) / 3, cols, h);
+}
+
+bool is_image_dark(cv::Mat image) {
+  // Nothing to measure; calling it dark would report "Invalid" for a frame that was never seen.
+  if (image.empty()) return false;
+  cv::Mat gray;
+  cv::cvtColor(image, gray, cv::COLOR_BGR2GRAY);
+  cv::Mat low;
+  cv::inRange(gray, cv::Scalar(0), cv::Scalar(20), low);
+  const int n = cv::countNonZero(low);
+  const int total = gray.rows * gray.cols;
+  cv::Scalar mean;
+  cv::Scalar stddev;
+  cv::meanStdDev(gray, mean, stddev);
+  return static_cast<float>(n) / static_cast<float>(total) > 0.98 && mean[0] < 20.0;
+}
+
+void validateBounds(Rectangle& box, int width, int height) {
+  if (box.right < box.left) std::swap(box.left, box.right);
+  if (box.bottom < box.top) std::swap(box.top, box.bottom);
+  if (box.left < 0) box.left = 0;
+  if (box.top < 0) box.top = 0;
+  if (box.right < 0) box.right = 0;
+  if (box.bottom < 0) box.bottom = 0;
+  if (box.left != 0 && box.left >= width) box.left = width - 1;
+  if (box.right != 0 && box.right >= width) box.right = width - 1;
+  if (box.top != 0 && box.top >= height) box.top = height - 1;
+  if (box.bottom != 0 && box.bottom >= height) box.bottom = height - 1;
+  // Keep the derived sizes true to the corners for whoever reads them next.
+  box.width = box.right - box.left + 1;
+  box.height = box.bottom - box.top + 1;
+}
+
+void expand_crop_box(Rectangle& box, int cols, int rows) {
+  const int mx = static_cast<int>(static_cast<double>(static_cast<float>(box.right + 1 - box.left)) * 0.025);
+  const int my = static_cast<int>(static_cast<double>(static_cast<float>(box.bottom + 1 - box.top)) * 0.025);
+  box.left -= mx;
+  box.right += mx;
+  box.top -= my;
+  box.bottom += my;
+
+  const int w = box.right - box.left;
+  const int h = box.bottom - box.top;
+  const float aspect = static_cast<float>(w) / static_cast<float>(h);
+  if (aspect > 2.0f) {
+    const int d = w / 2 - h;
+    box.top = static_cast<int>(static_cast<double>(box.top) - d * 0.5);
+    box.bottom = static_cast<int>(d * 0.5 + static_cast<double>(box.bottom));
+    write_deficit(d);
+  }
+  if (aspect < 0.5f) {
+    const int d = (box.left - box.right) + (box.bottom - box.top) / 2;
+    box.right = static_cast<int>(d * 0.5 + static_cast<double>(box.right));
+    box.left = static_cast<int>(static_cast<double>(box.left) - d * 0.5);
+    write_deficit(d);
+  }
+
+  if (box.right >= cols) box.right = cols - 1;
+  if (box.bottom >= rows) box.bottom = rows - 1;
+  if (box.left < 0) box.left = 0;
+  if (box.top < 0) box.top = 0;
+  box.width = box.right - box.left + 1;
+  box.height = box.bottom - box.top + 1;
+}

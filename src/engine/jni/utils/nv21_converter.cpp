@@ -1,0 +1,68 @@
+#include "utils/nv21_converter.h"
+
+#include <cstddef>
+
+#include <opencv2/imgproc.hpp>
+
+#include "utils/image_utils.h"
+#include "utils/kav_log.h"
+#include "utils/nv21_kernels.h"
+
+namespace kav_arm_neon {
+namespace detail {
+
+std::vector<Nv21Path> nv21_paths() {
+  std::vector<Nv21Path> paths{{"scalar", nv21_single_rows_scalar}};
+#if defined(__x86_64__) || defined(__i386__)
+  // Chosen at run time so that one binary runs on any x86-64 machine.
+  if (__builtin_cpu_supports("sse4.1")) paths.push_back({"sse41", nv21_single_rows_sse41});
+  if (__builtin_cpu_supports("avx2")) paths.push_back({"avx2", nv21_single_rows_avx2});
+#endif
+#if defined(__aarch64__)
+  paths.push_back({"neon", nv21_single_rows_neon});
+#endif
+  return paths;
+}
+
+const Nv21Path& nv21_fastest_path() {
+  static const Nv21Path fastest = nv21_paths().back();
+  return fastest;
+}
+
+}  // namespace detail
+
+int ics_fconvert_nv21torgb_neon(unsigned char* src, unsigned char* dst, int width, int height) {
+  if (height < 1 || width < 1) return 0;
+  std::size_t bytes = 0;
+  if (src == nullptr || dst == nullptr || !frame_byte_count(width, height, iudl::ImageFormat::NV21, bytes)) {
+    return -1;
+  }
+  detail::nv21_convert_frame(src, dst, width, height, detail::nv21_fastest_path().single_rows);
+  return 0;
+}
+
+cv::Mat nv21_convert_resize_rotate(char* buffer, int width, int height, int out_width, int out_height,
+                                   int rotation) {
+  if (!is_frame_acceptable(buffer, width, height, iudl::ImageFormat::NV21) || out_width <= 0 ||
+      out_height <= 0) {
+    KAV_LOG("QK Debug: NV21 frame refused: buffer %s, width %d, height %d, output %d x %d",
+            buffer == nullptr ? "null" : "set", width, height, out_width, out_height);
+    return cv::Mat();
+  }
+  try {
+    cv::Mat image(height, width, CV_8UC3);
+    ics_fconvert_nv21torgb_neon(reinterpret_cast<unsigned char*>(buffer), image.data, width, height);
+    if (out_width != width || out_height != height) {
+      cv::Mat resized;
+      cv::resize(image, resized, cv::Size(out_width, out_height), 0, 0, cv::INTER_LINEAR);
+      image = resized;
+    }
+    if (rotation != 0) image = rotate_image(image, rotation);
+    return image;
+  } catch (const cv::Exception& e) {
+    KAV_LOG("QK Debug: NV21 conversion failed: %s", e.what());
+    return cv::Mat();
+  }
+}
+
+}  // namespace kav_arm_neon
