@@ -6,6 +6,22 @@
 
 Config::Config() = default;
 
+Config::Config(const Config& other)
+    : mode(other.mode.load()),
+      version(other.version.load()),
+      model_file_path(other.model_file_path),
+      modules(other.modules) {}
+
+Config& Config::operator=(const Config& other) {
+  if (this != &other) {
+    mode = other.mode.load();
+    version = other.version.load();
+    model_file_path = other.model_file_path;
+    modules = other.modules;
+  }
+  return *this;
+}
+
 void Config::setMode(iudl::Mode m) { mode = m; }
 
 iudl::Mode Config::getMode() const { return mode; }
@@ -24,7 +40,7 @@ void Config::setModelFilePath(std::string path) { model_file_path = std::move(pa
 std::string Config::getModelFilePath() const { return model_file_path; }
 
 std::string Config::getModeAsString() const {
-  switch (mode) {
+  switch (mode.load()) {
     case iudl::OVX:
       return "OVX";
     case iudl::CH:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 class Config {
  public:
   Config();
+  Config(const Config& other);
+  Config& operator=(const Config& other);
 
   void setMode(iudl::Mode mode);
   iudl::Mode getMode() const;
@@ -29,8 +32,9 @@ class Config {
   void setVersionFromModule(std::string module_name);
 
  private:
-  iudl::Mode mode = iudl::OVX;
-  iudl::Version version = iudl::V5;
+  // Read by every frame while the control thread may be re-initializing.
+  std::atomic<iudl::Mode> mode{iudl::OVX};
+  std::atomic<iudl::Version> version{iudl::V5};
   std::string model_file_path = "/system/qelm/image_understanding/db/";
   std::vector<Tagger_Module> modules;
 };

@@ -1,0 +1,684 @@
+#include "SceneDetectorImpl.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <iostream>
+#include <utility>
+
+#include "tagger/utils/ROIUtils.h"
+#include "types/get_scene_info_from_tag.h"
+#include "utils/image_utils.h"
+#include "utils/kav_log.h"
+#include "utils/nv21_converter.h"
+
+#if __has_include("tagger/factory/tagger_factory.h")
+#include "tagger/factory/tagger_factory.h"
+#define SD_HAVE_TAGGER_FACTORY 1
+#endif
+
+namespace iudl {
+
+namespace {
+
+constexpr const char* kInvalidText = "Invalid";
+
+// The longest name the category rules give an entity after its record points at its text; the
+// text's storage is reserved for it up front so that the record's pointer stays valid.
+constexpr std::size_t kRenameCapacity = sizeof("Person") - 1;
+
+SceneDetector::SceneDetectorImpl::TaggerFactoryMaker default_tagger_factory_maker() {
+#ifdef SD_HAVE_TAGGER_FACTORY
+  return [] {
+    auto factory = std::make_shared<TaggerFactory_NX>();
+    return SceneDetector::SceneDetectorImpl::GetTagger(
+        [factory](std::shared_ptr<Config> config, std::function<void(bool)> completion) {
+          return factory->get_tagger(std::move(config), std::move(completion));
+        });
+  };
+#else
+  // This build has no tagger factory: every initialization reports that no tagger could be made.
+  return {};
+#endif
+}
+
+bool is_person_or_people(const Entity& e) {
+  return e.scene_category == SCENE_PEOPLE || e.scene_category == SCENE_PERSON;
+}
+
+// Puts a tagger back into the detector's working mode however the call in between ends.
+class WorkingModeRestore {
+ public:
+  WorkingModeRestore(BaseTagger& tagger, WorkingMode mode) : tagger_(tagger), mode_(mode) {}
+  ~WorkingModeRestore() { tagger_.set_working_mode(mode_); }
+  WorkingModeRestore(const WorkingModeRestore&) = delete;
+  WorkingModeRestore& operator=(const WorkingModeRestore&) = delete;
+
+ private:
+  BaseTagger& tagger_;
+  WorkingMode mode_;
+};
+
+std::vector<int> category_range(int first, int last) {
+  std::vector<int> out;
+  for (int c = first; c <= last; ++c) out.push_back(c);
+  return out;
+}
+
+std::vector<int> concat(std::initializer_list<std::vector<int>> parts) {
+  std::vector<int> out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+}  // namespace
+
+Rectangle rotation_corrected_roi(Rectangle box, int width, int height, int orientation) {
+  if (box.left == 0 && box.top == 0 && box.right == 0 && box.bottom == 0) return box;
+  switch (orientation) {
+    case 90:
+      return Rectangle(box.top, height - box.right, box.bottom, height - box.left);
+    case 180:
+      return Rectangle(width - box.right, height - box.bottom, width - box.left, height - box.top);
+    case 270:
+      return Rectangle(width - box.bottom, box.left, width - box.top, box.right);
+    default:
+      return box;
+  }
+}
+
+SceneDetector::SceneDetectorImpl::SceneDetectorImpl()
+    : tagger_factory_maker(default_tagger_factory_maker()) {
+  const std::vector<int> v4 = concat({category_range(0, 11), {13, 14, 15}, category_range(18, 38)});
+  const std::vector<int> v5 = concat({category_range(0, 11), {13, 14, 15}, category_range(18, 39)});
+  supported_categories[static_cast<Version>(0)] = {};
+  supported_categories[V2] = category_range(0, 21);
+  supported_categories[V3] = category_range(0, 21);
+  supported_categories[V4] = v4;
+  supported_categories[V5] = v5;
+  supported_categories[V5_VIDEO] = {0, 1, 3, 4, 6, 7, 8, 10, 11, 15, 19, 20, 21, 27};
+  supported_categories[V6] = v5;
+  supported_categories[V7] = v5;
+  supported_categories[V8] = v5;
+
+  face_info = std::make_shared<FaceInfo>();
+  config = std::make_shared<Config>();
+
+  KAV_LOG("QK Debug: Using OVX Version Built: %s", current_date_time().c_str());
+  KAV_LOG("QK Debug: %s", versionLog().c_str());
+  KAV_LOG("QK Debug: OVX version built: %s", versionLog().c_str());
+}
+
+SceneDetector::SceneDetectorImpl::~SceneDetectorImpl() {
+  if (init_thread.joinable()) {
+    KAV_LOG("QK Debug: Joining init thread in ~SceneDetectorImpl");
+    init_thread.join();
+  }
+  KAV_LOG("QK Debug: Destruct of SceneDetectorImpl completed");
+  // Networks still opening report through the factory into this object while they shut down, so
+  // they go first, while everything they may touch is still alive.
+  std::atomic_store(&tagger, std::shared_ptr<BaseTagger>());
+  tagger_factory = nullptr;
+}
+
+void SceneDetector::SceneDetectorImpl::set_tagger_factory_maker(TaggerFactoryMaker maker) {
+  tagger_factory_maker = std::move(maker);
+}
+
+std::string SceneDetector::SceneDetectorImpl::versionLog() {
+  return "OVX Code Version: v8.0.1, Type: 64 bit, CXX: Clang";
+}
+
+std::string SceneDetector::SceneDetectorImpl::current_date_time() {
+  return std::string(__DATE__) + " " + __TIME__ + " IST";
+}
+
+bool SceneDetector::SceneDetectorImpl::claim_report() {
+  return init_reported && !init_reported->exchange(true);
+}
+
+int SceneDetector::SceneDetectorImpl::initialize(void (*callback)(bool, int)) {
+  const std::string model_path = config->getModelFilePath();
+  const Mode mode = config->getMode();
+
+  config->clearModules();
+  switch (mode) {
+    case OVX:
+    case OVX_FRAME:
+      config->addModule(Tagger_Module("ovx_classifier", config));
+      config->addModule(Tagger_Module("ovx_detector", config));
+      config->setVersionFromModule("ovx_classifier");
+      break;
+    case CH:
+      config->addModule(Tagger_Module("ovx_verifier", config));
+      config->setVersionFromModule("ovx_verifier");
+      break;
+    case OVX_VIDEO:
+      config->addModule(Tagger_Module("ovx_classifier", config));
+      config->setVersionFromModule("ovx_classifier");
+      break;
+  }
+
+  KAV_LOG("RX Debug: Creating thread for async.1 %s", model_path.c_str());
+  if (init_in_progress) return 0;
+  if (init_status && model_base_path == model_path) return 0;
+
+  user_callback = callback;
+  init_in_progress = true;
+  model_base_path = model_path;
+  init_status = false;
+  KAV_LOG("QK Debug: Creating thread for async.");
+  KAV_LOG("QK Debug: Internal init called");
+
+  if (model_path.empty()) {
+    // Refused, but nothing was started: a later call with a usable path must be able to run.
+    init_in_progress = false;
+    return 0;
+  }
+
+  init_config = std::make_shared<Config>(*config);
+  init_reported = std::make_shared<std::atomic<bool>>(false);
+
+  if (mode != OVX && mode != OVX_VIDEO && mode != OVX_FRAME) {
+    // The previous thread has ended (nothing is in progress); only its object is left to reap.
+    if (init_thread.joinable()) init_thread.join();
+    try {
+      init_thread = std::thread(&SceneDetectorImpl::internal_initialize, this);
+    } catch (const std::exception& e) {
+      KAV_LOG("QK Debug: Exception - %s", e.what());
+      init_in_progress = false;
+      return 0;
+    }
+    return 1;
+  }
+
+  initialize_tagger_callback();
+  KAV_LOG("QK Debug: Initializing tagger");
+  try {
+    tagger_factory = tagger_factory_maker ? tagger_factory_maker() : GetTagger();
+    std::shared_ptr<BaseTagger> built;
+    if (tagger_factory) built = tagger_factory(init_config, tagger_callback);
+    std::atomic_store(&tagger, built);
+    if (!built) {
+      KAV_LOG("RX Debug: Initializing tagger failed for %s", init_config->getModeAsString().c_str());
+      report_start_failure(mode);
+    }
+  } catch (const std::exception& e) {
+    KAV_LOG("QK Debug: Exception - %s", e.what());
+    report_start_failure(mode);
+  }
+  return 1;
+}
+
+void SceneDetector::SceneDetectorImpl::report_start_failure(Mode mode) {
+  if (!claim_report()) return;
+  if (auto cb = user_callback.load()) cb(false, mode);
+  init_status = false;
+  init_in_progress = false;
+}
+
+void SceneDetector::SceneDetectorImpl::initialize_tagger_callback() {
+  tagger_callback = [this](bool ok) {
+    if (!claim_report()) return;
+    on_tagger_initialized(ok);
+  };
+}
+
+void SceneDetector::SceneDetectorImpl::on_tagger_initialized(bool ok) {
+  if (!ok) KAV_LOG("QK Debug: Initilization of Tagger is failed");
+  init_status = ok;
+  const std::string mode_text = init_config->getModeAsString();
+  KAV_LOG("RX Debug: Initializing tagger done for %s", mode_text.c_str());
+  try {
+    if (auto cb = user_callback.load()) cb(ok, init_config->getMode());
+    KAV_LOG("RX Debug: Initdone tagger callback Sent Mode=[%s]", mode_text.c_str());
+  } catch (const std::exception& e) {
+    KAV_LOG("QK Debug: Exception - %s", e.what());
+    init_status = false;
+  }
+  init_in_progress = false;
+}
+
+void SceneDetector::SceneDetectorImpl::internal_initialize() {
+  const std::shared_ptr<Config> cfg = init_config;
+  const Mode mode = cfg->getMode();
+  const std::string mode_text = cfg->getModeAsString();
+  KAV_LOG("QK Debug: Initializing tagger");
+  try {
+    tagger_factory = tagger_factory_maker ? tagger_factory_maker() : GetTagger();
+    std::shared_ptr<BaseTagger> built;
+    if (tagger_factory) built = tagger_factory(cfg, Completion());
+    std::atomic_store(&tagger, built);
+    if (!built) {
+      KAV_LOG("RX Debug: Initializing tagger failed for %s", mode_text.c_str());
+      init_status = false;
+      if (auto cb = user_callback.load()) cb(false, mode);
+    } else {
+      KAV_LOG("RX Debug: Initializing tagger done for %s", mode_text.c_str());
+      std::lock_guard<std::mutex> lock(result_mutex);
+      init_status = true;
+      if (auto cb = user_callback.load()) cb(true, mode);
+    }
+  } catch (const std::exception& e) {
+    KAV_LOG("QK Debug: Exception - %s", e.what());
+    if (auto cb = user_callback.load()) cb(false, mode);
+    std::lock_guard<std::mutex> lock(result_mutex);
+    init_status = false;
+  }
+  KAV_LOG("QK Debug: Initializing tagger done.");
+  std::lock_guard<std::mutex> lock(result_mutex);
+  init_in_progress = false;
+}
+
+int SceneDetector::SceneDetectorImpl::execute(char* buffer, int width, int height,
+                                              ImageFormat format, int orientation) {
+  const auto start = std::chrono::steady_clock::now();
+  // Nothing may be read past the caller's buffer: refuse frames whose layout cannot be held.
+  if (!is_frame_acceptable(buffer, width, height, format)) {
+    KAV_LOG("QK Debug: Execute called with an unusable frame (buffer %s, %d x %d, format %d). "
+            "Execute aborted !",
+            buffer == nullptr ? "null" : "set", width, height, static_cast<int>(format));
+    return 0;
+  }
+  face_info->setImageSize(width, height);
+  face_info->setImageOrientation(orientation);
+
+  cv::Mat image = format == NV21
+                      ? kav_arm_neon::nv21_convert_resize_rotate(buffer, width, height, width,
+                                                                 height, 0)
+                      : get_bgr_mat_from_buffer(buffer, width, height, format);
+  const int result = execute(image, orientation);
+
+  const auto micros =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+          .count();
+  KAV_LOG("QK Debug: Time taken for execution  preprocessing+NN+Postprocessing: %0.3f ms",
+          static_cast<double>(micros) / 1000.0);
+  return result;
+}
+
+int SceneDetector::SceneDetectorImpl::execute(cv::Mat image, int orientation) {
+  if (!init_status) {
+    KAV_LOG("QK Debug: Execute called without proper init completion. Execute aborted !");
+    return 0;
+  }
+  const std::shared_ptr<BaseTagger> frame_tagger = std::atomic_load(&tagger);
+  if (!frame_tagger) {
+    KAV_LOG("QK Debug: Execute called without proper tagger initialization. Execute aborted !");
+    return 0;
+  }
+  const int frame_width = image.cols;
+  const int frame_height = image.rows;
+  if (!image.empty()) image = preprocess_image(image, orientation);
+  if (image.empty()) {
+    KAV_LOG("QK Debug: Execute called with an empty image. Execute aborted !");
+    return 0;
+  }
+
+  KAV_LOG("QK Debug: Execute called.");
+  std::lock_guard<std::mutex> lock(result_mutex);
+  const Mode mode = config->getMode();
+  const Version version = config->getVersion();
+
+  if (mode == OVX || mode == OVX_VIDEO) face_entities = get_tags_from_face_info(image, face_info);
+
+  if (is_image_dark(image)) {
+    KAV_LOG("QK Debug: Image is dark.");
+    scene_infos.clear();
+    scene_infos.push_back(SceneInfo{SCENE_NONE, kInvalidText, 0, 0, 0, 0, 0});
+    frame_tagger->clear_state();
+    face_info->clear();
+    return 0;
+  }
+
+  KAV_LOG("QK Debug: Calling Tagger for entities");
+  scene_infos.clear();
+  entities.clear();
+  std::vector<Entity> tags;
+  bool text_invalid_first = false;
+
+  if (version == V7 || version == V8) {
+    get_tags_from_tagger(image, SCENE_ONLY, tags);
+    text_invalid_first = !tags.empty() && tags[0].scene_category == SCENE_INVALID_TEXT;
+  }
+
+  bool run_full_tagger = !text_invalid_first;
+  if (!face_entities.empty() && face_entities[0].scene_category == SCENE_FACEWITHTEXT) {
+    run_full_tagger = false;
+  }
+
+  if (run_full_tagger) {
+    tags.clear();
+    if (get_tags_from_tagger(image, tags) == 0) {
+      // The failed frame's classification must not be served to the next frame.
+      frame_tagger->clear_state();
+      return 0;
+    }
+    assign_scene_category(tags);
+    if (tags.empty()) {
+      tags.push_back(Entity(SCENE_NONE, kInvalidText, 0.0f, Rectangle(0, 0, 0, 0)));
+    } else {
+      const bool recheck_version = version == V4 || version == V5 || version == V5_VIDEO ||
+                                   ((version == V6 || version == V7 || version == V8) && mode == OVX);
+      if (recheck_version && is_person_or_people(tags[0])) {
+        KAV_LOG("RX Debug: Others_CH verification started");
+        std::vector<Entity> check;
+        get_tags_from_tagger(image, SCENE_ONLY, check);
+        for (int i = 0; i < 5 && i < static_cast<int>(check.size()); ++i) {
+          if (check[i].display_string.find("Others_CH") != std::string::npos) {
+            KAV_LOG("RX Debug: Found Others_CH at pos:%d, while verifying for People", i);
+            tags = {check[i]};
+            break;
+          }
+        }
+        if (is_person_or_people(tags[0]) && !check.empty() &&
+            check[0].scene_category == SCENE_TEXT && check[0].score > 0.5f) {
+          KAV_LOG("RX Debug: Found Person/People on Text ~~~~~~~~~~~");
+          tags = {check[0]};
+        }
+      }
+    }
+  }
+
+  entities.reserve(tags.size());
+  for (Entity& e : tags) {
+    if (face_info->faces_valid && face_info->getSalientFaceId() >= 0 &&
+        e.scene_category == SCENE_PERSON) {
+      if (!face_info->assertPersonBoxSize(e) && !face_info->assertPersonBoxOverlap(e)) {
+        e.scene_category = SCENE_NONE;
+        e.display_string = "Others";
+      }
+    }
+    entities.push_back(e);
+  }
+
+  set_scene_info_from_entities();
+  // After the records are made: a renamed entity shows its new text through its record.
+  filter_supported_categories(entities);
+  correct_scene_info_boxes(frame_width, frame_height, orientation);
+
+  frame_tagger->clear_state();
+  face_info->clear();
+  return 1;
+}
+
+cv::Mat SceneDetector::SceneDetectorImpl::preprocess_image(cv::Mat image, int orientation) {
+  cv::Mat upright = rotate_image(image, orientation);
+  const cv::Rect rect = get_4_3_center_crop_rect(upright);
+  cv::Mat crop = upright(rect).clone();
+  crop_x = rect.x;
+  crop_y = rect.y;
+  KAV_LOG("QK Debug: Crop correction ROI left: %d, top: %d, width: %d, height: %d", rect.x, rect.y,
+          crop.cols, crop.rows);
+  if (crop.cols % 2 != 0 || crop.rows % 2 != 0) {
+    const cv::Size even(crop.cols - crop.cols % 2, crop.rows - crop.rows % 2);
+    // A one-pixel side has no even size to shrink to.
+    if (even.width <= 0 || even.height <= 0) return cv::Mat();
+    cv::Mat resized;
+    cv::resize(crop, resized, even, 0, 0, cv::INTER_LINEAR);
+    return resized;
+  }
+  return crop;
+}
+
+int SceneDetector::SceneDetectorImpl::get_tags_from_tagger(cv::Mat image, WorkingMode mode,
+                                                           std::vector<Entity>& tags) {
+  const std::shared_ptr<BaseTagger> t = std::atomic_load(&tagger);
+  if (!t) return 0;
+  try {
+    if (mode != working_mode) {
+      t->set_working_mode(mode);
+      // Restored on every way out: a throwing tagger must not keep the switched mode.
+      WorkingModeRestore restore(*t, working_mode);
+      tags = t->get_tags(image);
+    } else {
+      tags = t->get_tags(image);
+    }
+    assign_scene_category(tags);
+    return 1;
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << '\n';
+    KAV_LOG("QK Debug: %s", e.what());
+    return 0;
+  } catch (...) {
+    KAV_LOG("QK Debug: Unknown exception caught in execute");
+    return 0;
+  }
+}
+
+int SceneDetector::SceneDetectorImpl::get_tags_from_tagger(cv::Mat image,
+                                                           std::vector<Entity>& tags) {
+  return get_tags_from_tagger(image, working_mode, tags);
+}
+
+std::vector<Entity> SceneDetector::SceneDetectorImpl::get_tags_from_face_info(
+    cv::Mat image, std::shared_ptr<FaceInfo> faces) {
+  std::vector<Entity> result;
+  if (!faces) return result;
+  faces->process();
+  const int sid = faces->getSalientFaceId();
+  if (sid < 0 || !faces->faces_valid) return result;
+
+  if (faces->n_faces == 1) {
+    KAV_LOG("QK Debug: Face bounds are inside image boundary");
+    if (faces->face_check) {
+      result = {faces->getEntity(sid, SCENE_FACE)};
+    } else if (faces->person_check) {
+      KAV_LOG("Face Debug: Face is bigger than person_check threshold !!!!!!!!!!");
+      result = {faces->getEntity(sid, SCENE_PERSON)};
+    }
+  } else if (faces->n_faces > 1 && faces->people_check) {
+    KAV_LOG("Face Debug: Face is bigger than people_check threshold !!!!!!!!!!");
+    result = {faces->getEntity(sid, SCENE_PEOPLE)};
+  }
+  KAV_LOG("QK Debug: TQ Debug  entities.size=[%u], faceentities.size=[%u]",
+          static_cast<unsigned>(result.size()), static_cast<unsigned>(faces->n_faces));
+
+  const Version version = config->getVersion();
+  const bool rechecked = version == V4 || version == V5 || version == V5_VIDEO || version == V6 ||
+                         version == V7 || version == V8;
+  if (result.empty() || !rechecked) return result;
+
+  std::vector<Entity> list;
+  if (version == V6 || version == V7 || version == V8) {
+    bool text_on_face = false;
+    Rectangle text_box(0, 0, 0, 0);
+    get_tags_from_tagger(image, ROI_AND_SCENE, list);
+    KAV_LOG("QK Debug: TQ Debug  tagger_entities_ver.size=[%lu]",
+            static_cast<unsigned long>(list.size()));
+    if (!list.empty()) {
+      KAV_LOG("QK Debug: TQ Debug tagger_entities_ver[0].scenecategory=[%u]",
+              static_cast<unsigned>(list[0].scene_category));
+    }
+    if (!list.empty() && list[0].scene_category == SCENE_TEXT) {
+      const Entity& t = list[0];
+      if (t.box.top == 0 && t.box.bottom == 0) {
+        result = {Entity(SCENE_FACEWITHTEXT, "FaceWithText", t.object_score, t.box)};
+        KAV_LOG("QK Debug: Found Setting SCENE_FACEWITHTEXT in scene");
+        return result;
+      }
+      for (int i = 0; i < faces->n_faces; ++i) {
+        if (ROIUtils::get_overlap_between_boxes(t.box, faces->getFaceBounds(i)) > 0.8f) {
+          text_box = t.box;
+          text_on_face = true;
+          break;
+        }
+      }
+    }
+
+    list.clear();
+    get_tags_from_tagger(image, SCENE_ONLY, list);
+    if (list.empty()) {
+      if (text_on_face) return result;
+    } else {
+      const Entity& s = list[0];
+      if (s.scene_category == SCENE_TEXT) {
+        if (text_on_face) {
+          KAV_LOG("QK Debug: Found Setting SCENE_FACEWITHTEXT with roi reverified with scene");
+          result = {Entity(SCENE_FACEWITHTEXT, "FaceWithText", s.object_score, text_box)};
+          return result;
+        }
+        KAV_LOG("QK Debug: Found Setting SCENE_FACEWITHTEXT at frame level");
+        result = {Entity(SCENE_FACEWITHTEXT, "FaceWithText", s.object_score, Rectangle(0, 0, 0, 0))};
+      } else if (text_on_face) {
+        return result;
+      }
+    }
+  }
+
+  KAV_LOG("QK Debug: verify one more for FD Case");
+  list.clear();
+  get_tags_from_tagger(image, SCENE_ONLY, list);
+  if (list.empty()) return result;
+  const Entity& s = list[0];
+  KAV_LOG("QK Debug: verify one more for face_info->n_faces %d", faces->n_faces);
+  KAV_LOG("QK Debug: verify one more for FD Case %s", s.display_string.c_str());
+  const float rescore = static_cast<float>(s.score / 100.0);
+  auto replaced = [&](SceneCategory category) {
+    return std::vector<Entity>{Entity(category, s.display_string, rescore, Rectangle(0, 0, 0, 0))};
+  };
+  if (s.scene_category == SCENE_BABY) {
+    result = replaced(SCENE_BABY);
+  } else if (s.display_string.find("Others_CH") != std::string::npos) {
+    result = replaced(SCENE_NONE);
+  } else if (s.scene_category == SCENE_DOG && faces->n_faces == 1) {
+    result = replaced(SCENE_DOG);
+  } else if (s.scene_category == SCENE_CAT && faces->n_faces == 1) {
+    result = replaced(SCENE_CAT);
+  } else if (s.scene_category == SCENE_ANIMAL && faces->n_faces == 1) {
+    result = replaced(SCENE_ANIMAL);
+  }
+  return result;
+}
+
+void SceneDetector::SceneDetectorImpl::assign_scene_category(std::vector<Entity>& tags) {
+  for (Entity& e : tags) e.scene_category = get_scene_info_from_tag(e.display_string);
+}
+
+void SceneDetector::SceneDetectorImpl::filter_supported_categories(std::vector<Entity>& tags) {
+  const Mode mode = config->getMode();
+  const Version version = config->getVersion();
+  for (Entity& e : tags) {
+    if (e.scene_category != SCENE_FACE && e.scene_category != SCENE_PEOPLE) continue;
+    if (mode == CH) {
+      e.score = 0.0f;
+      e.scene_category = SCENE_NONE;
+    } else if (version == V2) {
+      e.scene_category = SCENE_PERSON;
+      e.display_string.assign("Person");
+    } else if (version == V5_VIDEO && e.scene_category == SCENE_FACE) {
+      e.scene_category = SCENE_PERSON;
+      e.display_string.assign("Person");
+    }
+  }
+}
+
+void SceneDetector::SceneDetectorImpl::set_scene_info_from_entities() {
+  if (!face_entities.empty()) {
+    KAV_LOG("QK Debug: Found entities from FaceInfo");
+    entities = face_entities;
+  }
+  const Mode mode = config->getMode();
+  if (config->getVersion() == V2) filter_supported_categories(entities);
+  assign_scene_category(entities);
+
+  scene_infos.clear();
+  scene_infos.reserve(entities.size());
+  for (Entity& e : entities) {
+    // The record keeps a pointer to this text; a later rename must fit in place.
+    e.display_string.reserve(std::max(e.display_string.size(), kRenameCapacity));
+    if (mode == OVX || mode == OVX_VIDEO) {
+      e.score = 0.0f;
+      KAV_LOG("Return: scene_info: e.scene_category: %d, e.display_string: %s",
+              static_cast<int>(e.scene_category), e.display_string.c_str());
+    }
+    SceneInfo info{};
+    info.scene_category = e.scene_category;
+    info.display_string = e.display_string.c_str();
+    info.score = static_cast<int32_t>(static_cast<double>(e.score) * 100.0);
+    const int w = e.box.right - e.box.left;
+    const int h = e.box.bottom - e.box.top;
+    if (w != 0 && h != 0) {
+      info.x = e.box.left + crop_x;
+      info.y = e.box.top + crop_y;
+      info.width = w;
+      info.height = h;
+    }
+    scene_infos.push_back(info);
+  }
+}
+
+void SceneDetector::SceneDetectorImpl::correct_scene_info_boxes(int width, int height,
+                                                                int orientation) {
+  for (SceneInfo& info : scene_infos) {
+    if (info.scene_category == SCENE_FACE) continue;
+    const Rectangle box(info.x, info.y, info.x + info.width, info.y + info.height);
+    const Rectangle c = rotation_corrected_roi(box, width, height, orientation);
+    info.x = c.left;
+    info.y = c.top;
+    info.width = c.right - c.left;
+    info.height = c.bottom - c.top;
+  }
+}
+
+int SceneDetector::SceneDetectorImpl::getTopNSceneInfo(int n, SceneInfo& info) {
+  std::lock_guard<std::mutex> lock(result_mutex);
+  if (n < 1 || !init_status || scene_infos.size() < static_cast<std::size_t>(n)) return 0;
+  info = scene_infos[n - 1];
+  if (info.scene_category == SCENE_INVALID_TEXT) {
+    KAV_LOG("QK Debug: Update SCENE_INVALID_TEXT");
+    info.scene_category = SCENE_TEXT;
+  }
+  return 1;
+}
+
+int SceneDetector::SceneDetectorImpl::getFrameTagsSceneInfo(int& count, SceneInfo* infos) {
+  std::lock_guard<std::mutex> lock(result_mutex);
+  if (count < 1 || infos == nullptr) {
+    count = 0;
+    return 1;
+  }
+  const std::size_t n = std::min(static_cast<std::size_t>(count), scene_infos.size());
+  std::copy(scene_infos.begin(), scene_infos.begin() + static_cast<std::ptrdiff_t>(n), infos);
+  count = static_cast<int>(n);
+  return 1;
+}
+
+int SceneDetector::SceneDetectorImpl::getSupportedSceneCategory(int* categories) {
+  const std::vector<int>& list = supported_categories[config->getVersion()];
+  if (list.size() > static_cast<std::size_t>(SCENE_CATEGORY_COUNT)) {
+    KAV_LOG("QK Debug: assert SCENE_CATEGORY_COUNT(%d) >= supported_categories",
+            SCENE_CATEGORY_COUNT);
+    return -1;
+  }
+  if (categories != nullptr) std::copy(list.begin(), list.end(), categories);
+  return static_cast<int>(list.size());
+}
+
+int SceneDetector::SceneDetectorImpl::setSceneInfo(char* data, int size, MetaInfo kind) {
+  if (data == nullptr) {
+    face_info->clear();
+    KAV_LOG("QK Debug: Metadata value NULL");
+    return 0;
+  }
+  if (size <= 0) {
+    face_info->clear();
+    KAV_LOG("QK Debug: datasize is NULL");
+    return 0;
+  }
+  if (static_cast<int>(kind) > 4) return 1;
+  return face_info->setFaceInfo(data, size, kind) ? 1 : 0;
+}
+
+int SceneDetector::SceneDetectorImpl::getIdleTime() {
+  static const int idle_ms[] = {1000, 1000, 0, 0, 0, 0, 0, 0, 0};
+  const int v = static_cast<int>(config->getVersion());
+  if (v < 2 || v > 10) return 0;
+  return idle_ms[v - 2];
+}
+
+int SceneDetector::SceneDetectorImpl::getAccThreshold() { return static_cast<int>(acc_threshold); }
+
+}  // namespace iudl

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <opencv2/core.hpp>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "config.h"
+#include "face_info.h"
+#include "iudl/SceneDetector.h"
+#include "iudl/SceneInfo.h"
+#include "iudl/SceneTypes.h"
+#include "tagger/WorkingMode.h"
+#include "tagger/base_tagger.h"
+#include "types/Entity.h"
+#include "types/Rectangle.h"
+
+namespace iudl {
+
+// Maps a box found in the upright frame back into the camera frame of the given orientation
+// (W x H being the camera frame). All-zero boxes and other orientations come back unchanged.
+Rectangle rotation_corrected_roi(Rectangle box, int width, int height, int orientation);
+
+// The detector behind the facade: initialization, the frame loop with its post-rules, and the
+// stored results of the last frame.
+class SceneDetector::SceneDetectorImpl {
+ public:
+  using Completion = std::function<void(bool)>;
+  // One get_tagger call on a tagger factory: builds the tagger for a configuration and, given a
+  // completion function, reports through it once every network has opened (or failed).
+  using GetTagger =
+      std::function<std::shared_ptr<BaseTagger>(std::shared_ptr<Config>, Completion)>;
+  // Makes a new factory for each initialization. The GetTagger it returns owns that factory and is
+  // kept until the next initialization, because the networks report through the factory.
+  using TaggerFactoryMaker = std::function<GetTagger()>;
+
+  SceneDetectorImpl();
+  ~SceneDetectorImpl();
+  SceneDetectorImpl(const SceneDetectorImpl&) = delete;
+  SceneDetectorImpl& operator=(const SceneDetectorImpl&) = delete;
+
+  // Replaces where initializations get their tagger from (the library's own factory by default).
+  void set_tagger_factory_maker(TaggerFactoryMaker maker);
+
+  int initialize(void (*callback)(bool, int));
+  void internal_initialize();
+  void initialize_tagger_callback();
+  std::string versionLog();
+  std::string current_date_time();
+
+  int execute(char* buffer, int width, int height, ImageFormat format, int orientation);
+  int execute(cv::Mat image, int orientation);
+  cv::Mat preprocess_image(cv::Mat image, int orientation);
+  int get_tags_from_tagger(cv::Mat image, WorkingMode mode, std::vector<Entity>& tags);
+  int get_tags_from_tagger(cv::Mat image, std::vector<Entity>& tags);
+  std::vector<Entity> get_tags_from_face_info(cv::Mat image, std::shared_ptr<FaceInfo> face_info);
+  void assign_scene_category(std::vector<Entity>& tags);
+  void filter_supported_categories(std::vector<Entity>& tags);
+  void set_scene_info_from_entities();
+  void correct_scene_info_boxes(int width, int height, int orientation);
+
+  int getTopNSceneInfo(int n, SceneInfo& info);
+  int getFrameTagsSceneInfo(int& count, SceneInfo* infos);
+  int getSupportedSceneCategory(int* categories);
+  int setSceneInfo(char* data, int size, MetaInfo kind);
+  int getIdleTime();
+  int getAccThreshold();
+
+  std::shared_ptr<Config> get_config() const { return config; }
+  std::shared_ptr<FaceInfo> get_face_info() const { return face_info; }
+  bool is_init_in_progress() const { return init_in_progress.load(); }
+  bool is_initialized() const { return init_status.load(); }
+
+ private:
+  // The end of model loading in the modes whose networks open in the background.
+  void on_tagger_initialized(bool ok);
+  // Reports a failed start (exception, no tagger) unless the loading has already reported.
+  void report_start_failure(Mode mode);
+  // True for the first report of the current initialization; later ones are dropped.
+  bool claim_report();
+
+  std::shared_ptr<Config> config;
+  // The factory of the last initialization, behind its get_tagger call.
+  GetTagger tagger_factory;
+  // Read by frames while initialization may store a new one: accessed atomically.
+  std::shared_ptr<BaseTagger> tagger;
+  std::vector<Entity> entities;
+  std::vector<Entity> face_entities;
+  std::vector<SceneInfo> scene_infos;
+  std::thread init_thread;
+  std::atomic<bool> init_in_progress{false};
+  std::atomic<bool> init_status{false};
+  int crop_x = 0;
+  int crop_y = 0;
+  std::mutex result_mutex;
+  std::atomic<void (*)(bool, int)> user_callback{nullptr};
+  std::string model_base_path;
+  std::shared_ptr<FaceInfo> face_info;
+  WorkingMode working_mode = ROI_AND_SCENE;
+  std::map<Version, std::vector<int>> supported_categories;
+  float acc_threshold = 1.7f;
+  Completion tagger_callback;
+
+  TaggerFactoryMaker tagger_factory_maker;
+  // The configuration an initialization started with; its loading reads this copy, never the one
+  // that a later (refused) initialize rewrites.
+  std::shared_ptr<Config> init_config;
+  std::shared_ptr<std::atomic<bool>> init_reported;
+};
+
+}  // namespace iudl
