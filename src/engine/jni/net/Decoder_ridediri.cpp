@@ -1,0 +1,174 @@
+#include "net/Decoder_ridediri.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "utils/kav_log.h"
+
+float fast_exp(float v) {
+  const double x = (static_cast<double>(v) * 1.4426950409 + 126.93490600585938) * 8388608.0;
+  uint32_t bits;
+  // Out-of-range values saturate rather than wrap (a NaN counts as below range).
+  if (!(x >= 0.0)) {
+    bits = 0;
+  } else if (x >= 4294967296.0) {
+    bits = UINT32_MAX;
+  } else {
+    bits = static_cast<uint32_t>(x);
+  }
+  float out;
+  std::memcpy(&out, &bits, sizeof out);
+  return out;
+}
+
+float fast_sigmoid(float v) { return 1.0f / (fast_exp(-v) + 1.0f); }
+
+RidedIriDecoder::RidedIriDecoder() { KAV_LOG("QK Debug:  RidedIriDecoder::RidedIriDecoder "); }
+
+RidedIriDecoder::~RidedIriDecoder() = default;
+
+void RidedIriDecoder::setdetectorparams(std::vector<int> input_size, int num_class_,
+                                        std::vector<std::string>& labels_, float score_threshold_,
+                                        float nms_threshold_) {
+  input_width = input_size.size() > 0 ? input_size[0] : 0;
+  input_height = input_size.size() > 1 ? input_size[1] : 0;
+  num_class = num_class_;
+  labels = labels_;
+  score_threshold = score_threshold_;
+  nms_threshold = nms_threshold_;
+  generate_grid_center_priors();
+}
+
+void RidedIriDecoder::generate_grid_center_priors() {
+  center_priors.clear();
+  for (const int stride : strides) {
+    if (stride <= 0) continue;
+    const int rows = static_cast<int>(std::ceil(static_cast<float>(input_width) / static_cast<float>(stride)));
+    const int cols = static_cast<int>(std::ceil(static_cast<float>(input_height) / static_cast<float>(stride)));
+    for (int y = 0; y < rows; ++y) {
+      for (int x = 0; x < cols; ++x) center_priors.push_back({x, y, stride});
+    }
+  }
+}
+
+std::vector<std::vector<float>> RidedIriDecoder::decode(Tensor2D<float>& feats) {
+  std::vector<std::vector<BoxInfo>> results(num_class > 0 ? num_class : 0);
+  decode_infer(feats, center_priors, score_threshold, results);
+
+  std::vector<std::vector<float>> dets;
+  const float w = static_cast<float>(input_width);
+  const float h = static_cast<float>(input_height);
+  for (int c = 0; c < num_class; ++c) {
+    nms(results[c], nms_threshold);
+    for (const BoxInfo& b : results[c]) {
+      dets.push_back({b.x1 / w, b.y1 / h, b.x2 / w, b.y2 / h, b.score, static_cast<float>(b.label)});
+    }
+  }
+  return dets;
+}
+
+void RidedIriDecoder::decode_infer(Tensor2D<float>& feats, std::vector<CenterPrior>& priors, float threshold,
+                                   std::vector<std::vector<BoxInfo>>& results) {
+  const int num_points = static_cast<int>(priors.size());
+  KAV_LOG("QK Debug:  RidedIriDecoder::decode_infer num_points = [%d]", num_points);
+
+  const int bins = max_distance_bin + 1;
+  const int needed_cols = num_class + 4 * bins;
+  // A row per centre prior, each with the class scores and the four distributions: anything smaller
+  // would be read past the layer's end.
+  if (num_points > 0 && num_class > 0 &&
+      (feats.data == nullptr || feats.rows < num_points || feats.cols < needed_cols)) {
+    KAV_LOG("QK Debug:  RidedIriDecoder::decode_infer layer of %d x %d values, expected %d rows of at least %d",
+            feats.rows, feats.cols, num_points, needed_cols);
+    return;
+  }
+  if (static_cast<int>(results.size()) < num_class) results.resize(num_class);
+
+  for (int i = 0; num_class > 0 && i < num_points; ++i) {
+    const float* row = feats.data + static_cast<long>(i) * feats.cols;
+    float score = -10000.0f;
+    int label = 0;
+    for (int k = 0; k < num_class; ++k) {
+      if (row[k] > score) {
+        score = row[k];
+        label = k;
+      }
+    }
+    const float s = fast_sigmoid(score);
+    if (s > threshold && s <= 1.0f) {
+      const CenterPrior& p = priors[i];
+      results[label].push_back(disPred2Bbox(row + num_class, label, s, p.x, p.y, p.stride));
+    }
+  }
+
+  KAV_LOG("QK Debug:  RidedIriDecoder::decode_infer end resultssize=[%d]", static_cast<int>(results.size()));
+}
+
+BoxInfo RidedIriDecoder::disPred2Bbox(const float* dfl_det, int label, float score, int x, int y, int stride) {
+  const float cx = static_cast<float>(x * stride);
+  const float cy = static_cast<float>(y * stride);
+  // The layer layout fixes eight bins; the scratch bounds what a changed bin count may use.
+  constexpr int kMaxBins = 32;
+  const int bins = std::min(std::max(max_distance_bin + 1, 1), kMaxBins);
+  float side[4];
+  float e[kMaxBins];
+  for (int k = 0; k < 4; ++k) {
+    const float* d = dfl_det + k * bins;
+    float m = d[0];
+    for (int j = 1; j < bins; ++j) {
+      if (d[j] > m) m = d[j];
+    }
+    float sum = 0.0f;
+    for (int j = 0; j < bins; ++j) {
+      e[j] = fast_exp(d[j] - m);
+      sum += e[j];
+    }
+    const double denom = static_cast<double>(sum) + 1e-8;
+    float distance = 0.0f;
+    for (int j = 0; j < bins; ++j) {
+      const float p = static_cast<float>(static_cast<double>(e[j]) / denom);
+      distance += p * static_cast<float>(j);
+    }
+    side[k] = distance * static_cast<float>(stride);
+  }
+  BoxInfo box;
+  box.x1 = std::max(cx - side[0], 0.0f);
+  box.y1 = std::max(cy - side[1], 0.0f);
+  box.x2 = std::min(cx + side[2], static_cast<float>(input_width));
+  box.y2 = std::min(cy + side[3], static_cast<float>(input_height));
+  box.score = score;
+  box.label = label;
+  return box;
+}
+
+void RidedIriDecoder::nms(std::vector<BoxInfo>& boxes, float threshold) {
+  // Equal scores may come in any order; a stable sort keeps the result the same on every platform.
+  std::stable_sort(boxes.begin(), boxes.end(), [](const BoxInfo& a, const BoxInfo& b) { return a.score > b.score; });
+  const size_t n = boxes.size();
+  std::vector<float> area(n);
+  for (size_t i = 0; i < n; ++i) {
+    area[i] = (boxes[i].x2 - boxes[i].x1 + 1.0f) * (boxes[i].y2 - boxes[i].y1 + 1.0f);
+  }
+  // Removing a box only ever shifts later ones up, so marking and compacting once at the end keeps
+  // exactly the boxes the remove-as-you-go walk would keep, without moving the tail each time.
+  std::vector<char> removed(n, 0);
+  for (size_t i = 0; i < n; ++i) {
+    if (removed[i]) continue;
+    for (size_t j = i + 1; j < n; ++j) {
+      if (removed[j]) continue;
+      const float w = std::max(0.0f, std::min(boxes[i].x2, boxes[j].x2) - std::max(boxes[i].x1, boxes[j].x1) + 1.0f);
+      const float h = std::max(0.0f, std::min(boxes[i].y2, boxes[j].y2) - std::max(boxes[i].y1, boxes[j].y1) + 1.0f);
+      const float inter = w * h;
+      const float union_area = area[i] + area[j] - inter;
+      const float ovr = static_cast<float>(static_cast<double>(inter) / (static_cast<double>(union_area) + 1e-8));
+      if (ovr >= threshold) removed[j] = 1;
+    }
+  }
+  size_t out = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (!removed[i]) boxes[out++] = boxes[i];
+  }
+  boxes.resize(out);
+}

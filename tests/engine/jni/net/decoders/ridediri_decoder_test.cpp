@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "net/Decoder_ridediri.h"
+#include "support/log_capture.h"
+
+namespace {
+
+uint32_t bits(float v) {
+  uint32_t b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+constexpr int kClasses = 5;
+constexpr int kCols = kClasses + 32;
+
+// A decoder set up as the detection network sets it up.
+struct Configured {
+  RidedIriDecoder decoder;
+  Configured() {
+    std::vector<std::string> labels = {"object", "person", "head", "text", "text_invalid"};
+    decoder.setdetectorparams({416, 416}, kClasses, labels, 0.3f, 0.4f);
+  }
+};
+
+// A layer with a row per centre prior; every class score far below the threshold.
+std::vector<float> quiet_layer(size_t points) {
+  std::vector<float> v(points * kCols, 0.0f);
+  for (size_t i = 0; i < points; ++i) {
+    for (int k = 0; k < kClasses; ++k) v[i * kCols + k] = -20.0f;
+  }
+  return v;
+}
+
+// Puts all of a side's mass into one bin, so its distance is that bin (times the stride).
+void set_sides(float* row, int left, int top, int right, int bottom) {
+  const int bins[4] = {left, top, right, bottom};
+  float* d = row + kClasses;
+  for (int k = 0; k < 4; ++k) {
+    for (int j = 0; j < 8; ++j) d[k * 8 + j] = (j == bins[k]) ? 50.0f : 0.0f;
+  }
+}
+
+TEST(FastExp, BitPatternsOfTheApproximation) {
+  EXPECT_EQ(bits(fast_exp(0.0f)), 1064807168u);
+  EXPECT_NEAR(fast_exp(0.0f), 0.9675f, 1e-4);
+  EXPECT_NEAR(fast_exp(1.0f), std::exp(1.0f), 0.1f);
+  EXPECT_NEAR(fast_exp(-3.0f), std::exp(-3.0f), 0.01f);
+  // Below the range: 0; above it: the largest pattern.
+  EXPECT_EQ(bits(fast_exp(-100.0f)), 0u);
+  EXPECT_EQ(bits(fast_exp(10000.0f)), 0xFFFFFFFFu);
+  EXPECT_EQ(bits(fast_exp(std::nanf(""))), 0u);
+  EXPECT_NEAR(fast_sigmoid(0.0f), 0.508f, 1e-3);
+  EXPECT_LT(fast_sigmoid(-1.0f), 0.3f);
+}
+
+TEST(RidedIriDecoder, ConstructionLogsAndStartsEmpty) {
+  sd_test::LogCapture log;
+  RidedIriDecoder d;
+  EXPECT_TRUE(log.has("QK Debug:  RidedIriDecoder::RidedIriDecoder "));
+  EXPECT_EQ(d.max_distance_bin, 7);
+  EXPECT_EQ(d.strides, (std::vector<int>{8, 16, 32, 64}));
+  EXPECT_TRUE(d.center_priors.empty());
+  std::vector<float> v(kCols, 0.0f);
+  Tensor2D<float> feats(v.data(), false, 1, kCols);
+  EXPECT_TRUE(d.decode(feats).empty());
+}
+
+TEST(RidedIriDecoder, CentrePriorsOfA416Input) {
+  Configured c;
+  const std::vector<CenterPrior>& p = c.decoder.center_priors;
+  ASSERT_EQ(p.size(), 3598u);
+  auto same = [](const CenterPrior& a, int x, int y, int s) { return a.x == x && a.y == y && a.stride == s; };
+  EXPECT_TRUE(same(p[0], 0, 0, 8));
+  EXPECT_TRUE(same(p[51], 51, 0, 8));
+  EXPECT_TRUE(same(p[52], 0, 1, 8));
+  EXPECT_TRUE(same(p[2704], 0, 0, 16));
+  EXPECT_TRUE(same(p[3598 - 49], 0, 0, 64));
+  EXPECT_TRUE(same(p[3597], 6, 6, 64));
+  EXPECT_EQ(c.decoder.input_width, 416);
+  EXPECT_EQ(c.decoder.num_class, kClasses);
+  EXPECT_EQ(c.decoder.labels.size(), 5u);
+  // A new size rebuilds the grid rather than adding to it.
+  std::vector<std::string> labels = {"a"};
+  c.decoder.setdetectorparams({64, 64}, 1, labels, 0.3f, 0.4f);
+  EXPECT_EQ(c.decoder.center_priors.size(), 64u + 16u + 4u + 1u);
+}
+
+TEST(RidedIriDecoder, EqualDistributionsGiveThreeAndAHalfBins) {
+  Configured c;
+  std::vector<float> dist(32, 1.25f);
+  const BoxInfo b = c.decoder.disPred2Bbox(dist.data(), 3, 0.9f, 10, 10, 8);
+  EXPECT_NEAR(b.x1, 80 - 28.0f, 1e-3);
+  EXPECT_NEAR(b.y1, 80 - 28.0f, 1e-3);
+  EXPECT_NEAR(b.x2, 80 + 28.0f, 1e-3);
+  EXPECT_NEAR(b.y2, 80 + 28.0f, 1e-3);
+  EXPECT_EQ(b.label, 3);
+  EXPECT_EQ(b.score, 0.9f);
+}
+
+TEST(RidedIriDecoder, BoxesAreClippedToTheInput) {
+  Configured c;
+  std::vector<float> row(kCols, 0.0f);
+  set_sides(row.data(), 7, 7, 7, 7);
+  // Point (51, 51) of stride 8 sits at (408, 408): 56 pixels out on every side.
+  BoxInfo b = c.decoder.disPred2Bbox(row.data() + kClasses, 0, 0.5f, 51, 51, 8);
+  EXPECT_NEAR(b.x1, 408 - 56.0f, 1e-3);
+  EXPECT_EQ(b.x2, 416.0f);
+  EXPECT_EQ(b.y2, 416.0f);
+  b = c.decoder.disPred2Bbox(row.data() + kClasses, 0, 0.5f, 0, 1, 8);
+  EXPECT_EQ(b.x1, 0.0f);
+  EXPECT_EQ(b.y1, 0.0f);
+  EXPECT_NEAR(b.x2, 56.0f, 1e-3);
+  EXPECT_NEAR(b.y2, 8 + 56.0f, 1e-3);
+}
+
+TEST(RidedIriDecoder, NmsKeepsTheStrongestOfOverlappingBoxes) {
+  std::vector<BoxInfo> boxes = {
+      {0, 0, 9, 9, 0.5f, 0},    {0, 0, 9, 9, 0.7f, 0},      // identical: the weaker goes
+      {20, 0, 29, 9, 0.6f, 0},  {24, 0, 33, 9, 0.55f, 0},   // 6 of 14 columns shared: 0.43 >= 0.4
+      {40, 0, 49, 9, 0.65f, 0}, {46, 0, 55, 9, 0.45f, 0},   // 4 of 16 columns: 0.25, kept
+  };
+  RidedIriDecoder::nms(boxes, 0.4f);
+  ASSERT_EQ(boxes.size(), 4u);
+  EXPECT_EQ(boxes[0].score, 0.7f);
+  EXPECT_EQ(boxes[1].score, 0.65f);
+  EXPECT_EQ(boxes[2].score, 0.6f);
+  EXPECT_EQ(boxes[3].score, 0.45f);
+}
+
+TEST(RidedIriDecoder, DecodeFindsPointsAboveTheThresholdPerClass) {
+  Configured c;
+  std::vector<float> v = quiet_layer(3598);
+  auto row = [&](int i) { return v.data() + static_cast<size_t>(i) * kCols; };
+  // Point 53 = (1, 1) at stride 8: class 1 with a raw score of 0 (sigmoid 0.508).
+  row(53)[1] = 0.0f;
+  set_sides(row(53), 1, 1, 2, 3);
+  // Point 2704 + 27 = (1, 1) at stride 16: classes 2 and 4 tie, the first wins.
+  row(2731)[2] = 3.0f;
+  row(2731)[4] = 3.0f;
+  set_sides(row(2731), 1, 1, 1, 1);
+  // A point scoring -1 (sigmoid 0.27) stays out, as do rows at -10000 or less.
+  row(100)[0] = -1.0f;
+  for (int k = 0; k < kClasses; ++k) row(200)[k] = -10000.0f;
+  for (int k = 0; k < kClasses; ++k) row(201)[k] = -30000.0f;
+
+  Tensor2D<float> feats(v.data(), false, 3598, kCols);
+  sd_test::LogCapture log;
+  const std::vector<std::vector<float>> rows = c.decoder.decode(feats);
+  ASSERT_EQ(rows.size(), 2u);
+  // Classes ascending; coordinates over the input size.
+  EXPECT_EQ(rows[0][5], 1.0f);
+  EXPECT_NEAR(rows[0][4], 0.508f, 1e-3);
+  EXPECT_NEAR(rows[0][0], (8 - 8) / 416.0f, 1e-5);
+  EXPECT_NEAR(rows[0][1], (8 - 8) / 416.0f, 1e-5);
+  EXPECT_NEAR(rows[0][2], (8 + 16) / 416.0f, 1e-5);
+  EXPECT_NEAR(rows[0][3], (8 + 24) / 416.0f, 1e-5);
+  EXPECT_EQ(rows[1][5], 2.0f);
+  EXPECT_NEAR(rows[1][0], (16 - 16) / 416.0f, 1e-5);
+  EXPECT_NEAR(rows[1][2], (16 + 16) / 416.0f, 1e-5);
+  EXPECT_TRUE(log.has("QK Debug:  RidedIriDecoder::decode_infer num_points = [3598]"));
+  EXPECT_TRUE(log.has("QK Debug:  RidedIriDecoder::decode_infer end resultssize=[5]"));
+}
+
+TEST(RidedIriDecoder, DecodeInferCollectsWithoutSuppressing) {
+  Configured c;
+  std::vector<float> v = quiet_layer(3598);
+  for (int i : {0, 1}) {
+    float* r = v.data() + static_cast<size_t>(i) * kCols;
+    r[3] = 2.0f;
+    set_sides(r, 4, 4, 4, 4);  // neighbouring points, boxes almost the same
+  }
+  Tensor2D<float> feats(v.data(), false, 3598, kCols);
+  std::vector<std::vector<BoxInfo>> results(kClasses);
+  c.decoder.decode_infer(feats, c.decoder.center_priors, 0.3f, results);
+  EXPECT_EQ(results[3].size(), 2u);
+  EXPECT_EQ(results[0].size(), 0u);
+  EXPECT_EQ(c.decoder.decode(feats).size(), 1u);
+}
+
+TEST(RidedIriDecoder, TooSmallLayerGivesNothing) {
+  struct Case {
+    int rows;
+    int cols;
+  };
+  for (const Case k : {Case{3597, kCols}, Case{3598, kCols - 1}}) {
+    SCOPED_TRACE(testing::Message() << k.rows << " x " << k.cols);
+    Configured c;
+    // Every value hot, so any row read would make a box.
+    std::vector<float> v(static_cast<size_t>(k.rows) * k.cols, 5.0f);
+    Tensor2D<float> feats(v.data(), false, k.rows, k.cols);
+    sd_test::LogCapture log;
+    EXPECT_TRUE(c.decoder.decode(feats).empty());
+    EXPECT_TRUE(log.contains("RidedIriDecoder::decode_infer layer of"));
+  }
+}
+
+}  // namespace
