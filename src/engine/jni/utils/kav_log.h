@@ -41,3 +41,8 @@ constexpr BaseName base_name(const char* path) {
     __android_log_print(ANDROID_LOG_INFO, KAV_LOG_TAG, "%s: %d: " fmt, kav_log_file_.text, \
                         __LINE__, ##__VA_ARGS__);                                           \
   } while (0)
+
+// For code shared by several classes whose log lines must name each class's own source file.
+#define KAV_LOG_AS(file, fmt, ...)                                                            \
+  __android_log_print(ANDROID_LOG_INFO, KAV_LOG_TAG, "%s: %d: " fmt, (file), __LINE__, \
+                      ##__VA_ARGS__)

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <memory>
+
+#include "tagger/base_tagger.h"
+
+class Classifier;
+class DataHandler;
+class ObjectDetector;
+
+// Version 2: person-verified regions, plain whole-frame classification.
+class OvxTaggerV2 : public BaseTagger {
+ public:
+  OvxTaggerV2(std::shared_ptr<Classifier> classifier, std::shared_ptr<ObjectDetector> detector,
+     std::shared_ptr<DataHandler> store);
+  ~OvxTaggerV2() override;
+};
