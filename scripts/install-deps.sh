@@ -11,7 +11,7 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 packages=(
   build-essential cmake ninja-build pkg-config
-  libopencv-dev
+  libopencv-dev libopencv-dnn-dev
   nlohmann-json3-dev
   android-liblog-dev
   libgtest-dev libgmock-dev

@@ -1,0 +1,85 @@
+#include "Session.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <sys/stat.h>
+
+#include "DnnModel.h"
+#include "ScriptedModel.h"
+
+namespace kelvra_host {
+
+namespace {
+
+bool ends_with(const std::string& s, const std::string& suffix) {
+  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+bool is_regular_file(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Failures are silent unless asked for: the host process owns its standard streams.
+void report(const std::string& message) {
+  if (std::getenv("KELVRA_HOST_VERBOSE") != nullptr) {
+    std::cerr << "kelvra host runtime: " << message << std::endl;
+  }
+}
+
+}  // namespace
+
+bool Session::open_file(OpenRequest request) {
+  model_.reset();
+  last_error_.clear();
+  const std::string& path = request.model_file;
+  std::string error;
+  if (ends_with(path, ".json")) {
+    model_ = ScriptedModel::open(path, request, error);
+  } else if (ends_with(path, ".onnx") || ends_with(path, ".prototxt")) {
+    model_ = DnnModel::open(path, request.layer_names, error);
+  } else {
+    error = "unknown model format: " + path;
+  }
+  if (!model_) {
+    last_error_ = error;
+    report(error);
+    return false;
+  }
+  return true;
+}
+
+bool Session::open_directory(OpenRequest request) {
+  std::string dir = request.model_dir;
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  const std::string stem = dir + request.module_name + "/" + request.module_name;
+  for (const char* extension : {".onnx", ".prototxt", ".json"}) {
+    if (is_regular_file(stem + extension)) {
+      request.model_file = stem + extension;
+      return open_file(request);
+    }
+  }
+  model_.reset();
+  last_error_ = "no model for module " + request.module_name + " under " + request.model_dir;
+  report(last_error_);
+  return false;
+}
+
+bool Session::input_dims(int* width, int* height) const {
+  if (!model_ || width == nullptr || height == nullptr) return false;
+  *width = model_->input_width();
+  *height = model_->input_height();
+  return true;
+}
+
+bool Session::execute(const float* image, int width, int height) {
+  if (!model_) return false;
+  return model_->execute(image, width, height);
+}
+
+float* Session::output(const std::string& name, LayerDims& dims) {
+  if (!model_) return nullptr;
+  return model_->output(name, dims);
+}
+
+}  // namespace kelvra_host
