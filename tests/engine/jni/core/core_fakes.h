@@ -1,0 +1,179 @@
+#pragma once
+
+#include <opencv2/core.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "SceneDetectorImpl.h"
+#include "tagger/base_tagger.h"
+#include "tagger/interfaces/IClassifier.h"
+#include "tagger/interfaces/ITagMapper.h"
+#include "types/Entity.h"
+
+namespace core_test {
+
+using Impl = iudl::SceneDetector::SceneDetectorImpl;
+
+inline Entity tag(const std::string& display, float score, Rectangle box = Rectangle(0, 0, 0, 0)) {
+  Entity e(display);
+  e.score = score;
+  e.box = box;
+  return e;
+}
+
+// A tagger whose answers are scripted per working mode. Runs the real pipeline's state handling
+// (working mode, features cache) of BaseTagger.
+class ScriptedTagger : public BaseTagger {
+ public:
+  std::vector<Entity> get_tags(cv::Mat image) override {
+    modes_seen.push_back(working_mode);
+    sizes_seen.push_back(image.size());
+    if (throw_in_mode.count(working_mode) != 0) throw std::runtime_error("scripted tagger failure");
+    if (use_pipeline) return BaseTagger::get_tags(image);
+    return answers[working_mode];
+  }
+
+  WorkingMode mode() const { return working_mode; }
+  bool has_features() const { return !features.empty(); }
+
+  std::map<int, std::vector<Entity>> answers;
+  std::map<int, bool> throw_in_mode;
+  // Runs BaseTagger's own branches (with whatever components are set) instead of the script.
+  bool use_pipeline = false;
+  std::vector<int> modes_seen;
+  std::vector<cv::Size> sizes_seen;
+};
+
+// A tagger that classifies for real through BaseTagger's scene branch, then fails: the cached
+// classification of the failed frame must not serve the next one.
+class ClassifyThenThrowTagger : public BaseTagger {
+ public:
+  std::vector<Entity> get_tags(cv::Mat image) override {
+    std::vector<Entity> tags = BaseTagger::get_tags(image);
+    if (fail) throw std::runtime_error("failure after classification");
+    return tags;
+  }
+  bool has_features() const { return !features.empty(); }
+  bool fail = true;
+};
+
+class CountingClassifier : public IClassifier {
+ public:
+  std::vector<float> classify(cv::Mat) override {
+    ++calls;
+    return {0.75f};
+  }
+  int calls = 0;
+};
+
+class FoodMapper : public ITagMapper {
+ public:
+  FoodMapper() : ITagMapper(nullptr) {}
+  std::vector<Entity> map(std::vector<float> probs) override {
+    return {tag("Food", probs.empty() ? 0.0f : probs[0])};
+  }
+};
+
+// Stands in for the tagger factory: records what it was asked and reports as scripted.
+class FakeFactory {
+ public:
+  enum class Report { kNow, kLater, kNever };
+
+  Impl::TaggerFactoryMaker maker() {
+    return [this] {
+      ++factories_made;
+      return Impl::GetTagger(
+          [this](std::shared_ptr<Config> config, std::function<void(bool)> completion) {
+            return get_tagger(std::move(config), std::move(completion));
+          });
+    };
+  }
+
+  std::shared_ptr<BaseTagger> get_tagger(std::shared_ptr<Config> config,
+                                         std::function<void(bool)> completion) {
+    if (delay.count() > 0) std::this_thread::sleep_for(delay);
+    std::lock_guard<std::mutex> lock(mutex);
+    ++calls;
+    seen_config = config;
+    had_completion = static_cast<bool>(completion);
+    if (throw_error) throw std::runtime_error("factory failure");
+    if (completion) {
+      if (report == Report::kNow) completion(report_ok);
+      if (report == Report::kLater) pending = completion;
+    }
+    return tagger;
+  }
+
+  std::mutex mutex;
+  std::shared_ptr<BaseTagger> tagger;
+  Report report = Report::kNow;
+  bool report_ok = true;
+  bool throw_error = false;
+  std::chrono::milliseconds delay{0};
+  std::function<void(bool)> pending;
+  std::shared_ptr<Config> seen_config;
+  bool had_completion = false;
+  int calls = 0;
+  int factories_made = 0;
+};
+
+// Collects the application callback's reports (a plain function pointer, hence the global).
+struct CallbackLog {
+  struct Call {
+    bool ok;
+    int mode;
+  };
+  static CallbackLog& instance() {
+    static CallbackLog log;
+    return log;
+  }
+  static void record(bool ok, int mode) {
+    std::lock_guard<std::mutex> lock(instance().mutex);
+    instance().calls.push_back({ok, mode});
+  }
+  std::vector<Call> take() {
+    std::lock_guard<std::mutex> lock(mutex);
+    std::vector<Call> out;
+    out.swap(calls);
+    return out;
+  }
+  std::mutex mutex;
+  std::vector<Call> calls;
+};
+
+// Waits (bounded) for the background initialization to end.
+inline bool wait_until_idle(Impl& impl, std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (impl.is_init_in_progress()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// A bright BGR frame (not dark) of the given size.
+inline std::vector<char> bgr_frame(int width, int height, unsigned char value = 128) {
+  return std::vector<char>(static_cast<std::size_t>(width) * height * 3, static_cast<char>(value));
+}
+
+// One 48-byte face record: bounds (bottom, left, right, top), score, id, eyes and mouth.
+inline std::vector<char> face_record(int left, int top, int right, int bottom, int score) {
+  std::vector<char> out(48, 0);
+  const int32_t values[] = {bottom, left, right, top, score, 1};
+  std::memcpy(out.data(), values, sizeof(values));
+  return out;
+}
+
+}  // namespace core_test
