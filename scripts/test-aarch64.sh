@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Cross builds the library and every test program for aarch64 Linux and runs the tests under
+# qemu-aarch64 through CTest: the way the Arm code paths (NEON) are tested on an x86-64 machine.
+# Installs the cross toolchain, the emulator and the arm64 packages first (as root, Debian 12).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "test-aarch64.sh: run as root (apt-get needs it)" >&2
+  exit 1
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+# Only the OpenCV modules below install beside the host's full OpenCV; they bring no CMake
+# configuration, so the project finds their headers and libraries itself when cross compiling.
+packages=(
+  g++-aarch64-linux-gnu qemu-user
+  libc6:arm64 libstdc++6:arm64
+  libopencv-core-dev:arm64 libopencv-imgproc-dev:arm64 libopencv-dnn-dev:arm64
+  nlohmann-json3-dev
+  libgtest-dev:arm64 libgmock-dev:arm64
+  android-liblog-dev:arm64
+)
+
+if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  dpkg --add-architecture arm64
+  apt-get update
+fi
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  apt-get update
+  apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+jobs=$(nproc)
+echo "=== aarch64: configure and build"
+cmake --preset aarch64
+cmake --build --preset aarch64 -j "${jobs}"
+echo "=== aarch64: tests (emulated)"
+ctest --preset aarch64 -j "${jobs}"
