@@ -16,6 +16,7 @@ packages=(
   android-liblog-dev
   libgtest-dev libgmock-dev
   libbenchmark-dev
+  libyuv-dev
   python3-onnx python3-numpy
 )
 
