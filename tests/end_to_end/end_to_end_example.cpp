@@ -1,0 +1,169 @@
+// The detector as the camera application sees it: created and destroyed through the C entry
+// points, used only through the public interface.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "iudl/SceneDetector.h"
+#include "iudl/SceneDetectorAbstract.h"
+#include "iudl/SceneInfo.h"
+#include "iudl/SceneTypes.h"
+#include "support/log_capture.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// The completion callback is a plain function: its reports land here.
+struct Reports {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::pair<bool, int>> calls;
+
+  static Reports& get() {
+    static Reports r;
+    return r;
+  }
+  static void callback(bool ok, int mode) {
+    Reports& r = get();
+    {
+      std::lock_guard<std::mutex> lock(r.mutex);
+      r.calls.emplace_back(ok, mode);
+    }
+    r.changed.notify_all();
+  }
+  // Waits for the n-th report (networks open in the background); bounded.
+  bool wait_for(std::size_t n) {
+    std::unique_lock<std::mutex> lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(20), [&] { return calls.size() >= n; });
+  }
+  std::vector<std::pair<bool, int>> take() {
+    std::lock_guard<std::mutex> lock(mutex);
+    std::vector<std::pair<bool, int>> out;
+    out.swap(calls);
+    return out;
+  }
+};
+
+class Detector : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Reports::get().take();
+    detector = SceneDetector_initialize();
+    ASSERT_NE(detector, nullptr);
+  }
+  void TearDown() override { SceneDetector_destroy(detector); }
+
+  std::vector<iudl::SceneInfo> frame_tags() {
+    iudl::SceneInfo infos[iudl::SCENE_CATEGORY_COUNT];
+    int count = iudl::SCENE_CATEGORY_COUNT;
+    EXPECT_EQ(detector->getFrameTagsSceneInfo(count, infos), 1);
+    return std::vector<iudl::SceneInfo>(infos, infos + count);
+  }
+
+  iudl::SceneDetectorAbstract* detector = nullptr;
+};
+
+}  // namespace
+
+TEST(EntryPoints, CreateAndDestroy) {
+  SceneDetector_destroy(nullptr);
+  for (int i = 0; i < 3; ++i) {
+    iudl::SceneDetectorAbstract* d = SceneDetector_initialize();
+    ASSERT_NE(d, nullptr);
+    SceneDetector_destroy(d);
+  }
+}
+
+TEST_F(Detector, AnswersBeforeInitialization) {
+  iudl::SceneInfo info{};
+  info.score = 42;
+  EXPECT_EQ(detector->getTopNSceneInfo(1, info), 0);
+  EXPECT_EQ(info.score, 42);
+  EXPECT_TRUE(frame_tags().empty());
+  EXPECT_EQ(detector->getModelVersion(), iudl::V5);
+  int categories[iudl::SCENE_CATEGORY_COUNT];
+  EXPECT_EQ(detector->getSupportedSceneCategory(categories), 37);
+  EXPECT_EQ(categories[0], 0);
+  EXPECT_EQ(categories[36], 39);
+  EXPECT_EQ(detector->getIdleTime(), 0);
+  EXPECT_EQ(detector->getAccThreshold(), 1);
+}
+
+TEST_F(Detector, ExecuteRefusedBeforeInitialization) {
+  const int w = 64, h = 48;
+  std::vector<char> nv21(w * h * 3 / 2, static_cast<char>(128));
+  sd_test::LogCapture log;
+  EXPECT_EQ(detector->execute(nv21.data(), w, h, 0, iudl::NV21), 0);
+  EXPECT_TRUE(log.has("QK Debug: Execute called without proper init completion. Execute aborted !"));
+  EXPECT_TRUE(frame_tags().empty());
+}
+
+TEST_F(Detector, BadFramesRefused) {
+  std::vector<char> buf(16, 0);
+  EXPECT_EQ(detector->execute(nullptr, 640, 480, 0, iudl::NV21), 0);
+  EXPECT_EQ(detector->execute(buf.data(), -1, 480, 0, iudl::BGR), 0);
+  EXPECT_EQ(detector->execute(buf.data(), 641, 480, 0, iudl::NV21), 0);
+  EXPECT_EQ(detector->execute(buf.data(), 1 << 30, 1 << 30, 0, iudl::RGBA), 0);
+}
+
+TEST_F(Detector, InitializeRefusals) {
+  EXPECT_EQ(detector->initialize(&Reports::callback, nullptr), 0);
+  EXPECT_EQ(detector->initialize(&Reports::callback, "", iudl::OVX), 0);
+  EXPECT_TRUE(Reports::get().take().empty());
+}
+
+TEST_F(Detector, ModelDirectoryThatDoesNotInitializeReportsFailure) {
+  sd_test::TempDir empty_models;
+  const std::string path = empty_models.path() + "/";
+  ASSERT_EQ(detector->initialize(&Reports::callback, path.c_str(), iudl::OVX), 1);
+  ASSERT_TRUE(Reports::get().wait_for(1));
+  auto calls = Reports::get().take();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_FALSE(calls[0].first);
+  EXPECT_EQ(calls[0].second, static_cast<int>(iudl::OVX));
+
+  // Still not ready: frames are refused and nothing is reported.
+  const int w = 64, h = 48;
+  std::vector<char> bgr(w * h * 3, static_cast<char>(128));
+  EXPECT_EQ(detector->execute(bgr.data(), w, h, 0, iudl::BGR), 0);
+  iudl::SceneInfo info{};
+  EXPECT_EQ(detector->getTopNSceneInfo(1, info), 0);
+
+  // A failed initialization may be retried, here in the verifier mode on its own thread. That
+  // mode reports what the tagger factory hands back (it loads synchronously), so only the single
+  // report and its mode are certain here.
+  ASSERT_EQ(detector->initialize(&Reports::callback, path.c_str(), iudl::CH), 1);
+  ASSERT_TRUE(Reports::get().wait_for(1));
+  calls = Reports::get().take();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].second, static_cast<int>(iudl::CH));
+}
+
+TEST_F(Detector, ModelVersionFollowsInfoFile) {
+  sd_test::TempDir models;
+  models.write("ovx_classifier/ovx_classifier_cnn.info", R"({"version_id":"v7"})");
+  const std::string path = models.path() + "/";
+  ASSERT_EQ(detector->initialize(&Reports::callback, path.c_str(), iudl::OVX), 1);
+  EXPECT_EQ(detector->getModelVersion(), iudl::V7);
+  int categories[iudl::SCENE_CATEGORY_COUNT];
+  EXPECT_EQ(detector->getSupportedSceneCategory(categories), 37);
+  ASSERT_TRUE(Reports::get().wait_for(1));
+  Reports::get().take();
+}
+
+TEST_F(Detector, MetadataInput) {
+  // One face record: bounds (bottom, left, right, top), score, id, then eyes and mouth.
+  std::vector<char> face(48, 0);
+  const int32_t values[] = {300, 100, 300, 100, 90, 1};
+  std::memcpy(face.data(), values, sizeof(values));
+  EXPECT_EQ(detector->setSceneInfo(face.data(), 1, iudl::FACES), 1);
+  EXPECT_EQ(detector->setSceneInfo(face.data(), 1, static_cast<iudl::MetaInfo>(7)), 1);
+  EXPECT_EQ(detector->setSceneInfo(nullptr, 1, iudl::FACES), 0);
+  EXPECT_EQ(detector->setSceneInfo(face.data(), 0, iudl::FACES), 0);
+}
