@@ -46,7 +46,7 @@ bool ensure_record(std::shared_ptr<T>& out) {
   }
 }
 
-// A new record for one part of a face; null when it cannot be allocated.
+// A new record for one piece of a face; null when it cannot be allocated.
 template <typename T>
 std::shared_ptr<T> new_record() {
   try {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -118,6 +120,18 @@ TEST(ROIUtilsSort, AscendingByScore) {
   EXPECT_EQ(labels(ROIUtils::sort_entities(es, {0.5f, -1.0f, 0.2f})), (Labels{"b", "c", "a"}));
   EXPECT_TRUE(ROIUtils::sort_entities(es, {0.5f, 0.1f}).empty());
   EXPECT_TRUE(ROIUtils::sort_entities({}, {}).empty());
+  // A NaN rank breaks the ordering; every entity still comes back exactly once.
+  std::vector<Entity> many;
+  std::vector<float> ranks;
+  for (int i = 0; i < 40; ++i) {
+    many.push_back(roi("e" + std::to_string(i), 0, 0, 1, 1));
+    ranks.push_back(i % 3 == 0 ? std::nanf("") : static_cast<float>(40 - i));
+  }
+  Labels got = labels(ROIUtils::sort_entities(many, ranks));
+  Labels want = labels(many);
+  std::sort(got.begin(), got.end());
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(got, want);
 }
 
 TEST(ROIUtilsTopBoxes, CloserToTheCentreFirst) {
