@@ -14,7 +14,9 @@ namespace detail {
 std::vector<Nv21Path> nv21_paths() {
   std::vector<Nv21Path> paths{{"scalar", nv21_single_rows_scalar}};
 #if defined(__x86_64__) || defined(__i386__)
-  // Chosen at run time so that one binary runs on any x86-64 machine.
+  // Chosen at run time so that one binary runs on any x86-64 machine. The explicit init makes the
+  // query safe even when the first conversion happens during static initialisation.
+  __builtin_cpu_init();
   if (__builtin_cpu_supports("sse4.1")) paths.push_back({"sse41", nv21_single_rows_sse41});
   if (__builtin_cpu_supports("avx2")) paths.push_back({"avx2", nv21_single_rows_avx2});
 #endif
