@@ -131,6 +131,11 @@ TEST(RidedIriDecoder, NmsKeepsTheStrongestOfOverlappingBoxes) {
   EXPECT_EQ(boxes[1].score, 0.65f);
   EXPECT_EQ(boxes[2].score, 0.6f);
   EXPECT_EQ(boxes[3].score, 0.45f);
+
+  // Identical boxes overlap by 1 (the epsilon vanishes in single precision): removed even at 1.
+  std::vector<BoxInfo> same = {{5, 5, 14, 14, 0.5f, 2}, {5, 5, 14, 14, 0.5f, 2}};
+  RidedIriDecoder::nms(same, 1.0f);
+  EXPECT_EQ(same.size(), 1u);
 }
 
 TEST(RidedIriDecoder, DecodeFindsPointsAboveTheThresholdPerClass) {
@@ -181,6 +186,10 @@ TEST(RidedIriDecoder, DecodeInferCollectsWithoutSuppressing) {
   EXPECT_EQ(results[3].size(), 2u);
   EXPECT_EQ(results[0].size(), 0u);
   EXPECT_EQ(c.decoder.decode(feats).size(), 1u);
+  // The score must be above the threshold, not equal to it.
+  std::vector<std::vector<BoxInfo>> strict(kClasses);
+  c.decoder.decode_infer(feats, c.decoder.center_priors, fast_sigmoid(2.0f), strict);
+  EXPECT_TRUE(strict[3].empty());
 }
 
 TEST(RidedIriDecoder, TooSmallLayerGivesNothing) {

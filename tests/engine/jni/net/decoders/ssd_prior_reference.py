@@ -32,34 +32,39 @@ def sizes_of(min_size, max_size, ratios):
     return out
 
 
-rows = []
-for size, mn, mx, ratios in LAYERS:
-    step = f32(256 / size)
-    boxes = sizes_of(mn, mx, ratios)
-    for i in range(size):
-        for j in range(size):
-            cx = f32(f32(j + 0.5) * step)
-            cy = f32(f32(i + 0.5) * step)
-            for w, h in boxes:
-                xmin = f32((np.float64(cx) - np.float64(w) / 2) / 256)
-                ymin = f32((np.float64(cy) - np.float64(h) / 2) / 256)
-                xmax = f32((np.float64(cx) + np.float64(w) / 2) / 256)
-                ymax = f32((np.float64(cy) + np.float64(h) / 2) / 256)
-                rows.append((f32(f32(xmin + xmax) * f32(0.5)), f32(f32(ymin + ymax) * f32(0.5)),
-                             f32(xmax - xmin), f32(ymax - ymin)))
+def build_table():
+    rows = []
+    for size, mn, mx, ratios in LAYERS:
+        step = f32(256 / size)
+        boxes = sizes_of(mn, mx, ratios)
+        for i in range(size):
+            for j in range(size):
+                cx = f32(f32(j + 0.5) * step)
+                cy = f32(f32(i + 0.5) * step)
+                for w, h in boxes:
+                    xmin = f32((np.float64(cx) - np.float64(w) / 2) / 256)
+                    ymin = f32((np.float64(cy) - np.float64(h) / 2) / 256)
+                    xmax = f32((np.float64(cx) + np.float64(w) / 2) / 256)
+                    ymax = f32((np.float64(cy) + np.float64(h) / 2) / 256)
+                    rows.append((f32(f32(xmin + xmax) * f32(0.5)), f32(f32(ymin + ymax) * f32(0.5)),
+                                 f32(xmax - xmin), f32(ymax - ymin)))
 
-table = np.array(rows, dtype='<f4')
-assert table.shape == (8190, 4), table.shape
+    return np.array(rows, dtype='<f4')
 
-h = 0xcbf29ce484222325
-for b in table.tobytes():
-    h ^= b
-    h = (h * 0x100000001b3) & 0xFFFFFFFFFFFFFFFF
 
-bits = table.view('<u4')
-print('rows', table.shape[0])
-print('first', [hex(v) for v in bits[0]], table[0])
-print('last', [hex(v) for v in bits[-1]], table[-1])
-for k in (1, 2, 3072, 6144, 6145, 7680, 8189):
-    print('row', k, [hex(v) for v in bits[k]], table[k])
-print('fnv1a64 0x%016x' % h)
+if __name__ == '__main__':
+    table = build_table()
+    assert table.shape == (8190, 4), table.shape
+
+    h = 0xcbf29ce484222325
+    for b in table.tobytes():
+        h ^= b
+        h = (h * 0x100000001b3) & 0xFFFFFFFFFFFFFFFF
+
+    bits = table.view('<u4')
+    print('rows', table.shape[0])
+    print('first', [hex(v) for v in bits[0]], table[0])
+    print('last', [hex(v) for v in bits[-1]], table[-1])
+    for k in (1, 2, 3072, 6144, 6145, 7680, 8189):
+        print('row', k, [hex(v) for v in bits[k]], table[k])
+    print('fnv1a64 0x%016x' % h)
