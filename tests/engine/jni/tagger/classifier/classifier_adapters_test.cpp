@@ -159,8 +159,11 @@ TEST(BaseClassifierWithTextInvalid, CustomSoftmaxSkipsEntry833) {
   huge[833] = 1000.0f;
   Scores out_huge = adapter.custom_softmax(huge);
   EXPECT_EQ(out_huge[833], 1000.0f);
-  for (std::size_t i = 0; i < v.size(); ++i)
-    if (i != 833) EXPECT_EQ(out_huge[i], out[i]) << i;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    if (i != 833) {
+      EXPECT_EQ(out_huge[i], out[i]) << i;
+    }
+  }
 }
 
 TEST(BaseClassifierWithTextInvalid, ShortVectorsGetAPlainSoftmax) {
