@@ -209,6 +209,21 @@ TEST(BaseTaggerWithTextInvalid, RegionStepWithoutRegionsRunsOnlyTheFilterer) {
   EXPECT_EQ(filterer->calls, 1);
 }
 
+// Unlike the base region step, the _v7 one has no empty-frame shortcut: its components still run.
+TEST(BaseTaggerWithTextInvalid, RegionStepRunsItsComponentsOnAnEmptyFrame) {
+  TextInvalidPipeline p;
+  auto filterer = std::make_shared<FakeROITagFilterer>();
+  p.tagger.set_roi_tag_filterer(filterer);
+  p.roi_classifier->script.queue = {{}};
+  TextInvalidTags r = p.tagger.get_roi_tags_v7(cv::Mat(), {roi("text", 0.9f, Rectangle(0, 0, 9, 9))});
+  EXPECT_TRUE(r.tags.empty());
+  EXPECT_EQ(p.roi_classifier->calls(), 1);
+  EXPECT_TRUE(p.roi_classifier->script.seen[0].empty());
+  EXPECT_EQ(filterer->calls, 1);
+  EXPECT_EQ(filterer->seen_width, 0);
+  EXPECT_EQ(filterer->seen_height, 0);
+}
+
 // With the real v8 taxonomy: entry 833 is scene_text, the only class behind TextInvalid.
 TEST(BaseTaggerWithTextInvalid, TextInvalidMapsToZeroWhenTheStepClassifies) {
   auto store = std::make_shared<DataHandler>(get_json_str_v8());
