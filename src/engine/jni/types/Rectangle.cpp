@@ -1,6 +1,12 @@
 #include "types/Rectangle.h"
 
-float Rectangle::Area() const { return static_cast<float>((right + 1 - left) * (bottom + 1 - top)); }
+// Worked out in double: exact, and so the same figure as int arithmetic, for every box a frame can
+// hold, and no overflow for the corners bad metadata may bring.
+float Rectangle::Area() const {
+  const double w = static_cast<double>(static_cast<int64_t>(right) + 1 - left);
+  const double h = static_cast<double>(static_cast<int64_t>(bottom) + 1 - top);
+  return static_cast<float>(w * h);
+}
 
 int Rectangle::getCenterX() const { return (left + right) / 2; }
 

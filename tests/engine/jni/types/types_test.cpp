@@ -38,6 +38,14 @@ TEST(Rectangle, CentreTruncatesTowardZero) {
   EXPECT_EQ(r.getCenterY(), -2);
 }
 
+TEST(Rectangle, HugeBoxesDoNotOverflow) {
+  Rectangle r(-2000000000, -2000000000, 2000000000, 2000000000);
+  EXPECT_FLOAT_EQ(r.Area(), 4000000001.0f * 4000000001.0f);
+  Rectangle inverted(10, 10, 0, 0);
+  EXPECT_EQ(inverted.width, -9);
+  EXPECT_FLOAT_EQ(inverted.Area(), 81.0f);
+}
+
 TEST(Entity, Defaults) {
   Entity e;
   EXPECT_EQ(e.object_label, "none");
