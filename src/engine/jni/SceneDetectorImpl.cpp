@@ -8,16 +8,12 @@
 #include <iostream>
 #include <utility>
 
+#include "tagger/factory/tagger_factory.h"
 #include "tagger/utils/ROIUtils.h"
 #include "types/get_scene_info_from_tag.h"
 #include "utils/image_utils.h"
 #include "utils/kav_log.h"
 #include "utils/nv21_converter.h"
-
-#if __has_include("tagger/factory/tagger_factory.h")
-#include "tagger/factory/tagger_factory.h"
-#define SD_HAVE_TAGGER_FACTORY 1
-#endif
 
 namespace iudl {
 
@@ -30,7 +26,6 @@ constexpr const char* kInvalidText = "Invalid";
 constexpr std::size_t kRenameCapacity = sizeof("Person") - 1;
 
 SceneDetector::SceneDetectorImpl::TaggerFactoryMaker default_tagger_factory_maker() {
-#ifdef SD_HAVE_TAGGER_FACTORY
   return [] {
     auto factory = std::make_shared<TaggerFactory_NX>();
     return SceneDetector::SceneDetectorImpl::GetTagger(
@@ -38,10 +33,6 @@ SceneDetector::SceneDetectorImpl::TaggerFactoryMaker default_tagger_factory_make
           return factory->get_tagger(std::move(config), std::move(completion));
         });
   };
-#else
-  // This build has no tagger factory: every initialization reports that no tagger could be made.
-  return {};
-#endif
 }
 
 bool is_person_or_people(const Entity& e) {

@@ -21,47 +21,7 @@ using core_test::tag;
 
 namespace {
 
-class Frames : public ::testing::Test {
- protected:
-  // A detector that has reported ready in the given mode, with the version set afterwards.
-  void start(iudl::Mode mode, iudl::Version version) {
-    dir.write("ovx_classifier/ovx_classifier_cnn.info", R"({"version_id":"v5"})");
-    dir.write("ovx_verifier/ovx_verifier_cnn.info", R"({"version_id":"v5"})");
-    factory.tagger = tagger;
-    impl.set_tagger_factory_maker(factory.maker());
-    impl.get_config()->setModelFilePath(dir.path() + "/");
-    impl.get_config()->setMode(mode);
-    ASSERT_EQ(impl.initialize(&CallbackLog::record), 1);
-    ASSERT_TRUE(core_test::wait_until_idle(impl));
-    ASSERT_TRUE(impl.is_initialized());
-    impl.get_config()->setVersion(version);
-    CallbackLog::instance().take();
-  }
-
-  int run(int width = 640, int height = 480, int orientation = 0, unsigned char value = 128) {
-    frame = core_test::bgr_frame(width, height, value);
-    return impl.execute(frame.data(), width, height, iudl::BGR, orientation);
-  }
-
-  std::vector<iudl::SceneInfo> records() {
-    iudl::SceneInfo buf[16];
-    int n = 16;
-    impl.getFrameTagsSceneInfo(n, buf);
-    return std::vector<iudl::SceneInfo>(buf, buf + n);
-  }
-
-  std::vector<std::string> texts() {
-    std::vector<std::string> out;
-    for (const auto& r : records()) out.emplace_back(r.display_string);
-    return out;
-  }
-
-  sd_test::TempDir dir;
-  std::shared_ptr<ScriptedTagger> tagger = std::make_shared<ScriptedTagger>();
-  FakeFactory factory;
-  Impl impl;
-  std::vector<char> frame;
-};
+class Frames : public core_test::ReadyDetector {};
 
 }  // namespace
 

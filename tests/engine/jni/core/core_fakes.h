@@ -16,7 +16,10 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "SceneDetectorImpl.h"
+#include "support/temp_dir.h"
 #include "tagger/base_tagger.h"
 #include "tagger/interfaces/IClassifier.h"
 #include "tagger/interfaces/ITagMapper.h"
@@ -175,5 +178,48 @@ inline std::vector<char> face_record(int left, int top, int right, int bottom, i
   std::memcpy(out.data(), values, sizeof(values));
   return out;
 }
+
+// A detector that has reported ready through a scripted factory, fed with bright BGR frames.
+class ReadyDetector : public ::testing::Test {
+ protected:
+  // Ready in the given mode; the version is set afterwards, so any pair can be tried.
+  void start(iudl::Mode mode, iudl::Version version) {
+    dir.write("ovx_classifier/ovx_classifier_cnn.info", R"({"version_id":"v5"})");
+    dir.write("ovx_verifier/ovx_verifier_cnn.info", R"({"version_id":"v5"})");
+    factory.tagger = tagger;
+    impl.set_tagger_factory_maker(factory.maker());
+    impl.get_config()->setModelFilePath(dir.path() + "/");
+    impl.get_config()->setMode(mode);
+    ASSERT_EQ(impl.initialize(&CallbackLog::record), 1);
+    ASSERT_TRUE(wait_until_idle(impl));
+    ASSERT_TRUE(impl.is_initialized());
+    impl.get_config()->setVersion(version);
+    CallbackLog::instance().take();
+  }
+
+  int run(int width = 640, int height = 480, int orientation = 0, unsigned char value = 128) {
+    frame = bgr_frame(width, height, value);
+    return impl.execute(frame.data(), width, height, iudl::BGR, orientation);
+  }
+
+  std::vector<iudl::SceneInfo> records() {
+    iudl::SceneInfo buf[16];
+    int n = 16;
+    impl.getFrameTagsSceneInfo(n, buf);
+    return std::vector<iudl::SceneInfo>(buf, buf + n);
+  }
+
+  std::vector<std::string> texts() {
+    std::vector<std::string> out;
+    for (const auto& r : records()) out.emplace_back(r.display_string);
+    return out;
+  }
+
+  sd_test::TempDir dir;
+  std::shared_ptr<ScriptedTagger> tagger = std::make_shared<ScriptedTagger>();
+  FakeFactory factory;
+  Impl impl;
+  std::vector<char> frame;
+};
 
 }  // namespace core_test
