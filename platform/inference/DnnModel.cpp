@@ -8,14 +8,11 @@
 #include <regex>
 
 #include "OnnxGraphInfo.h"
+#include "PathText.h"
 
 namespace kelvra_host {
 
 namespace {
-
-bool ends_with(const std::string& s, const std::string& suffix) {
-  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
 
 bool file_exists(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

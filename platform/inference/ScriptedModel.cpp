@@ -6,9 +6,13 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <opencv2/core.hpp>
+#ifndef KELVRA_HOST_WITHOUT_IMGCODECS
 #include <opencv2/imgcodecs.hpp>
+#endif
 #include <stdexcept>
 #include <thread>
+
+#include "PathText.h"
 
 namespace kelvra_host {
 
@@ -25,10 +29,6 @@ std::string directory_of(const std::string& path) {
 std::string resolve(const std::string& script, const std::string& path) {
   if (!path.empty() && path[0] == '/') return path;
   return directory_of(script) + "/" + path;
-}
-
-bool ends_with(const std::string& s, const std::string& suffix) {
-  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 bool read_floats(const std::string& path, std::size_t count, std::vector<float>& out,
@@ -199,20 +199,7 @@ bool ScriptedModel::execute(const float* image, int width, int height) {
   const long index = executes_++;
   outputs_valid_ = false;
   if (image == nullptr || width != width_ || height != height_) return false;
-  if (!save_input_path_.empty()) {
-    const cv::Mat view(height, width, CV_32FC3, const_cast<float*>(image));
-    if (ends_with(save_input_path_, ".png") || ends_with(save_input_path_, ".bmp")) {
-      cv::Mat bytes;
-      view.convertTo(bytes, CV_8UC3);
-      cv::imwrite(save_input_path_, bytes);
-    } else {
-      // Raw float32, exactly as received: tests compare it value for value.
-      std::ofstream out(save_input_path_, std::ios::binary | std::ios::trunc);
-      out.write(reinterpret_cast<const char*>(image),
-                static_cast<std::streamsize>(sizeof(float) * 3 * static_cast<std::size_t>(width) *
-                                             static_cast<std::size_t>(height)));
-    }
-  }
+  if (!save_input_path_.empty()) save_input(image, width, height);
   if (execute_always_fails_ || failing_executes_.count(index) != 0) return false;
   for (Layer& layer : layers_) {
     const std::size_t step = std::min<std::size_t>(static_cast<std::size_t>(index), layer.sequence.size() - 1);
@@ -221,6 +208,23 @@ bool ScriptedModel::execute(const float* image, int width, int height) {
   }
   outputs_valid_ = true;
   return true;
+}
+
+void ScriptedModel::save_input(const float* image, int width, int height) const {
+#ifndef KELVRA_HOST_WITHOUT_IMGCODECS
+  if (ends_with(save_input_path_, ".png") || ends_with(save_input_path_, ".bmp")) {
+    const cv::Mat view(height, width, CV_32FC3, const_cast<float*>(image));
+    cv::Mat bytes;
+    view.convertTo(bytes, CV_8UC3);
+    cv::imwrite(save_input_path_, bytes);
+    return;
+  }
+#endif
+  // Raw float32, exactly as received: tests compare it value for value.
+  std::ofstream out(save_input_path_, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(image),
+            static_cast<std::streamsize>(sizeof(float) * 3 * static_cast<std::size_t>(width) *
+                                         static_cast<std::size_t>(height)));
 }
 
 float* ScriptedModel::output(const std::string& name, LayerDims& dims) {

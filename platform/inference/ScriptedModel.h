@@ -34,6 +34,7 @@ class ScriptedModel : public Model {
   };
 
   ScriptedModel() = default;
+  void save_input(const float* image, int width, int height) const;
 
   int width_ = 0;
   int height_ = 0;

@@ -5,15 +5,12 @@
 #include <sys/stat.h>
 
 #include "DnnModel.h"
+#include "PathText.h"
 #include "ScriptedModel.h"
 
 namespace kelvra_host {
 
 namespace {
-
-bool ends_with(const std::string& s, const std::string& suffix) {
-  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
 
 bool is_regular_file(const std::string& path) {
   struct stat st {};
