@@ -48,7 +48,15 @@ bool Session::open_file(OpenRequest request) {
 
 bool Session::open_directory(OpenRequest request) {
   std::string dir = request.model_dir;
-  if (!dir.empty() && dir.back() != '/') dir += '/';
+  // An empty directory (the engine found no model root) must not turn into a path relative to
+  // whatever the process's working directory happens to be.
+  if (dir.empty() || request.module_name.empty()) {
+    model_.reset();
+    last_error_ = "no model directory for module " + request.module_name;
+    report(last_error_);
+    return false;
+  }
+  if (dir.back() != '/') dir += '/';
   const std::string stem = dir + request.module_name + "/" + request.module_name;
   for (const char* extension : {".onnx", ".prototxt", ".json"}) {
     if (is_regular_file(stem + extension)) {

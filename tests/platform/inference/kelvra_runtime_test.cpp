@@ -1,5 +1,6 @@
 // The host inference runtime through its C entry points, loaded as the engine loads it.
 #include <dlfcn.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -272,6 +273,13 @@ TEST_F(SessionTest, DirectoryOpenFindsTheModuleModel) {
 
   void* third = rt.create();
   EXPECT_FALSE(rt.open(third, (dir.path() + "/db").c_str(), "ovx_verifier", prob, 1, 0, 1));
+  // No root found: the module is not looked for relative to the working directory, even where
+  // that would find one.
+  char saved[4096];
+  ASSERT_NE(getcwd(saved, sizeof(saved)), nullptr);
+  ASSERT_EQ(chdir((dir.path() + "/db").c_str()), 0);
+  EXPECT_FALSE(rt.open(third, "", "ovx_classifier", prob, 1, 0, 1));
+  ASSERT_EQ(chdir(saved), 0);
   rt.destroy(third);
 }
 
