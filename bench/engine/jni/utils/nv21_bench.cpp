@@ -88,14 +88,26 @@ void libyuv_nv21torgb24(benchmark::State& state, int w, int h) {
 }
 #endif
 
+// 64 bytes at a time with plain 16-byte moves. The C library's memcpy switches strategy with the
+// size and at some frame sizes is slower than this on our machine, which would make a poor floor.
+void copy_bytes(unsigned char* dst, const unsigned char* src, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    unsigned char block[64];
+    std::memcpy(block, src + i, 64);
+    std::memcpy(dst + i, block, 64);
+  }
+  std::memcpy(dst + i, src + i, n - i);
+}
+
 // What no converter can beat: read the NV21 bytes and write as many bytes as the BGR image has
 // (twice the NV21 size, so the source is copied twice).
 void memory_floor(benchmark::State& state, int w, int h) {
   Frame f(w, h);
   const std::size_t n = f.nv21.size();
   for (auto _ : state) {
-    std::memcpy(f.bgr.data(), f.nv21.data(), n);
-    std::memcpy(f.bgr.data() + n, f.nv21.data(), f.bgr.size() - n);
+    copy_bytes(f.bgr.data(), f.nv21.data(), n);
+    copy_bytes(f.bgr.data() + n, f.nv21.data(), f.bgr.size() - n);
     benchmark::DoNotOptimize(f.bgr.data());
     benchmark::ClobberMemory();
   }

@@ -21,7 +21,13 @@ int bytes_per_pixel_of(iudl::ImageFormat format) {
   return format == iudl::ImageFormat::RGBA ? 4 : 3;
 }
 
-void write_deficit(int d) { kav_debug::write_stdout("deficit:" + std::to_string(d) + "\n"); }
+void write_deficit(std::int64_t d) { kav_debug::write_stdout("deficit:" + std::to_string(d) + "\n"); }
+
+int saturate_int(std::int64_t v) {
+  if (v > INT_MAX) return INT_MAX;
+  if (v < INT_MIN) return INT_MIN;
+  return static_cast<int>(v);
+}
 
 }  // namespace
 
@@ -142,38 +148,49 @@ void validateBounds(Rectangle& box, int width, int height) {
   if (box.top != 0 && box.top >= height) box.top = height - 1;
   if (box.bottom != 0 && box.bottom >= height) box.bottom = height - 1;
   // Keep the derived sizes true to the corners for whoever reads them next.
-  box.width = box.right - box.left + 1;
-  box.height = box.bottom - box.top + 1;
+  box.width = saturate_int(static_cast<std::int64_t>(box.right) - box.left + 1);
+  box.height = saturate_int(static_cast<std::int64_t>(box.bottom) - box.top + 1);
 }
 
 void expand_crop_box(Rectangle& box, int cols, int rows) {
-  const int mx = static_cast<int>(static_cast<double>(static_cast<float>(box.right + 1 - box.left)) * 0.025);
-  const int my = static_cast<int>(static_cast<double>(static_cast<float>(box.bottom + 1 - box.top)) * 0.025);
-  box.left -= mx;
-  box.right += mx;
-  box.top -= my;
-  box.bottom += my;
+  // Worked in 64 bits: boxes can come from camera metadata, and extreme corners must not overflow.
+  // For every box inside the int range the figures are those of int arithmetic.
+  std::int64_t left = box.left;
+  std::int64_t top = box.top;
+  std::int64_t right = box.right;
+  std::int64_t bottom = box.bottom;
 
-  const int w = box.right - box.left;
-  const int h = box.bottom - box.top;
+  const std::int64_t mx = static_cast<std::int64_t>(static_cast<double>(static_cast<float>(right + 1 - left)) * 0.025);
+  const std::int64_t my = static_cast<std::int64_t>(static_cast<double>(static_cast<float>(bottom + 1 - top)) * 0.025);
+  left -= mx;
+  right += mx;
+  top -= my;
+  bottom += my;
+
+  const std::int64_t w = right - left;
+  const std::int64_t h = bottom - top;
   const float aspect = static_cast<float>(w) / static_cast<float>(h);
   if (aspect > 2.0f) {
-    const int d = w / 2 - h;
-    box.top = static_cast<int>(static_cast<double>(box.top) - d * 0.5);
-    box.bottom = static_cast<int>(d * 0.5 + static_cast<double>(box.bottom));
+    const std::int64_t d = w / 2 - h;
+    top = static_cast<std::int64_t>(static_cast<double>(top) - static_cast<double>(d) * 0.5);
+    bottom = static_cast<std::int64_t>(static_cast<double>(d) * 0.5 + static_cast<double>(bottom));
     write_deficit(d);
   }
   if (aspect < 0.5f) {
-    const int d = (box.left - box.right) + (box.bottom - box.top) / 2;
-    box.right = static_cast<int>(d * 0.5 + static_cast<double>(box.right));
-    box.left = static_cast<int>(static_cast<double>(box.left) - d * 0.5);
+    const std::int64_t d = (left - right) + (bottom - top) / 2;
+    right = static_cast<std::int64_t>(static_cast<double>(d) * 0.5 + static_cast<double>(right));
+    left = static_cast<std::int64_t>(static_cast<double>(left) - static_cast<double>(d) * 0.5);
     write_deficit(d);
   }
 
-  if (box.right >= cols) box.right = cols - 1;
-  if (box.bottom >= rows) box.bottom = rows - 1;
-  if (box.left < 0) box.left = 0;
-  if (box.top < 0) box.top = 0;
-  box.width = box.right - box.left + 1;
-  box.height = box.bottom - box.top + 1;
+  if (right >= cols) right = cols - 1;
+  if (bottom >= rows) bottom = rows - 1;
+  if (left < 0) left = 0;
+  if (top < 0) top = 0;
+  box.left = saturate_int(left);
+  box.top = saturate_int(top);
+  box.right = saturate_int(right);
+  box.bottom = saturate_int(bottom);
+  box.width = saturate_int(static_cast<std::int64_t>(box.right) - box.left + 1);
+  box.height = saturate_int(static_cast<std::int64_t>(box.bottom) - box.top + 1);
 }

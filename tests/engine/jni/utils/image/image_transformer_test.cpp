@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <opencv2/imgproc.hpp>
 
 #include "support/log_capture.h"
@@ -49,7 +51,11 @@ TEST(ExpandedImageCrop, EmptyImageLeavesCropUntouched) {
 TEST(ExpandedImageCrop, BoxesOutsideTheImageStayInside) {
   cv::Mat image = gradient(100, 100);
   const Rectangle boxes[] = {Rectangle(150, 150, 180, 180), Rectangle(-60, -60, -20, -20),
-                             Rectangle(90, -30, 200, 40), Rectangle(0, 0, 99, 99)};
+                             Rectangle(90, -30, 200, 40), Rectangle(0, 0, 99, 99),
+                             // Corners bad metadata may bring: no overflow on the way.
+                             Rectangle(INT_MIN, INT_MIN, INT_MAX, INT_MAX),
+                             Rectangle(INT_MAX, INT_MAX, INT_MIN, INT_MIN),
+                             Rectangle(INT_MAX - 1, 0, INT_MAX, 10)};
   for (const Rectangle& box : boxes) {
     cv::Mat crop;
     const cv::Mat out = get_expanded_image_crop(image, box, crop);
@@ -61,6 +67,8 @@ TEST(ExpandedImageCrop, BoxesOutsideTheImageStayInside) {
   EXPECT_TRUE(same(get_expanded_image_crop(image, Rectangle(0, 0, 99, 99), crop), image));
   get_expanded_image_crop(image, Rectangle(150, 150, 180, 180), crop);
   EXPECT_TRUE(same(crop, image(cv::Rect(99, 99, 1, 1))));
+  get_expanded_image_crop(image, Rectangle(INT_MIN, INT_MIN, INT_MAX, INT_MAX), crop);
+  EXPECT_TRUE(same(crop, image));
 }
 
 TEST(ExpandedImageCrop, CropDoesNotAliasAViewItHeld) {
