@@ -17,7 +17,7 @@ const json& required(const json& row, const char* key) {
   return null_value;
 }
 
-// A top-level array of the document: a document without it gives empty tables for that part, while
+// A top-level array of the document: a document without it gives empty tables for that array, while
 // a value that is no object at all raises the JSON library's type error.
 const json& section(const json& document, const char* key) {
   static const json empty_array = json::array();

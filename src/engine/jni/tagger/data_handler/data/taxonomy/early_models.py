@@ -23,72 +23,72 @@ def read_sections(source_lines):
 
 
 def _parse(lines):
-    spec = dict(drop=[], remove=[], move=collections.OrderedDict(), own=collections.OrderedDict(),
+    recipe = dict(drop=[], remove=[], move=collections.OrderedDict(), own=collections.OrderedDict(),
                 include=collections.OrderedDict(), add={}, base=None, keep_positions=0,
                 own_position=None, plan=None)
     for line in lines:
         words = line.split()
         if line.startswith('drop:'):
-            spec['drop'] += _names(line[5:])
+            recipe['drop'] += _names(line[5:])
         elif line.startswith('remove:'):
-            spec['remove'] += _names(line[7:])
+            recipe['remove'] += _names(line[7:])
         elif words[0] in ('move', 'own', 'include'):
             tag, names = line[len(words[0]) + 1:].split(': ', 1)
-            spec[words[0]].setdefault(tag, []).extend(_names(names))
+            recipe[words[0]].setdefault(tag, []).extend(_names(names))
         elif words[0] == 'add':
             name, tags = line[4:].split(': ', 1)
-            spec['add'][name.strip()] = [] if tags.strip() == '-' else _names(tags)
+            recipe['add'][name.strip()] = [] if tags.strip() == '-' else _names(tags)
         elif words[0] == 'base':
-            spec['base'] = words[1]
+            recipe['base'] = words[1]
         elif words[0] == 'keep_positions':
-            spec['keep_positions'] = int(words[1])
+            recipe['keep_positions'] = int(words[1])
         elif words[0] == 'own_position':
-            spec['own_position'] = words[1]
+            recipe['own_position'] = words[1]
         elif words[0] == 'suppress_plan':
-            spec['plan'] = (int(words[1]), {k: int(c) for k, c in (x.split(':') for x in words[2:])})
+            recipe['plan'] = (int(words[1]), {k: int(c) for k, c in (x.split(':') for x in words[2:])})
         else:
             raise SystemExit('early_models.txt: cannot read %r' % line[:40])
-    return spec
+    return recipe
 
 
-def _rows_from_spec(doc, spec, v8_rows, known, previous):
+def _rows_from_recipe(doc, recipe, v8_rows, known, previous):
     v8 = {r['name']: r for r in v8_rows}
-    if spec['base']:
-        rows = [dict(r, add=list(r['add'])) for r in previous[spec['base']]]
-        gone = set(spec['remove'])
+    if recipe['base']:
+        rows = [dict(r, add=list(r['add'])) for r in previous[recipe['base']]]
+        gone = set(recipe['remove'])
         missing = gone - {r['name'] for r in rows}
         if missing:
             raise SystemExit('%s: cannot remove %s' % (doc, sorted(missing)))
         rows = [r for r in rows if r['name'] not in gone]
     else:
-        dropped = set(spec['drop'])
+        dropped = set(recipe['drop'])
         rows = [dict(r, add=list(r['add'])) for r in v8_rows if r['name'] not in dropped]
     by_name = {r['name']: r for r in rows}
-    for tag, names in spec['move'].items():
+    for tag, names in recipe['move'].items():
         for n in names:
             by_name[n]['display'] = tag
-    for tag, names in spec['include'].items():
+    for tag, names in recipe['include'].items():
         for n in names:
             if n in by_name or n not in v8:
                 raise SystemExit('%s: cannot include %s' % (doc, n))
             r = dict(v8[n], add=list(v8[n]['add']), display=tag)
             rows.append(r)
             by_name[n] = r
-    for tag, names in spec['own'].items():
+    for tag, names in recipe['own'].items():
         for n in names:
             if n in by_name or n in v8:
                 raise SystemExit('%s: own class %s is not new' % (doc, n))
             r = dict(name=n, display=tag, th=0, add=[])
             rows.append(r)
             by_name[n] = r
-    fresh = {n for names in spec['include'].values() for n in names}
+    fresh = {n for names in recipe['include'].values() for n in names}
     for r in rows:
-        if not spec['base'] or r['name'] in fresh:
+        if not recipe['base'] or r['name'] in fresh:
             # Backup tags the older models lack leave the list; the rest keep their order.
             r['add'] = [t for t in r['add'] if t in known]
         if r['display'] not in known:
             raise SystemExit('%s: %s has display tag %s' % (doc, r['name'], r['display']))
-    for n, tags in spec['add'].items():
+    for n, tags in recipe['add'].items():
         by_name[n]['add'] = list(tags)
     return rows
 
@@ -132,23 +132,23 @@ def build(v8_rows, display_names, source_lines, plan_suppress, shuffled):
     v8_th = {r['name']: r['th'] for r in v8_rows}
     built, orders = {}, {}
     seeds = {'v2': 0xE2A1, 'v3': 0xE3B2}
-    specs = collections.OrderedDict((doc, _parse(lines)) for doc, lines in sections.items())
-    for doc, spec in specs.items():
-        rows = _rows_from_spec(doc, spec, v8_rows, display_names[doc], built)
-        prefix = orders[spec['base']][:spec['keep_positions']] if spec['base'] else []
+    recipes = collections.OrderedDict((doc, _parse(lines)) for doc, lines in sections.items())
+    for doc, recipe in recipes.items():
+        rows = _rows_from_recipe(doc, recipe, v8_rows, display_names[doc], built)
+        prefix = orders[recipe['base']][:recipe['keep_positions']] if recipe['base'] else []
         # Classes that a later model drops cannot stand in the positions it shares with this one.
         late, late_limit = set(), 0
-        for child in specs.values():
+        for child in recipes.values():
             if child['base'] == doc:
                 late |= set(child['remove'])
                 late_limit = max(late_limit, child['keep_positions'])
         order = _order(doc, rows, shuffled, seeds[doc], prefix)
-        avoid = orders[spec['base']] if spec['base'] else []
-        order = _fix_positions(doc, order, v8_pos, len(prefix), avoid, spec['own_position'], late, late_limit)
+        avoid = orders[recipe['base']] if recipe['base'] else []
+        order = _fix_positions(doc, order, v8_pos, len(prefix), avoid, recipe['own_position'], late, late_limit)
         by_name = {r['name']: r for r in rows}
         rows = [by_name[n] for n in order]
-        if spec['plan']:
-            plan_suppress(doc, rows, v8_th, {}, spec['plan'][1], spec['plan'][0])
+        if recipe['plan']:
+            plan_suppress(doc, rows, v8_th, {}, recipe['plan'][1], recipe['plan'][0])
         built[doc] = rows
         orders[doc] = order
     return built
