@@ -1,5 +1,7 @@
 #include "tagger/data_handler/data_handler.h"
 
+#include <utility>
+
 #include "utils/kav_log.h"
 
 namespace {
