@@ -1,5 +1,6 @@
 #include "net/Classifier.h"
 
+#include <limits>
 #include <utility>
 
 #include "utils/kav_log.h"
@@ -26,8 +27,8 @@ std::vector<float> Classifier::get_softmax(const std::string& layer_name, int& d
     KAV_LOG("layer_output_flattened is empty");
     return {};
   }
-  // The product is taken in 32 bits as the library reports it; a negative one is a broken answer.
-  const int n = d0 * d1 * d2 * d3;
-  if (n <= 0) return {};
+  // A negative product, or one beyond 32 bits, is a broken answer of the library: no scores.
+  const long long n = static_cast<long long>(d0) * d1 * d2 * d3;
+  if (n <= 0 || n > std::numeric_limits<int>::max()) return {};
   return std::vector<float>(p, p + n);
 }
