@@ -1,6 +1,7 @@
 #include "DnnModel.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -19,9 +20,15 @@ bool file_exists(const std::string& path) {
   return static_cast<bool>(in);
 }
 
+// OpenCV reports a broken model on standard error before it throws; the failure already reaches the
+// caller as a failed open, so its own report is wanted only when asked for.
 void quiet_opencv() {
   static std::once_flag once;
-  std::call_once(once, [] { cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_ERROR); });
+  std::call_once(once, [] {
+    cv::utils::logging::setLogLevel(std::getenv("KELVRA_HOST_VERBOSE") != nullptr
+                                        ? cv::utils::logging::LOG_LEVEL_ERROR
+                                        : cv::utils::logging::LOG_LEVEL_SILENT);
+  });
 }
 
 // The input size of a Caffe deploy file: "input_shape { dim: ... }" or four "input_dim:" lines.
