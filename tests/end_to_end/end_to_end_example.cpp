@@ -157,6 +157,52 @@ TEST_F(Detector, ModelVersionFollowsInfoFile) {
   Reports::get().take();
 }
 
+// Scripted models through the inference runtime that the build places beside the library: the
+// classifier puts all its probability on one baseline class of the food display tag, the detector
+// finds nothing, so the frame is classified as a whole.
+TEST_F(Detector, ScriptedModelsTagAFrame) {
+  sd_test::TempDir models;
+  constexpr int kBaselineClasses = 1132;  // of the v5 taxonomy
+  constexpr int kFruitOnPlate = 12;       // a baseline class shown as "Food"
+  std::vector<float> prob(kBaselineClasses, 0.0f);
+  prob[kFruitOnPlate] = 1.0f;
+  models.write("ovx_classifier/prob.f32",
+               std::string(reinterpret_cast<const char*>(prob.data()), prob.size() * sizeof(float)));
+  models.write("ovx_classifier/ovx_classifier.json",
+               R"({"input":{"width":224,"height":224},)"
+               R"("layers":{"prob":{"shape":[1,1132,1,1],"values":{"file":"prob.f32"}}}})");
+  models.write("ovx_detector/ovx_detector.json",
+               R"({"input":{"width":300,"height":300},)"
+               R"("layers":{"detection_out":{"shape":[1,1,1,7],"values":{"fill":0}}}})");
+  for (const char* m : {"ovx_classifier", "ovx_detector"}) {
+    models.write(std::string(m) + "/" + m + "_cnn.info", R"({"version_id":"v5","model_type":"cpu"})");
+  }
+  const std::string path = models.path() + "/";
+  ASSERT_EQ(detector->initialize(&Reports::callback, path.c_str(), iudl::OVX_FRAME), 1);
+  ASSERT_TRUE(Reports::get().wait_for(1));
+  const auto calls = Reports::get().take();
+  ASSERT_EQ(calls.size(), 1u);
+  ASSERT_TRUE(calls[0].first) << "the scripted models did not open";
+  EXPECT_EQ(calls[0].second, static_cast<int>(iudl::OVX_FRAME));
+  EXPECT_EQ(detector->getModelVersion(), iudl::V5);
+
+  const int w = 640, h = 480;
+  std::vector<char> nv21(w * h * 3 / 2, static_cast<char>(128));
+  ASSERT_EQ(detector->execute(nv21.data(), w, h, 0, iudl::NV21), 1);
+  iudl::SceneInfo top{};
+  ASSERT_EQ(detector->getTopNSceneInfo(1, top), 1);
+  EXPECT_EQ(top.scene_category, iudl::SCENE_FOOD);
+  EXPECT_STREQ(top.display_string, "Food");
+  EXPECT_GT(top.score, 0);
+  EXPECT_LE(top.score, 100);
+  // A whole-frame tag carries no box.
+  EXPECT_EQ(top.width, 0);
+  EXPECT_EQ(top.height, 0);
+
+  // The same path again is refused: the detector is already initialized for it.
+  EXPECT_EQ(detector->initialize(&Reports::callback, path.c_str(), iudl::OVX_FRAME), 0);
+}
+
 TEST_F(Detector, MetadataInput) {
   // One face record: bounds (bottom, left, right, top), score, id, then eyes and mouth.
   std::vector<char> face(48, 0);
