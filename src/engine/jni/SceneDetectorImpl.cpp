@@ -160,6 +160,12 @@ int SceneDetector::SceneDetectorImpl::initialize(void (*callback)(bool, int)) {
   init_in_progress = true;
   model_base_path = model_path;
   init_status = false;
+  {
+    // Face results are recomputed per frame only in some modes; those of a previous
+    // initialization must not stand in for every frame of the next one.
+    std::lock_guard<std::mutex> lock(result_mutex);
+    face_entities.clear();
+  }
   KAV_LOG("QK Debug: Creating thread for async.");
   KAV_LOG("QK Debug: Internal init called");
 

@@ -230,3 +230,21 @@ TEST_F(FaceTags, NotUsedInFrameMode) {
   ASSERT_EQ(run(), 1);
   EXPECT_EQ(texts(), std::vector<std::string>{"Dog"});
 }
+
+TEST_F(FaceTags, FaceResultsDoNotOutliveTheirInitialization) {
+  start(iudl::OVX, iudl::V5);
+  tagger->answers[ROI_AND_SCENE] = {tag("Dog", 0.9f)};
+  faces({kLargeLowFace});
+  ASSERT_EQ(run(), 1);
+  ASSERT_EQ(texts(), std::vector<std::string>{"Face"});
+
+  // Re-initialized into a mode that does not derive face results: the old one must not stay.
+  sd_test::TempDir other;
+  other.write("ovx_classifier/ovx_classifier_cnn.info", R"({"version_id":"v5"})");
+  impl.get_config()->setModelFilePath(other.path() + "/");
+  impl.get_config()->setMode(iudl::OVX_FRAME);
+  ASSERT_EQ(impl.initialize(&core_test::CallbackLog::record), 1);
+  ASSERT_TRUE(impl.is_initialized());
+  ASSERT_EQ(run(), 1);
+  EXPECT_EQ(texts(), std::vector<std::string>{"Dog"});
+}
