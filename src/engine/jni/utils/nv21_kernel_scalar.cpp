@@ -2,6 +2,12 @@
 
 #include "utils/nv21_kernels.h"
 
+// The bytes are defined by separately rounded multiplies and adds; the build turns contraction off
+// everywhere, and this keeps it off for a compiler that is handed other flags.
+#if defined(__clang__)
+#pragma STDC FP_CONTRACT OFF
+#endif
+
 namespace kav_arm_neon {
 namespace detail {
 namespace {
