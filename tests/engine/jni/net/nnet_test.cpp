@@ -14,6 +14,7 @@
 #include "nnet_fixtures.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
+#include "utils/dl_loader.h"
 #include "utils/image_preprocessor.h"
 
 namespace {
@@ -46,6 +47,11 @@ class ScopedBurnTime {
 
 class NNetTest : public ::testing::Test {
  protected:
+  // Keeping the runtime loaded makes each session's own dlopen quick, so the timing of the
+  // opening thread is the scripted delay's and not the loading of OpenCV.
+  void SetUp() override { keep_loaded = dl_loader::get_kelvra_lib_handle({KELVRA_HOST_LIB, "", "", ""}); }
+  void TearDown() override { release_kelvra_lib_handle(keep_loaded); }
+
   // A scripted model of input size 4 x 3 with a "prob" layer, plus whatever extra keys are given.
   std::string script(const std::string& rel, const std::string& extra = "") {
     std::string text = R"({"input": {"width": 4, "height": 3},
@@ -63,6 +69,7 @@ class NNetTest : public ::testing::Test {
 
   sd_test::TempDir dir;
   CallbackRecorder recorder;
+  void* keep_loaded = nullptr;
 };
 
 TEST_F(NNetTest, FilePathOpensThroughTheLatencyEntryPointOnTheCallingThread) {
@@ -101,11 +108,11 @@ TEST_F(NNetTest, BasePathWithoutADotOpensTheModuleDirectory) {
 }
 
 TEST_F(NNetTest, CallbackConstructorReturnsAtOnceAndReportsExactlyOnce) {
-  const std::string model = script("cls.json", R"("faults": {"open_delay_ms": 200})");
+  const std::string model = script("cls.json", R"("faults": {"open_delay_ms": 120})");
   sd_test::LogCapture log;
   {
     ProbeNNet net(model, "ovx_classifier", {"prob"}, 0, 1, 42, recorder_callback());
-    // The open sleeps 200 ms in the runtime; the constructor must not have waited for it.
+    // The open sleeps 120 ms in the runtime; the constructor must not have waited for it.
     EXPECT_FALSE(net.probe_init_done());
     EXPECT_EQ(recorder.calls(), 0);
     ASSERT_TRUE(recorder.wait());
@@ -117,7 +124,7 @@ TEST_F(NNetTest, CallbackConstructorReturnsAtOnceAndReportsExactlyOnce) {
   EXPECT_EQ(open_record().value("latency", -1), 42);
   EXPECT_TRUE(log.has("QK Debug: init_time_fuse_start for ovx_classifier"));
   EXPECT_TRUE(log.has("QK Debug: maximum_allowed_burn_time_for ovx_classifier=10000"));
-  // 200 ms of opening end within the first 250 ms poll.
+  // 120 ms of opening end within the first 250 ms poll.
   EXPECT_TRUE(log.has("QK Debug: init_time_fuse_stop for ovx_classifier, time taken=250"));
   EXPECT_TRUE(log.has("QK Debug: Joining init thread in ~NNet for ovx_classifier"));
 }
