@@ -193,6 +193,8 @@ int SceneDetector::SceneDetectorImpl::initialize(void (*callback)(bool, int)) {
 
   initialize_tagger_callback();
   KAV_LOG("QK Debug: Initializing tagger");
+  // The previous networks report through their factory: it goes only after their tagger.
+  const GetTagger previous_factory = std::move(tagger_factory);
   try {
     tagger_factory = tagger_factory_maker ? tagger_factory_maker() : GetTagger();
     std::shared_ptr<BaseTagger> built;
@@ -243,6 +245,7 @@ void SceneDetector::SceneDetectorImpl::internal_initialize() {
   const Mode mode = cfg->getMode();
   const std::string mode_text = cfg->getModeAsString();
   KAV_LOG("QK Debug: Initializing tagger");
+  const GetTagger previous_factory = std::move(tagger_factory);
   try {
     tagger_factory = tagger_factory_maker ? tagger_factory_maker() : GetTagger();
     std::shared_ptr<BaseTagger> built;
