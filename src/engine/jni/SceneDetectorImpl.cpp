@@ -219,8 +219,11 @@ void SceneDetector::SceneDetectorImpl::report_start_failure(Mode mode) {
 }
 
 void SceneDetector::SceneDetectorImpl::initialize_tagger_callback() {
-  tagger_callback = [this](bool ok) {
-    if (!claim_report()) return;
+  // Bound to this initialization's flag: a report that comes after a later initialize has begun
+  // cannot take that one's place.
+  const std::shared_ptr<std::atomic<bool>> reported = init_reported;
+  tagger_callback = [this, reported](bool ok) {
+    if (!reported || reported->exchange(true)) return;
     on_tagger_initialized(ok);
   };
 }

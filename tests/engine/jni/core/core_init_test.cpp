@@ -241,6 +241,26 @@ TEST_F(Initialization, EmptyTaggerInBackgroundModesReportsFalseOnce) {
   EXPECT_FALSE(impl.is_init_in_progress());
 }
 
+TEST_F(Initialization, LateReportOfAnEarlierStartIsIgnored) {
+  factory.tagger = nullptr;
+  factory.report = FakeFactory::Report::kLater;
+  ASSERT_EQ(init(models.path(), iudl::OVX), 1);
+  auto stale = factory.pending;
+  ASSERT_EQ(CallbackLog::instance().take().size(), 1u);  // the failed start
+
+  factory.tagger = std::make_shared<core_test::ScriptedTagger>();
+  ASSERT_EQ(init(models.path(), iudl::OVX), 1);
+  EXPECT_TRUE(impl.is_init_in_progress());
+  stale(true);
+  EXPECT_TRUE(CallbackLog::instance().take().empty());
+  EXPECT_FALSE(impl.is_initialized());
+  EXPECT_TRUE(impl.is_init_in_progress());
+  factory.pending(false);
+  const auto calls = CallbackLog::instance().take();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_FALSE(calls[0].ok);
+}
+
 TEST_F(Initialization, NoFactoryReportsFalse) {
   impl.set_tagger_factory_maker(nullptr);
   EXPECT_EQ(init(models.path(), iudl::OVX), 1);
