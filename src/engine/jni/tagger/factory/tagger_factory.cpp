@@ -126,6 +126,9 @@ std::shared_ptr<BaseTagger> TaggerFactory_NX::get_tagger(std::shared_ptr<Config>
   auto detector = std::make_shared<ObjectDetector>(dpath, kDetector, layers, dcfg.compute_unit,
                                                    dcfg.execution_data_type, latency, all_modules);
 
+  // A version without a tagger has no taxonomy document either: building a store from the number
+  // that stands in for a missing document would throw instead of answering "no tagger".
+  if (version < iudl::V2 || version > iudl::V8) return nullptr;
   auto store = std::make_shared<DataHandler>(DataFactory::get_data(version, mode));
   const bool frame = mode == iudl::OVX_FRAME;
   switch (version) {
