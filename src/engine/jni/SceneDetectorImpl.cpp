@@ -127,7 +127,11 @@ std::string SceneDetector::SceneDetectorImpl::current_date_time() {
 }
 
 bool SceneDetector::SceneDetectorImpl::claim_report() {
-  return init_reported && !init_reported->exchange(true);
+  if (!init_report) return false;
+  std::lock_guard<std::mutex> lock(init_report->mutex);
+  if (init_report->reported) return false;
+  init_report->reported = true;
+  return true;
 }
 
 int SceneDetector::SceneDetectorImpl::initialize(void (*callback)(bool, int)) {
@@ -176,7 +180,7 @@ int SceneDetector::SceneDetectorImpl::initialize(void (*callback)(bool, int)) {
   }
 
   init_config = std::make_shared<Config>(*config);
-  init_reported = std::make_shared<std::atomic<bool>>(false);
+  init_report = std::make_shared<InitReport>();
 
   if (mode != OVX && mode != OVX_VIDEO && mode != OVX_FRAME) {
     // The previous thread has ended (nothing is in progress); only its object is left to reap.
@@ -200,15 +204,32 @@ int SceneDetector::SceneDetectorImpl::initialize(void (*callback)(bool, int)) {
     std::shared_ptr<BaseTagger> built;
     if (tagger_factory) built = tagger_factory(init_config, tagger_callback);
     std::atomic_store(&tagger, built);
-    if (!built) {
-      KAV_LOG("RX Debug: Initializing tagger failed for %s", init_config->getModeAsString().c_str());
-      report_start_failure(mode);
-    }
+    on_tagger_stored(static_cast<bool>(built), mode);
   } catch (const std::exception& e) {
     KAV_LOG("QK Debug: Exception - %s", e.what());
     report_start_failure(mode);
   }
   return 1;
+}
+
+void SceneDetector::SceneDetectorImpl::on_tagger_stored(bool have_tagger, Mode mode) {
+  bool deliver = false;
+  bool result = false;
+  {
+    std::lock_guard<std::mutex> lock(init_report->mutex);
+    init_report->tagger_stored = true;
+    if (have_tagger && init_report->has_early_result && !init_report->reported) {
+      init_report->reported = true;
+      deliver = true;
+      result = init_report->early_result;
+    }
+  }
+  if (!have_tagger) {
+    KAV_LOG("RX Debug: Initializing tagger failed for %s", init_config->getModeAsString().c_str());
+    report_start_failure(mode);
+  } else if (deliver) {
+    on_tagger_initialized(result);
+  }
 }
 
 void SceneDetector::SceneDetectorImpl::report_start_failure(Mode mode) {
@@ -219,11 +240,24 @@ void SceneDetector::SceneDetectorImpl::report_start_failure(Mode mode) {
 }
 
 void SceneDetector::SceneDetectorImpl::initialize_tagger_callback() {
-  // Bound to this initialization's flag: a report that comes after a later initialize has begun
-  // cannot take that one's place.
-  const std::shared_ptr<std::atomic<bool>> reported = init_reported;
-  tagger_callback = [this, reported](bool ok) {
-    if (!reported || reported->exchange(true)) return;
+  // Bound to this initialization's report: a report that comes after a later initialize has
+  // begun cannot take that one's place.
+  const std::shared_ptr<InitReport> report = init_report;
+  tagger_callback = [this, report](bool ok) {
+    if (!report) return;
+    {
+      std::lock_guard<std::mutex> lock(report->mutex);
+      if (report->reported) return;
+      if (!report->tagger_stored) {
+        // Too early: the application could not run a frame yet. Delivered once the tagger is in.
+        if (!report->has_early_result) {
+          report->has_early_result = true;
+          report->early_result = ok;
+        }
+        return;
+      }
+      report->reported = true;
+    }
     on_tagger_initialized(ok);
   };
 }

@@ -80,6 +80,17 @@ class SceneDetector::SceneDetectorImpl {
  private:
   // The end of model loading in the modes whose networks open in the background.
   void on_tagger_initialized(bool ok);
+  // One initialization's report to the application: given once, and never before the tagger it
+  // announces is in place (the networks may finish before the factory call has returned).
+  struct InitReport {
+    std::mutex mutex;
+    bool reported = false;
+    bool tagger_stored = false;
+    bool has_early_result = false;
+    bool early_result = false;
+  };
+  // Called once the factory call has returned: delivers a result that came in before.
+  void on_tagger_stored(bool have_tagger, Mode mode);
   // Reports a failed start (exception, no tagger) unless the loading has already reported.
   void report_start_failure(Mode mode);
   // True for the first report of the current initialization; later ones are dropped.
@@ -111,7 +122,7 @@ class SceneDetector::SceneDetectorImpl {
   // The configuration an initialization started with; its loading reads this copy, never the one
   // that a later (refused) initialize rewrites.
   std::shared_ptr<Config> init_config;
-  std::shared_ptr<std::atomic<bool>> init_reported;
+  std::shared_ptr<InitReport> init_report;
 };
 
 }  // namespace iudl

@@ -43,17 +43,6 @@ TEST_F(Frames, RefusedBeforeReadyAndResultsKept) {
   EXPECT_EQ(texts(), std::vector<std::string>{"Food"});
 }
 
-TEST_F(Frames, RefusedWithoutTagger) {
-  // The loading reported success, yet the factory handed back no tagger.
-  factory.report_ok = true;
-  std::shared_ptr<ScriptedTagger> none;
-  tagger = none;
-  start(iudl::OVX, iudl::V5);
-  sd_test::LogCapture log;
-  EXPECT_EQ(run(), 0);
-  EXPECT_TRUE(log.has("QK Debug: Execute called without proper tagger initialization. Execute aborted !"));
-}
-
 TEST_F(Frames, BadFramesAreRefusedAndChangeNothing) {
   start(iudl::OVX_FRAME, iudl::V5);
   tagger->answers[ROI_AND_SCENE] = {tag("Food", 0.8f)};

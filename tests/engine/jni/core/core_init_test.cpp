@@ -261,6 +261,43 @@ TEST_F(Initialization, LateReportOfAnEarlierStartIsIgnored) {
   EXPECT_FALSE(calls[0].ok);
 }
 
+namespace {
+
+Impl* g_ready_impl = nullptr;
+int g_frame_in_callback = -1;
+
+// An application that feeds a frame as soon as it hears that the detector is ready.
+void execute_when_ready(bool ok, int mode) {
+  CallbackLog::record(ok, mode);
+  if (!ok) return;
+  auto frame = core_test::bgr_frame(64, 48);
+  g_frame_in_callback = g_ready_impl->execute(frame.data(), 64, 48, iudl::BGR, 0);
+}
+
+}  // namespace
+
+TEST_F(Initialization, ReadyReportComesWithTheTaggerInPlace) {
+  // The networks finish before the factory call has returned.
+  factory.report = FakeFactory::Report::kNow;
+  g_ready_impl = &impl;
+  g_frame_in_callback = -1;
+  impl.get_config()->setModelFilePath(models.path());
+  ASSERT_EQ(impl.initialize(&execute_when_ready), 1);
+  ASSERT_EQ(CallbackLog::instance().take().size(), 1u);
+  EXPECT_EQ(g_frame_in_callback, 1);
+}
+
+TEST_F(Initialization, EarlySuccessWithoutTaggerReportsFailure) {
+  factory.tagger = nullptr;
+  factory.report = FakeFactory::Report::kNow;
+  EXPECT_EQ(init(models.path(), iudl::OVX), 1);
+  const auto calls = CallbackLog::instance().take();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_FALSE(calls[0].ok);
+  EXPECT_FALSE(impl.is_initialized());
+  EXPECT_FALSE(impl.is_init_in_progress());
+}
+
 TEST_F(Initialization, NoFactoryReportsFalse) {
   impl.set_tagger_factory_maker(nullptr);
   EXPECT_EQ(init(models.path(), iudl::OVX), 1);
