@@ -253,11 +253,10 @@ bool FaceInfo::process() {
     }
     const int64_t fw = static_cast<int64_t>(b->right) - b->left;
     const int64_t fh = static_cast<int64_t>(b->bottom) - b->top;
-    // An inverted box has no area, even when both of its extents are negative.
-    if (fw <= 0 || fh <= 0) continue;
-    if (fw >= smallest || fh >= smallest) continue;
-    const int64_t face_area = fw * fh;
-    if (face_area < smallest) {
+    // Worked out wide so that garbage corners cannot overflow. The area is the product of the two
+    // extents as they stand: a box inverted on both axes measures like its upright twin.
+    const __int128 face_area = static_cast<__int128>(fw) * fh;
+    if (face_area > 0 && face_area < smallest) {
       KAV_LOG("Face Debug: minFaceSize is %d", static_cast<int>(face_area));
       smallest = static_cast<int>(face_area);
       chosen = i;

@@ -89,10 +89,10 @@ TEST(FaceInfoGarbage, EveryRecordAndOrientationGivesAUsableState) {
       // Without a usable size process() leaves the salient id as it was (0 after construction).
       const bool selected = log.has("Face Debug: Process FaceInfo -  is called");
       if (selected && sid >= 0) {
-        // A salient face has a real, non-inverted box whose centre lies on the image.
+        // A salient face has a box of positive area, (right - left) x (bottom - top), whose centre
+        // lies on the image.
         const Rectangle r = fi.getFaceBounds(sid);
-        EXPECT_LT(r.left, r.right);
-        EXPECT_LT(r.top, r.bottom);
+        EXPECT_GT((static_cast<int64_t>(r.right) - r.left) * (static_cast<int64_t>(r.bottom) - r.top), 0);
         EXPECT_GE(r.getCenterX(), 0);
         EXPECT_GE(r.getCenterY(), 0);
         EXPECT_LE(static_cast<uint64_t>(r.getCenterX()), c.width);
@@ -142,16 +142,38 @@ TEST(FaceInfoGarbage, HugeFaceSaturatesInsteadOfWrapping) {
   EXPECT_EQ(r.width, INT_MAX);
 }
 
-TEST(FaceInfoGarbage, InvertedFaceHasNoArea) {
-  // Both extents negative would multiply to a positive area; such a box is not a face.
-  FaceInfo fi;
-  fi.setImageSize(1000, 1000);
-  std::vector<char> buf = RecordBytes().face(600, 600, 400, 400, 50).take();
-  fi.setFaceInfo(buf.data(), 1, iudl::FACES);
-  fi.process();
-  EXPECT_EQ(fi.getSalientFaceId(), -1);
-  EXPECT_FALSE(fi.person_check);
-  EXPECT_FALSE(fi.face_check);
+TEST(FaceInfoGarbage, FaceAreaIsTheProductOfItsExtentsAsTheyStand) {
+  // The area is (right - left) x (bottom - top): a box inverted on both axes counts like its upright
+  // twin, one inverted on a single axis has a negative area and is never chosen.
+  struct Case {
+    const char* name;
+    Box face;
+    int salient;
+    bool person;
+    bool face_shot;
+  };
+  // The face check asks for less than three face heights below the face: 400 < 3 x 200 + 3 for the
+  // upright box, while the inverted box's height is -200.
+  const Case cases[] = {
+      {"Upright", {400, 400, 600, 600}, 0, true, true},
+      {"InvertedOnBothAxes", {600, 600, 400, 400}, 0, true, false},
+      {"InvertedHorizontally", {600, 400, 400, 600}, -1, false, false},
+      {"InvertedVertically", {400, 600, 600, 400}, -1, false, false},
+      {"FlatBox", {400, 500, 600, 500}, -1, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FaceInfo fi;
+    fi.setImageSize(1000, 1000);
+    std::vector<char> buf = RecordBytes().face(c.face.left, c.face.top, c.face.right, c.face.bottom, 50).take();
+    fi.setFaceInfo(buf.data(), 1, iudl::FACES);
+    sd_test::LogCapture log;
+    fi.process();
+    EXPECT_EQ(fi.getSalientFaceId(), c.salient);
+    EXPECT_EQ(fi.person_check, c.person);
+    EXPECT_EQ(log.has("Face Debug: minFaceSize is 40000"), c.salient == 0);
+    EXPECT_EQ(fi.face_check, c.face_shot);
+  }
 }
 
 TEST(FaceInfoGarbage, UnusableImageAreaTakesTheNoSizePath) {
