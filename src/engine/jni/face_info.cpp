@@ -205,16 +205,16 @@ bool FaceInfo::process() {
   uint64_t W = 0;
   uint64_t H = 0;
   image_extent(W, H);
-  // The checks work on the frame area as an int; a frame without area (or one too large for it)
-  // leaves nothing to measure faces against.
-  const bool area_unusable = image_size && (W == 0 || H == 0 || W > static_cast<uint64_t>(kIntMax) ||
-                                            H > static_cast<uint64_t>(kIntMax) || W * H > static_cast<uint64_t>(kIntMax));
+  // The checks work on the frame area as an int; a size too large for it would overflow, so such a
+  // frame is treated as one without a size. A zero extent fits and simply lets no face be chosen.
+  const bool area_unusable = image_size && (W > static_cast<uint64_t>(kIntMax) || H > static_cast<uint64_t>(kIntMax) ||
+                                            W * H > static_cast<uint64_t>(kIntMax));
   if (n_faces < 1 || faces.empty() || !image_size || area_unusable) {
     KAV_LOG("Face Debug: Process FaceInfo -  image_orientation %d, n_faces is %d", image_orientation, n_faces);
     if (faces.empty()) KAV_LOG("Face Debug: Process FaceInfo -  faces is NULL");
     if (!active_array_size) KAV_LOG("Face Debug: Process FaceInfo -  active_array_size is NULL");
     if (!image_size) KAV_LOG("Face Debug: Process FaceInfo -  image_size is NULL");
-    if (area_unusable) KAV_LOG("Face Debug: Process FaceInfo -  image_size is empty or too large");
+    if (area_unusable) KAV_LOG("Face Debug: Process FaceInfo -  image_size is too large");
     if (!crop_region) KAV_LOG("Face Debug: Process FaceInfo -  crop_region is NULL");
     KAV_LOG("Face Debug: the result of condition check for Process FaceInfo -  is false...");
     return true;

@@ -176,8 +176,8 @@ TEST(FaceInfoGarbage, FaceAreaIsTheProductOfItsExtentsAsTheyStand) {
   }
 }
 
-TEST(FaceInfoGarbage, UnusableImageAreaTakesTheNoSizePath) {
-  for (uint64_t w : {uint64_t{0}, uint64_t{70000}, UINT64_MAX}) {
+TEST(FaceInfoGarbage, ImageAreaBeyondTheIntRangeTakesTheNoSizePath) {
+  for (uint64_t w : {uint64_t{70000}, UINT64_MAX}) {
     SCOPED_TRACE(w);
     FaceInfo fi;
     std::vector<char> size = RecordBytes().size(w, 70000).take();
@@ -186,10 +186,34 @@ TEST(FaceInfoGarbage, UnusableImageAreaTakesTheNoSizePath) {
     fi.setFaceInfo(buf.data(), 1, iudl::FACES);
     sd_test::LogCapture log;
     EXPECT_TRUE(fi.process());
-    EXPECT_TRUE(log.has("Face Debug: Process FaceInfo -  image_size is empty or too large"));
+    EXPECT_TRUE(log.has("Face Debug: Process FaceInfo -  image_size is too large"));
     EXPECT_TRUE(log.has("Face Debug: the result of condition check for Process FaceInfo -  is false..."));
     EXPECT_FALSE(log.has("Face Debug: Process FaceInfo -  is called"));
     EXPECT_EQ(fi.getSalientFaceId(), 0);
+  }
+}
+
+TEST(FaceInfoGarbage, ZeroImageExtentSelectsNoFace) {
+  // A zero extent gives a frame area of 0: the selection runs, but no face area lies below it, so
+  // there is no salient face (not the 0 left by construction) and no flag.
+  struct Case {
+    uint64_t width, height;
+  };
+  for (const Case& c : {Case{0, 1500}, Case{2000, 0}, Case{0, 0}}) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    FaceInfo fi;
+    std::vector<char> size = RecordBytes().size(c.width, c.height).take();
+    fi.setFaceInfo(size.data(), 1, iudl::IMAGE_SIZE);
+    std::vector<char> buf = RecordBytes().face(0, 0, 10, 10, 50).face(0, 0, 20, 20, 50).take();
+    fi.setFaceInfo(buf.data(), 2, iudl::FACES);
+    sd_test::LogCapture log;
+    EXPECT_TRUE(fi.process());
+    EXPECT_TRUE(log.has("Face Debug: Process FaceInfo -  is called"));
+    EXPECT_FALSE(log.contains("image_size is too large"));
+    EXPECT_EQ(fi.getSalientFaceId(), -1);
+    EXPECT_FALSE(fi.face_check);
+    EXPECT_FALSE(fi.person_check);
+    EXPECT_FALSE(fi.people_check);
   }
 }
 
