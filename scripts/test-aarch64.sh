@@ -35,7 +35,7 @@ if [ "${#missing[@]}" -gt 0 ]; then
   apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-jobs=$(nproc)
+jobs=${SD_JOBS:-$(nproc)}
 echo "=== aarch64: configure and build"
 cmake --preset aarch64
 cmake --build --preset aarch64 -j "${jobs}"

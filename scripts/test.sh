@@ -14,3 +14,4 @@ for preset in default asan; do
   echo "=== ${preset}: tests"
   ctest --preset "${preset}" -j "${jobs}"
 done
+bash scripts/test-aarch64.sh
