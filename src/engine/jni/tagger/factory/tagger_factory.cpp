@@ -28,6 +28,15 @@ constexpr const char* kDetector = "ovx_detector";
 constexpr const char* kVerifier = "ovx_verifier";
 
 const char* outcome(bool ok) { return ok ? "completed" : "failed"; }
+
+// Without a completion function the networks have opened (or not) by the time they are built, and
+// nothing else would tell the caller: a tagger over a network that failed to open could never tag a
+// frame, so no tagger is the answer.
+bool opened_synchronously(NNet& net, const char* module_name) {
+  if (net.get_open_status()) return true;
+  KAV_LOG("QK Debug: %s module net initialization was %s", module_name, outcome(false));
+  return false;
+}
 }  // namespace
 
 TaggerFactory_NX::TaggerFactory_NX() = default;
@@ -102,6 +111,7 @@ std::shared_ptr<BaseTagger> TaggerFactory_NX::get_tagger(std::shared_ptr<Config>
     const std::string path = get_model_path(default_path, kVerifier, cfg.model_path);
     auto verifier = std::make_shared<Classifier>(path, kVerifier, std::vector<std::string>{"prob"}, cfg.compute_unit,
                                                  cfg.execution_data_type, cfg.latency, single_module);
+    if (!completion && !opened_synchronously(*verifier, kVerifier)) return nullptr;
     auto store = std::make_shared<DataHandler>(DataFactory::get_data(version, iudl::CH));
     return std::make_shared<OvxTaggerVerifier>(verifier, store);
   }
@@ -129,6 +139,9 @@ std::shared_ptr<BaseTagger> TaggerFactory_NX::get_tagger(std::shared_ptr<Config>
   // A version without a tagger has no taxonomy document either: building a store from the number
   // that stands in for a missing document would throw instead of answering "no tagger".
   if (version < iudl::V2 || version > iudl::V8) return nullptr;
+  if (!completion && !(opened_synchronously(*classifier, kClassifier) && opened_synchronously(*detector, kDetector)))
+    return nullptr;
+
   auto store = std::make_shared<DataHandler>(DataFactory::get_data(version, mode));
   const bool frame = mode == iudl::OVX_FRAME;
   switch (version) {

@@ -380,6 +380,32 @@ TEST(TaggerFactoryGetTagger, WithoutCompletionTheNetworksAreOpenOnReturn) {
   EXPECT_TRUE(factory.get_module_status().empty());
 }
 
+// Opened synchronously, a network that failed would leave a tagger that can never tag a frame and
+// nothing to tell the caller so: no tagger is built.
+TEST(TaggerFactoryGetTagger, WithoutCompletionAFailedOpenBuildsNoTagger) {
+  struct Case {
+    iudl::Mode mode;
+    const char* classifier_faults;
+    const char* detector_faults;
+  };
+  const Case cases[] = {
+      {iudl::CH, R"({"open":"fail"})", ""},
+      {iudl::CH, R"({"open":"throw"})", ""},
+      {iudl::OVX, R"({"open":"fail"})", ""},
+      {iudl::OVX, "", R"({"open":"fail"})"},
+  };
+  for (const Case& c : cases) {
+    Models models(c.classifier_faults, c.detector_faults);
+    sd_test::LogCapture log;
+    TaggerFactory_NX factory;
+    EXPECT_FALSE(factory.get_tagger(config_for(models, iudl::V8, c.mode), nullptr)) << c.mode;
+    EXPECT_TRUE(log.contains("module net initialization was failed")) << c.mode;
+  }
+  Models healthy;
+  TaggerFactory_NX factory;
+  EXPECT_TRUE(factory.get_tagger(config_for(healthy, iudl::V8, iudl::CH), nullptr));
+}
+
 std::vector<std::string> status_lines(const sd_test::LogCapture& log) {
   std::vector<std::string> out;
   for (const std::string& t : log.texts()) {
