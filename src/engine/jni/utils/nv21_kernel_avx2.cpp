@@ -8,8 +8,9 @@
 
 #include "utils/nv21_bgr_interleave_masks.h"
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
+// Built for the instruction set on a per-function basis (GCC and Clang alike), so the rest of the
+// library keeps the baseline and the path is chosen at run time.
+#define KAV_TARGET_AVX2 __attribute__((target("avx2")))
 
 namespace kav_arm_neon {
 namespace detail {
@@ -21,7 +22,7 @@ struct ChromaTerms {
   __m256 rv, gu, gv, bu;
 };
 
-inline ChromaTerms chroma_terms(__m256i v_bytes, __m256i u_bytes) {
+KAV_TARGET_AVX2 inline ChromaTerms chroma_terms(__m256i v_bytes, __m256i u_bytes) {
   const __m256 offset = _mm256_set1_ps(-128.0f);
   const __m256 v = _mm256_add_ps(_mm256_cvtepi32_ps(v_bytes), offset);
   const __m256 u = _mm256_add_ps(_mm256_cvtepi32_ps(u_bytes), offset);
@@ -29,7 +30,7 @@ inline ChromaTerms chroma_terms(__m256i v_bytes, __m256i u_bytes) {
           _mm256_mul_ps(v, _mm256_set1_ps(-0.714f)), _mm256_mul_ps(u, _mm256_set1_ps(1.773f))};
 }
 
-inline __m256i to_bytes(__m256 a, __m256 b, __m256 c, __m256 d) {
+KAV_TARGET_AVX2 inline __m256i to_bytes(__m256 a, __m256 b, __m256 c, __m256 d) {
   return _mm256_packus_epi16(_mm256_packs_epi32(_mm256_cvttps_epi32(a), _mm256_cvttps_epi32(b)),
                              _mm256_packs_epi32(_mm256_cvttps_epi32(c), _mm256_cvttps_epi32(d)));
 }
@@ -38,7 +39,7 @@ struct Masks {
   __m256i m[9];
 };
 
-inline void convert_row32(const unsigned char* y, unsigned char* d, const ChromaTerms& e,
+KAV_TARGET_AVX2 inline void convert_row32(const unsigned char* y, unsigned char* d, const ChromaTerms& e,
                           const ChromaTerms& o, const Masks& masks) {
   const __m256i low = _mm256_set1_epi32(0xFF);
   const __m256i luma = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y));
@@ -69,7 +70,7 @@ inline void convert_row32(const unsigned char* y, unsigned char* d, const Chroma
 
 }  // namespace
 
-void nv21_single_rows_avx2(const unsigned char* y0, const unsigned char* y1, const unsigned char* vu,
+KAV_TARGET_AVX2 void nv21_single_rows_avx2(const unsigned char* y0, const unsigned char* y1, const unsigned char* vu,
                            unsigned char* d0, unsigned char* d1, int begin, int end) {
   Masks masks;
   for (int i = 0; i < 9; ++i) {
@@ -98,6 +99,6 @@ void nv21_single_rows_avx2(const unsigned char* y0, const unsigned char* y1, con
 }  // namespace detail
 }  // namespace kav_arm_neon
 
-#pragma GCC pop_options
+#undef KAV_TARGET_AVX2
 
 #endif

@@ -8,8 +8,9 @@
 
 #include "utils/nv21_bgr_interleave_masks.h"
 
-#pragma GCC push_options
-#pragma GCC target("sse4.1")
+// Built for the instruction set on a per-function basis (GCC and Clang alike), so the rest of the
+// library keeps the baseline and the path is chosen at run time.
+#define KAV_TARGET_SSE41 __attribute__((target("sse4.1")))
 
 namespace kav_arm_neon {
 namespace detail {
@@ -20,7 +21,7 @@ struct ChromaTerms {
   __m128 rv, gu, gv, bu;
 };
 
-inline ChromaTerms chroma_terms(__m128i v_bytes, __m128i u_bytes) {
+KAV_TARGET_SSE41 inline ChromaTerms chroma_terms(__m128i v_bytes, __m128i u_bytes) {
   const __m128 offset = _mm_set1_ps(-128.0f);
   const __m128 v = _mm_add_ps(_mm_cvtepi32_ps(v_bytes), offset);
   const __m128 u = _mm_add_ps(_mm_cvtepi32_ps(u_bytes), offset);
@@ -29,12 +30,12 @@ inline ChromaTerms chroma_terms(__m128i v_bytes, __m128i u_bytes) {
 }
 
 // Truncates toward zero and saturates to 0..255, which is exactly the clamp of the formulas.
-inline __m128i to_bytes(__m128 a, __m128 b, __m128 c, __m128 d) {
+KAV_TARGET_SSE41 inline __m128i to_bytes(__m128 a, __m128 b, __m128 c, __m128 d) {
   return _mm_packus_epi16(_mm_packs_epi32(_mm_cvttps_epi32(a), _mm_cvttps_epi32(b)),
                           _mm_packs_epi32(_mm_cvttps_epi32(c), _mm_cvttps_epi32(d)));
 }
 
-inline void convert_row16(const unsigned char* y, unsigned char* d, const ChromaTerms& e,
+KAV_TARGET_SSE41 inline void convert_row16(const unsigned char* y, unsigned char* d, const ChromaTerms& e,
                           const ChromaTerms& o) {
   const __m128i low = _mm_set1_epi32(0xFF);
   const __m128i luma = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y));
@@ -63,7 +64,7 @@ inline void convert_row16(const unsigned char* y, unsigned char* d, const Chroma
 
 }  // namespace
 
-void nv21_single_rows_sse41(const unsigned char* y0, const unsigned char* y1, const unsigned char* vu,
+KAV_TARGET_SSE41 void nv21_single_rows_sse41(const unsigned char* y0, const unsigned char* y1, const unsigned char* vu,
                             unsigned char* d0, unsigned char* d1, int begin, int end) {
   const __m128i low = _mm_set1_epi32(0xFF);
   for (int c = begin; c < end; c += 16) {
@@ -80,6 +81,6 @@ void nv21_single_rows_sse41(const unsigned char* y0, const unsigned char* y1, co
 }  // namespace detail
 }  // namespace kav_arm_neon
 
-#pragma GCC pop_options
+#undef KAV_TARGET_SSE41
 
 #endif
