@@ -1,0 +1,230 @@
+#include "Options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace scene_detect {
+namespace {
+
+bool parse_int(const std::string& text, long min, long max, int& out) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (errno != 0 || end == nullptr || *end != '\0' || v < min || v > max) return false;
+  out = static_cast<int>(v);
+  return true;
+}
+
+bool parse_size(const std::string& text, int& w, int& h) {
+  const auto x = text.find_first_of("xX");
+  if (x == std::string::npos) return false;
+  // Camera buffers of more than 16384 pixels a side do not exist; the bound also keeps every
+  // buffer size the tool computes far inside 64 bits.
+  return parse_int(text.substr(0, x), 1, 16384, w) && parse_int(text.substr(x + 1), 1, 16384, h);
+}
+
+bool parse_mode(const std::string& text, iudl::Mode& out) {
+  if (text == "ovx") out = iudl::OVX;
+  else if (text == "ch") out = iudl::CH;
+  else if (text == "video") out = iudl::OVX_VIDEO;
+  else if (text == "frame") out = iudl::OVX_FRAME;
+  else return false;
+  return true;
+}
+
+}  // namespace
+
+bool parse_format(const std::string& name, iudl::ImageFormat& out) {
+  if (name == "nv21") out = iudl::NV21;
+  else if (name == "nv12") out = iudl::NV12;
+  else if (name == "rgba") out = iudl::RGBA;
+  else if (name == "bgr") out = iudl::BGR;
+  else return false;
+  return true;
+}
+
+const char* format_name(iudl::ImageFormat format) {
+  switch (format) {
+    case iudl::NV21: return "nv21";
+    case iudl::NV12: return "nv12";
+    case iudl::RGBA: return "rgba";
+    case iudl::BGR: return "bgr";
+  }
+  return "bgr";
+}
+
+const char* mode_name(iudl::Mode mode) {
+  switch (mode) {
+    case iudl::OVX: return "ovx";
+    case iudl::CH: return "ch";
+    case iudl::OVX_VIDEO: return "video";
+    case iudl::OVX_FRAME: return "frame";
+  }
+  return "?";
+}
+
+ParseResult parse_options(const std::vector<std::string>& args) {
+  ParseResult r;
+  Options& o = r.options;
+  auto fail = [&r](std::string message) {
+    r.ok = false;
+    r.error = std::move(message);
+    return r;
+  };
+  bool only_inputs = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (only_inputs || a.empty() || a[0] != '-' || a == "-") {
+      o.inputs.push_back(a);
+      continue;
+    }
+    if (a == "--") {
+      only_inputs = true;
+      continue;
+    }
+    // Both "--opt value" and "--opt=value".
+    std::string name = a;
+    std::string value;
+    bool inline_value = false;
+    const auto eq = a.find('=');
+    if (a.rfind("--", 0) == 0 && eq != std::string::npos) {
+      name = a.substr(0, eq);
+      value = a.substr(eq + 1);
+      inline_value = true;
+    }
+    auto take = [&](const char* what) -> bool {
+      if (inline_value) return true;
+      if (i + 1 >= args.size()) {
+        r.error = name + " needs " + what;
+        return false;
+      }
+      value = args[++i];
+      return true;
+    };
+    auto flag = [&]() -> bool {
+      if (inline_value) {
+        r.error = name + " takes no value";
+        return false;
+      }
+      return true;
+    };
+
+    if (name == "-h" || name == "--help") {
+      if (!flag()) return fail(r.error);
+      o.help = true;
+    } else if (name == "--json") {
+      if (!flag()) return fail(r.error);
+      o.json = true;
+    } else if (name == "--log") {
+      if (!flag()) return fail(r.error);
+      o.log = true;
+    } else if (name == "--no-progress") {
+      if (!flag()) return fail(r.error);
+      o.progress = false;
+    } else if (name == "--models") {
+      if (!take("a directory")) return fail(r.error);
+      if (value.empty()) return fail("--models needs a directory");
+      o.models = value;
+    } else if (name == "--mode") {
+      if (!take("ovx, ch, video or frame")) return fail(r.error);
+      if (!parse_mode(value, o.mode)) return fail("--mode must be ovx, ch, video or frame, not '" + value + "'");
+    } else if (name == "--top") {
+      if (!take("a number")) return fail(r.error);
+      if (!parse_int(value, 0, iudl::SCENE_CATEGORY_COUNT, o.top))
+        return fail("--top must be a whole number from 0 to " + std::to_string(iudl::SCENE_CATEGORY_COUNT) +
+                    ", not '" + value + "'");
+    } else if (name == "--annotate") {
+      if (!take("a directory")) return fail(r.error);
+      if (value.empty()) return fail("--annotate needs a directory");
+      o.annotate_dir = value;
+    } else if (name == "--bench") {
+      if (!take("a number of runs")) return fail(r.error);
+      if (!parse_int(value, 1, 100000, o.bench))
+        return fail("--bench must be a whole number of runs from 1 to 100000, not '" + value + "'");
+    } else if (name == "--raw") {
+      if (!take("a size WxH")) return fail(r.error);
+      if (!parse_size(value, o.raw_width, o.raw_height))
+        return fail("--raw must be a size WxH (each side 1 to 16384), not '" + value + "'");
+      o.raw = true;
+    } else if (name == "--format") {
+      if (!take("nv21, nv12, rgba or bgr")) return fail(r.error);
+      if (!parse_format(value, o.format)) return fail("--format must be nv21, nv12, rgba or bgr, not '" + value + "'");
+      o.format_given = true;
+    } else if (name == "--orientation") {
+      if (!take("0, 90, 180 or 270")) return fail(r.error);
+      if (!parse_int(value, 0, 270, o.orientation) || o.orientation % 90 != 0)
+        return fail("--orientation must be 0, 90, 180 or 270, not '" + value + "'");
+    } else if (name == "--every") {
+      if (!take("a number of frames")) return fail(r.error);
+      if (!parse_int(value, 1, std::numeric_limits<int>::max(), o.every))
+        return fail("--every must be a whole number of frames, at least 1, not '" + value + "'");
+    } else if (name == "--meta") {
+      if (!take("a JSON file")) return fail(r.error);
+      o.meta_file = value;
+    } else if (name == "--meta-dir") {
+      if (!take("a directory")) return fail(r.error);
+      o.meta_dir = value;
+    } else if (name == "--timeout") {
+      if (!take("a number of seconds")) return fail(r.error);
+      char* end = nullptr;
+      errno = 0;
+      const double t = std::strtod(value.c_str(), &end);
+      if (value.empty() || errno != 0 || *end != '\0' || !std::isfinite(t) || t <= 0 || t > 3600)
+        return fail("--timeout must be a number of seconds above 0 and at most 3600, not '" + value + "'");
+      o.timeout_s = t;
+    } else {
+      return fail("unknown option '" + a + "'");
+    }
+  }
+  if (o.help) {
+    r.ok = true;
+    return r;
+  }
+  if (o.inputs.empty()) return fail("no input given (pictures, directories, videos or raw dumps)");
+  if (!o.meta_file.empty() && !o.meta_dir.empty()) return fail("--meta and --meta-dir exclude each other");
+  if (o.raw && !o.format_given) o.format = iudl::NV21;
+  if (o.raw && (o.format == iudl::NV21 || o.format == iudl::NV12) && (o.raw_width % 2 || o.raw_height % 2))
+    return fail("--raw: NV21 and NV12 buffers need an even width and height");
+  r.ok = true;
+  return r;
+}
+
+std::string usage_text() {
+  return R"(Usage: scene-detect [options] INPUT...
+
+Runs the scene detector over pictures, directories of pictures (searched recursively), videos
+and raw camera dumps, and prints what it reports for every frame.
+
+Inputs and frames:
+  --raw WxH            inputs are raw camera buffers of W x H pixels (a file may hold several
+                       frames back to back)
+  --format F           nv21, nv12, rgba or bgr: the layout of raw buffers (default nv21); for
+                       pictures and videos, the layout the frames are converted to before they
+                       are handed to the detector (default bgr)
+  --orientation D      0, 90, 180 or 270: the orientation passed with every frame (default 0)
+  --every N            videos: take every N-th frame (default 1)
+  --meta FILE          face metadata (JSON) sent before every frame
+  --meta-dir DIR       face metadata per frame: DIR/<name>.json, for video frames
+                       DIR/<name>_<frame>.json first
+Detector:
+  --models DIR         model directory (default: the demo models installed with the tool)
+  --mode M             ovx, ch, video or frame (default ovx)
+  --timeout S          seconds to wait for the models to open (default 30)
+Output:
+  --top N              records printed per frame, 0 for all (default 5)
+  --json               one JSON object per line and frame on standard output
+  --annotate DIR       write copies of the frames with boxes and labels into DIR
+  --bench N            execute every frame N times and report min/median/max
+  --log                the library's log lines on standard error
+  --no-progress        no progress bar on standard error
+  -h, --help           this text
+
+Exit status: 0 all inputs processed; 1 some input could not be read (the others were processed);
+2 bad command line; 3 the model directory did not initialize.
+)";
+}
+
+}  // namespace scene_detect

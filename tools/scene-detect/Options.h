@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "iudl/SceneTypes.h"
+
+namespace scene_detect {
+
+// What one run of the tool was asked to do, as parsed from its command line.
+struct Options {
+  std::vector<std::string> inputs;
+  std::string models;  // empty: the demo models installed with the tool
+  iudl::Mode mode = iudl::OVX;
+  int top = 5;  // records printed per frame; 0 prints all
+  bool json = false;
+  std::string annotate_dir;
+  bool log = false;
+  int bench = 0;  // 0: one execute per frame, no statistics
+  bool raw = false;
+  int raw_width = 0;
+  int raw_height = 0;
+  bool format_given = false;
+  iudl::ImageFormat format = iudl::BGR;
+  int orientation = 0;
+  int every = 1;  // videos: every n-th frame
+  std::string meta_file;
+  std::string meta_dir;
+  double timeout_s = 30.0;
+  bool progress = true;
+  bool help = false;
+};
+
+struct ParseResult {
+  bool ok = false;
+  std::string error;  // set when !ok
+  Options options;
+};
+
+// Parses the arguments after the program name. Never exits and never prints: the caller decides.
+ParseResult parse_options(const std::vector<std::string>& args);
+
+std::string usage_text();
+
+// "nv21" -> NV21 ...; false for an unknown name.
+bool parse_format(const std::string& name, iudl::ImageFormat& out);
+const char* format_name(iudl::ImageFormat format);
+const char* mode_name(iudl::Mode mode);
+
+}  // namespace scene_detect

@@ -1,0 +1,228 @@
+#include "SceneDetectApp.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "Annotator.h"
+#include "CameraBuffer.h"
+#include "DetectorSession.h"
+#include "FaceMetadata.h"
+#include "FrameSource.h"
+#include "InputCollector.h"
+#include "LibraryLog.h"
+#include "Options.h"
+#include "ProgressBar.h"
+#include "ResultPrinter.h"
+
+namespace fs = std::filesystem;
+
+namespace scene_detect {
+namespace {
+
+void error_line(ProgressBar& bar, const std::string& message) {
+  bar.clear();
+  std::fprintf(stderr, "scene-detect: %s\n", message.c_str());
+}
+
+const char* const kModules[][2] = {{"ovx_classifier", "ovx_detector"}, {"ovx_verifier", nullptr},
+                                   {"ovx_classifier", nullptr}, {"ovx_classifier", "ovx_detector"}};
+
+// The metadata for one frame: the one file for all frames, or the frame's own file in the
+// metadata directory (none is fine). false with a message for a file that exists but is broken.
+bool frame_metadata(const Options& o, const FaceMetadata& shared, const InputItem& item, int frame, bool multi,
+                    FaceMetadata& out, std::string& error) {
+  if (!o.meta_file.empty()) {
+    out = shared;
+    return true;
+  }
+  out = FaceMetadata();
+  if (o.meta_dir.empty()) return true;
+  const std::string stem = fs::path(item.relative).replace_extension().string();
+  std::vector<fs::path> candidates;
+  if (multi) candidates.push_back(fs::path(o.meta_dir) / (stem + "_" + std::to_string(frame) + ".json"));
+  candidates.push_back(fs::path(o.meta_dir) / (stem + ".json"));
+  for (const fs::path& p : candidates) {
+    std::error_code ec;
+    if (fs::is_regular_file(p, ec)) return FaceMetadata::load(p.string(), out, error);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string default_models_dir(const std::string& exe_path) {
+  std::error_code ec;
+  fs::path exe = fs::canonical(exe_path, ec);
+  if (ec) exe = fs::absolute(exe_path, ec);
+  return (exe.parent_path().parent_path() / "share" / "scene-detect" / "models" / "demo").string();
+}
+
+int run_scene_detect(const std::string& exe_path, const std::vector<std::string>& args) {
+  const ParseResult parsed = parse_options(args);
+  if (!parsed.ok) {
+    std::fprintf(stderr, "scene-detect: %s\nTry 'scene-detect --help' for the options.\n", parsed.error.c_str());
+    return kExitUsage;
+  }
+  const Options& o = parsed.options;
+  if (o.help) {
+    std::fputs(usage_text().c_str(), stdout);
+    return kExitOk;
+  }
+  install_library_logger(o.log);
+
+  FaceMetadata shared_meta;
+  if (!o.meta_file.empty()) {
+    std::string error;
+    if (!FaceMetadata::load(o.meta_file, shared_meta, error)) {
+      std::fprintf(stderr, "scene-detect: %s\n", error.c_str());
+      return kExitUsage;
+    }
+  }
+  if (!o.meta_dir.empty()) {
+    std::error_code ec;
+    if (!fs::is_directory(o.meta_dir, ec)) {
+      std::fprintf(stderr, "scene-detect: --meta-dir '%s' is not a directory\n", o.meta_dir.c_str());
+      return kExitUsage;
+    }
+  }
+
+  // The library appends module names to the model path as it stands, and takes any path with a
+  // "." in it for a model file: hand it an absolute directory path that ends in "/".
+  const std::string given_models = o.models.empty() ? default_models_dir(exe_path) : o.models;
+  std::error_code ec;
+  const fs::path models = fs::canonical(given_models, ec);
+  if (ec || !fs::is_directory(models, ec)) {
+    std::fprintf(stderr, "scene-detect: model directory '%s' does not exist or is not a directory\n",
+                 given_models.c_str());
+    return kExitInitFailed;
+  }
+  std::string model_dir = models.string();
+  if (model_dir.back() != '/') model_dir += '/';
+  if (model_dir.find('.') != std::string::npos) {
+    std::fprintf(stderr,
+                 "scene-detect: warning: the model directory path '%s' contains a '.', which the library takes "
+                 "for a model file name; modules whose info file gives no \"model_path\" will not open\n",
+                 model_dir.c_str());
+  }
+  for (const char* module : kModules[static_cast<int>(o.mode)]) {
+    if (module == nullptr) continue;
+    if (!fs::exists(fs::path(model_dir) / module, ec)) {
+      std::fprintf(stderr, "scene-detect: warning: no module '%s' in '%s' (mode %s needs it)\n", module,
+                   model_dir.c_str(), mode_name(o.mode));
+    }
+  }
+
+  InputList inputs = collect_inputs(o.inputs, o.raw);
+  int failures = 0;
+  for (const std::string& e : inputs.errors) {
+    std::fprintf(stderr, "scene-detect: %s\n", e.c_str());
+    ++failures;
+  }
+  if (inputs.items.empty()) {
+    std::fprintf(stderr, "scene-detect: nothing to process\n");
+    return kExitInputFailed;
+  }
+
+  DetectorSession session;
+  switch (session.initialize(model_dir, o.mode, o.timeout_s)) {
+    case DetectorSession::InitResult::Ready:
+      break;
+    case DetectorSession::InitResult::Refused:
+      std::fprintf(stderr, "scene-detect: the library refused to initialize with '%s'\n", model_dir.c_str());
+      return kExitInitFailed;
+    case DetectorSession::InitResult::Failed:
+      std::fprintf(stderr,
+                   "scene-detect: the models in '%s' did not initialize (mode %s); run with --log to see why\n",
+                   model_dir.c_str(), mode_name(o.mode));
+      return kExitInitFailed;
+    case DetectorSession::InitResult::TimedOut:
+      std::fprintf(stderr, "scene-detect: the models in '%s' did not report within %g s (mode %s)\n",
+                   model_dir.c_str(), o.timeout_s, mode_name(o.mode));
+      std::fflush(stdout);
+      std::fflush(stderr);
+      // The library's opening threads may still be blocked; destroying the detector would wait
+      // for them, and leaving through exit() would run destructors under their feet.
+      session.abandon();
+      std::_Exit(kExitInitFailed);
+  }
+
+  bool long_run = inputs.items.size() > 1;
+  for (const InputItem& item : inputs.items) long_run = long_run || item.kind == InputKind::Video;
+  ProgressBar bar(stderr, o.progress && !o.json && long_run && isatty(STDERR_FILENO) == 1);
+  const Annotator annotator(o.annotate_dir);
+
+  long done = 0;
+  long total = 0;
+  for (std::size_t i = 0; i < inputs.items.size(); ++i) {
+    const InputItem& item = inputs.items[i];
+    FrameSource source;
+    std::string error;
+    if (!source.open(item, o, error)) {
+      error_line(bar, "cannot read '" + item.path + "': " + error + (item.from_directory ? " (skipped)" : ""));
+      if (o.json) std::fputs(format_json_error(item.path, error).c_str(), stdout);
+      ++failures;
+      continue;
+    }
+    // Pictures count one frame each; a video adds its frames once it is opened.
+    total = static_cast<long>(inputs.items.size()) - static_cast<long>(i) + done - 1 +
+            (source.expected_frames() > 0 ? source.expected_frames() : 1);
+    const bool multi = item.kind != InputKind::Image;
+    Frame frame;
+    while (source.next(frame, error)) {
+      bar.update(done, total, item.relative);
+      FaceMetadata meta;
+      std::string meta_error;
+      if (!frame_metadata(o, shared_meta, item, frame.index, multi, meta, meta_error)) {
+        error_line(bar, meta_error + " (frame sent without metadata)");
+        ++failures;
+      }
+      FrameResult result;
+      result.file = item.path;
+      result.frame = frame.index;
+      result.multi_frame = multi;
+      result.width = frame.width;
+      result.height = frame.height;
+      std::vector<double> times;
+      const int runs = o.bench > 0 ? o.bench : 1;
+      for (int run = 0; run < runs; ++run) {
+        // The detector forgets face metadata after every frame, so each run gets it again.
+        meta.send(session.detector());
+        double ms = 0;
+        result.executed =
+            session.execute(frame.buffer.data(), frame.width, frame.height, o.orientation, frame.format, ms);
+        times.push_back(ms);
+      }
+      result.execute_ms = times.back();
+      if (o.bench > 0) {
+        result.has_bench = true;
+        result.bench = bench_stats(times);
+      }
+      result.records = session.records();
+      bar.clear();
+      std::fputs((o.json ? format_json(result, o.top) : format_text(result, o.top)).c_str(), stdout);
+      std::fflush(stdout);
+      if (!o.annotate_dir.empty()) {
+        const cv::Mat bgr = CameraBuffer::to_bgr(frame.buffer.data(), frame.width, frame.height, frame.format);
+        std::string write_error;
+        if (!annotator.write(bgr, result, annotator.output_path(item, frame.index, multi), write_error)) {
+          error_line(bar, write_error);
+          ++failures;
+        }
+      }
+      ++done;
+    }
+    if (!error.empty()) {
+      error_line(bar, "'" + item.path + "': " + error);
+      if (o.json) std::fputs(format_json_error(item.path, error).c_str(), stdout);
+      ++failures;
+    }
+  }
+  bar.clear();
+  return failures > 0 ? kExitInputFailed : kExitOk;
+}
+
+}  // namespace scene_detect
