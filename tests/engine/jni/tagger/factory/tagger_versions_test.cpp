@@ -186,7 +186,9 @@ TEST(OvxTaggerV6, FrameLevelTagsGiveWayToTheScene) {
     t.s.roi_tags = c.roi_tags;
     t.s.scene_tags = c.scene;
     EXPECT_EQ(names(t.get_tags(frame())), c.expected) << c.what;
-    if (c.mode == SCENE_ONLY) EXPECT_EQ(t.s.roi_calls, 0) << c.what;
+    if (c.mode == SCENE_ONLY) {
+      EXPECT_EQ(t.s.roi_calls, 0) << c.what;
+    }
   }
 }
 
