@@ -1,0 +1,265 @@
+// The built program, run as a user runs it: exit status, standard output, standard error, files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+
+#include "support/temp_dir.h"
+#include "tool_runner.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+const std::string kSamples = SCENE_DETECT_SAMPLES;
+const std::string kModels = SCENE_DETECT_MODELS;
+
+std::string sample(const char* name) { return kSamples + "/" + name + ".png"; }
+
+std::vector<json> json_lines(const ToolRun& r) {
+  std::vector<json> out;
+  for (const std::string& line : r.out_lines()) {
+    json j = json::parse(line, nullptr, false);
+    EXPECT_FALSE(j.is_discarded()) << "not JSON on standard output: " << line;
+    out.push_back(j);
+  }
+  return out;
+}
+
+int first_category(const json& j) { return j["records"].empty() ? -1 : j["records"][0]["category"].get<int>(); }
+
+// An NV21 frame of one colour, written by hand from the BT.601 video-range formulas.
+std::string nv21_frame(int w, int h, int r, int g, int b) {
+  const int y = ((66 * r + 129 * g + 25 * b + 128) >> 8) + 16;
+  const int u = ((-38 * r - 74 * g + 112 * b + 128) >> 8) + 128;
+  const int v = ((112 * r - 94 * g - 18 * b + 128) >> 8) + 128;
+  std::string f(static_cast<std::size_t>(w) * h, static_cast<char>(y));
+  for (int i = 0; i < w * h / 4; ++i) {
+    f += static_cast<char>(v);
+    f += static_cast<char>(u);
+  }
+  return f;
+}
+
+}  // namespace
+
+TEST(SceneDetectCli, SamplesAsJsonWithNothingElseOnStandardOutput) {
+  // --log sends the library's lines to standard error; standard output must stay pure JSON.
+  const ToolRun r = run_tool({"--json", "--log", "--models", kModels, kSamples});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<json> lines = json_lines(r);
+  ASSERT_EQ(lines.size(), 6u) << r.out;
+  std::map<std::string, json> by_name;
+  for (const json& j : lines) {
+    for (const char* key : {"file", "frame", "width", "height", "executed", "execute_ms", "records"})
+      EXPECT_TRUE(j.contains(key)) << key << " in " << j.dump();
+    for (const json& rec : j["records"]) {
+      for (const char* key : {"category", "name", "text", "score", "box"}) EXPECT_TRUE(rec.contains(key)) << key;
+      for (const char* key : {"x", "y", "width", "height"}) EXPECT_TRUE(rec["box"].contains(key)) << key;
+    }
+    by_name[fs::path(j["file"].get<std::string>()).stem().string()] = j;
+  }
+  EXPECT_EQ(first_category(by_name["sky"]), 32);
+  EXPECT_EQ(by_name["sky"]["records"][0]["name"], "SCENE_SKY_BLUE");
+  EXPECT_EQ(by_name["sky"]["records"][0]["text"], "Sky_Blue");
+  EXPECT_EQ(first_category(by_name["greenery"]), 21);
+  EXPECT_EQ(first_category(by_name["snow"]), 13);
+  EXPECT_EQ(first_category(by_name["night"]), 14);
+  EXPECT_EQ(first_category(by_name["sunset"]), 10);
+  // A dark frame: the library answers "Invalid" and execute returns 0.
+  EXPECT_EQ(by_name["dark"]["executed"], 0);
+  EXPECT_EQ(by_name["dark"]["records"][0]["text"], "Invalid");
+  EXPECT_EQ(by_name["sky"]["width"], 320);
+  EXPECT_EQ(by_name["sky"]["executed"], 1);
+  // Mode ovx reports every score as 0.
+  EXPECT_EQ(by_name["snow"]["records"][0]["score"], 0);
+  EXPECT_NE(r.err.find("QK Debug: Execute called."), std::string::npos) << "library log on standard error";
+}
+
+TEST(SceneDetectCli, QuietByDefaultAndScoresInFrameMode) {
+  const ToolRun r = run_tool({"--json", "--mode", "frame", "--top", "1", "--models", kModels, sample("snow")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "") << "no library log without --log";
+  const std::vector<json> lines = json_lines(r);
+  ASSERT_EQ(lines.size(), 1u);
+  ASSERT_EQ(lines[0]["records"].size(), 1u);
+  EXPECT_EQ(first_category(lines[0]), 13);
+  EXPECT_GT(lines[0]["records"][0]["score"].get<int>(), 50);
+}
+
+TEST(SceneDetectCli, TextOutputAndBench) {
+  const ToolRun r = run_tool({"--bench", "3", "--models", kModels, sample("sky")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind(sample("sky") + ": 1 record, execute ", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("1. Sky_Blue"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("execute over 3 runs: min "), std::string::npos) << r.out;
+}
+
+TEST(SceneDetectCli, DefaultModelsAreTheInstalledDemo) {
+  const ToolRun r = run_tool({"--json", sample("greenery")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<json> lines = json_lines(r);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(first_category(lines[0]), 21);
+}
+
+TEST(SceneDetectCli, OneBadFileInADirectoryIsReportedAndSkipped) {
+  sd_test::TempDir d;
+  fs::copy_file(sample("sky"), d.path() + "/a_sky.png");
+  d.write("b_broken.png", "this is not a picture");
+  fs::copy_file(sample("night"), d.path() + "/c_night.png");
+  const ToolRun r = run_tool({"--json", "--models", kModels, d.path()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("b_broken.png"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("skipped"), std::string::npos) << r.err;
+  const std::vector<json> lines = json_lines(r);
+  ASSERT_EQ(lines.size(), 3u) << r.out;
+  EXPECT_EQ(first_category(lines[0]), 32);
+  EXPECT_TRUE(lines[1].contains("error"));
+  EXPECT_EQ(lines[1]["file"], d.path() + "/b_broken.png");
+  EXPECT_EQ(first_category(lines[2]), 14) << "the run goes on after the bad file";
+}
+
+TEST(SceneDetectCli, UnreadableInputsGiveStatusOne) {
+  const ToolRun missing = run_tool({"--models", kModels, "/nonexistent/picture.png"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("cannot read '/nonexistent/picture.png'"), std::string::npos) << missing.err;
+  EXPECT_EQ(missing.out, "");
+}
+
+TEST(SceneDetectCli, ModelDirectoriesThatDoNotInitialize) {
+  sd_test::TempDir d;
+  // Info files but no networks: both opens fail and the callback reports false.
+  d.write("broken/ovx_classifier/ovx_classifier_cnn.info", R"({"version_id": "v8"})");
+  d.write("broken/ovx_detector/ovx_detector_cnn.info", R"({"version_id": "v8"})");
+  d.mkdir("empty");
+  const struct {
+    std::string dir;
+    const char* message;
+  } cases[] = {
+      {d.path() + "/broken", "did not initialize"},
+      {d.path() + "/empty", "did not initialize"},
+      {d.path() + "/absent", "does not exist"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun r = run_tool({"--json", "--models", c.dir, sample("sky")});
+    EXPECT_EQ(r.status, 3) << c.dir << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "") << c.dir;
+  }
+}
+
+TEST(SceneDetectCli, ModelsThatNeverReportTimeOut) {
+  sd_test::TempDir d;
+  for (const char* m : {"ovx_classifier", "ovx_detector"}) {
+    d.write(std::string("slow/") + m + "/" + m + "_cnn.info", R"({"version_id": "v8"})");
+    d.write(std::string("slow/") + m + "/" + m + ".json",
+            R"({"input": {"width": 8, "height": 8}, "layers": {"prob": {"shape": [1, 1133], "values": {"fill": 0}},
+                "output": {"shape": [1, 3598, 37], "values": {"fill": -20}}}, "faults": {"open_delay_ms": 5000}})");
+  }
+  const ToolRun r = run_tool({"--timeout", "0.3", "--models", d.path() + "/slow", sample("sky")});
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_NE(r.err.find("did not report within 0.3 s"), std::string::npos) << r.err;
+}
+
+TEST(SceneDetectCli, BadOptionsGiveStatusTwo) {
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"--mode", "sideways", "x.png"}, {"--bench"}, {}, {"--raw", "641x480", "x"}}) {
+    const ToolRun r = run_tool(args);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("Try 'scene-detect --help'"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  const ToolRun help = run_tool({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("Usage: scene-detect"), std::string::npos);
+}
+
+TEST(SceneDetectCli, RawNv21DumpOfTwoFrames) {
+  sd_test::TempDir d;
+  // Sky blue, then a grass green: two frames back to back.
+  const std::string dump = d.write("preview.nv21", nv21_frame(320, 240, 70, 140, 235) + nv21_frame(320, 240, 40, 150, 40));
+  const ToolRun r = run_tool({"--json", "--raw", "320x240", "--format", "nv21", "--models", kModels, dump});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<json> lines = json_lines(r);
+  ASSERT_EQ(lines.size(), 2u) << r.out;
+  EXPECT_EQ(lines[0]["frame"], 0);
+  EXPECT_EQ(lines[1]["frame"], 1);
+  EXPECT_EQ(lines[0]["width"], 320);
+  EXPECT_EQ(first_category(lines[0]), 32);
+  EXPECT_EQ(first_category(lines[1]), 21);
+
+  const std::string cut = d.write("cut.nv21", nv21_frame(320, 240, 0, 0, 0).substr(1000));
+  const ToolRun bad = run_tool({"--json", "--raw", "320x240", "--models", kModels, cut});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find("not a whole number of 320x240 nv21 frames"), std::string::npos) << bad.err;
+}
+
+TEST(SceneDetectCli, PicturesConvertedToCameraLayouts) {
+  for (const char* format : {"nv21", "nv12", "rgba"}) {
+    const ToolRun r = run_tool({"--json", "--format", format, "--orientation", "90", "--models", kModels,
+                                sample("sunset")});
+    ASSERT_EQ(r.status, 0) << format << r.err;
+    const std::vector<json> lines = json_lines(r);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(first_category(lines[0]), 10) << format;
+  }
+}
+
+TEST(SceneDetectCli, AnnotatedCopies) {
+  sd_test::TempDir d;
+  const std::string out = d.path() + "/annotated";
+  const ToolRun r = run_tool({"--annotate", out, "--models", kModels, kSamples});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* name : {"sky", "greenery", "snow", "night", "sunset", "dark"}) {
+    const cv::Mat original = cv::imread(sample(name));
+    const cv::Mat annotated = cv::imread(out + "/" + name + ".png");
+    ASSERT_FALSE(annotated.empty()) << name;
+    EXPECT_EQ(annotated.size(), original.size()) << name;
+    EXPECT_GT(cv::norm(annotated, original, cv::NORM_L1), 0) << name << ": a label is drawn";
+  }
+}
+
+TEST(SceneDetectCli, VideoEveryNthFrame) {
+  sd_test::TempDir d;
+  const std::string video = d.path() + "/clip.avi";
+  {
+    cv::VideoWriter writer(video, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 10, cv::Size(320, 240));
+    ASSERT_TRUE(writer.isOpened());
+    const cv::Mat sky = cv::imread(sample("sky"));
+    const cv::Mat green = cv::imread(sample("greenery"));
+    for (int i = 0; i < 6; ++i) writer.write(i < 3 ? sky : green);
+  }
+  const ToolRun r = run_tool({"--json", "--every", "2", "--annotate", d.path() + "/ann", "--models", kModels, video});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<json> lines = json_lines(r);
+  ASSERT_EQ(lines.size(), 3u) << r.out;
+  EXPECT_EQ(lines[0]["frame"], 0);
+  EXPECT_EQ(lines[1]["frame"], 2);
+  EXPECT_EQ(lines[2]["frame"], 4);
+  EXPECT_EQ(first_category(lines[0]), 32);
+  EXPECT_EQ(first_category(lines[2]), 21);
+  EXPECT_TRUE(fs::exists(d.path() + "/ann/clip_f000004.png"));
+}
+
+TEST(SceneDetectCli, FaceMetadataReachesTheDetector) {
+  sd_test::TempDir d;
+  // A face covering much of a 320x240 frame whose sensor is the frame itself.
+  const std::string meta = d.write("faces.json", R"({"active_array": [0, 0, 320, 240],
+      "crop_region": [0, 0, 320, 240],
+      "faces": [{"box": [100, 40, 220, 200], "score": 99}]})");
+  const ToolRun with = run_tool({"--json", "--log", "--meta", meta, "--models", kModels, sample("greenery")});
+  ASSERT_EQ(with.status, 0) << with.err;
+  EXPECT_NE(with.err.find("Face Debug: faceNum is 1"), std::string::npos) << with.err;
+  const ToolRun broken_meta = run_tool({"--meta", d.write("bad.json", "{"), sample("sky")});
+  EXPECT_EQ(broken_meta.status, 2);
+  EXPECT_NE(broken_meta.err.find("bad.json"), std::string::npos) << broken_meta.err;
+}

@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include <nlohmann/json.hpp>
+#include <opencv2/core.hpp>
+
+#include "Annotator.h"
+#include "CameraBuffer.h"
+#include "FaceMetadata.h"
+#include "ResultPrinter.h"
+#include "SceneCategoryNames.h"
+
+using namespace scene_detect;
+
+namespace {
+
+std::int32_t i32_at(const std::vector<char>& b, std::size_t offset) {
+  std::uint32_t u = 0;
+  for (int i = 0; i < 4; ++i) u |= static_cast<std::uint32_t>(static_cast<unsigned char>(b[offset + i])) << (8 * i);
+  return static_cast<std::int32_t>(u);
+}
+
+FrameResult two_records() {
+  FrameResult r;
+  r.file = "dir/pic.png";
+  r.frame = 4;
+  r.width = 640;
+  r.height = 480;
+  r.executed = 1;
+  r.execute_ms = 3.14159;
+  r.records = {{32, "Sky_Blue", 48, 0, 0, 0, 0}, {3, "Person", 0, 10, 20, 100, 200}};
+  return r;
+}
+
+}  // namespace
+
+TEST(BenchStats, MinMedianMax) {
+  const BenchStats odd = bench_stats({5, 1, 3});
+  EXPECT_EQ(odd.runs, 3);
+  EXPECT_DOUBLE_EQ(odd.min_ms, 1);
+  EXPECT_DOUBLE_EQ(odd.median_ms, 3);
+  EXPECT_DOUBLE_EQ(odd.max_ms, 5);
+  const BenchStats even = bench_stats({4, 1, 2, 10});
+  EXPECT_DOUBLE_EQ(even.median_ms, 3);  // mean of the middle two
+  EXPECT_EQ(bench_stats({}).runs, 0);
+}
+
+TEST(ResultPrinter, JsonObjectShape) {
+  FrameResult r = two_records();
+  r.has_bench = true;
+  r.bench = bench_stats({1, 2, 3});
+  const std::string line = format_json(r, 0);
+  ASSERT_EQ(line.back(), '\n');
+  EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line per frame";
+  const auto j = nlohmann::json::parse(line);
+  EXPECT_EQ(j["file"], "dir/pic.png");
+  EXPECT_EQ(j["frame"], 4);
+  EXPECT_EQ(j["width"], 640);
+  EXPECT_EQ(j["height"], 480);
+  EXPECT_EQ(j["executed"], 1);
+  EXPECT_DOUBLE_EQ(j["execute_ms"].get<double>(), 3.142);
+  ASSERT_EQ(j["records"].size(), 2u);
+  const auto& p = j["records"][1];
+  EXPECT_EQ(p["category"], 3);
+  EXPECT_EQ(p["name"], "SCENE_PERSON");
+  EXPECT_EQ(p["text"], "Person");
+  EXPECT_EQ(p["score"], 0);
+  EXPECT_EQ(p["box"], (nlohmann::json{{"x", 10}, {"y", 20}, {"width", 100}, {"height", 200}}));
+  EXPECT_EQ(j["records"][0]["name"], "SCENE_SKY_BLUE");
+  EXPECT_EQ(j["bench"]["runs"], 3);
+  EXPECT_DOUBLE_EQ(j["bench"]["median_ms"].get<double>(), 2);
+
+  const auto top1 = nlohmann::json::parse(format_json(r, 1));
+  EXPECT_EQ(top1["records"].size(), 1u);
+  EXPECT_FALSE(nlohmann::json::parse(format_json(two_records(), 0)).contains("bench"));
+}
+
+TEST(ResultPrinter, ErrorObjectAndUnprintableNames) {
+  const auto j = nlohmann::json::parse(format_json_error("bad.png", "not a picture"));
+  EXPECT_EQ(j, (nlohmann::json{{"file", "bad.png"}, {"error", "not a picture"}}));
+  FrameResult r = two_records();
+  r.file = "bad\xff.png";  // not UTF-8: replaced, not thrown
+  EXPECT_NO_THROW(nlohmann::json::parse(format_json(r, 0)));
+}
+
+TEST(ResultPrinter, TextBlock) {
+  FrameResult r = two_records();
+  r.multi_frame = true;
+  const std::string t = format_text(r, 1);
+  EXPECT_EQ(t.rfind("dir/pic.png [frame 4]: 2 records, execute 3.14 ms\n", 0), 0u) << t;
+  EXPECT_NE(t.find("1. Sky_Blue"), std::string::npos);
+  EXPECT_NE(t.find("SCENE_SKY_BLUE"), std::string::npos);
+  EXPECT_EQ(t.find("Person"), std::string::npos) << "--top 1 shows one record";
+  EXPECT_NE(t.find("(1 more)"), std::string::npos);
+  const std::string all = format_text(two_records(), 0);
+  EXPECT_NE(all.find("box 10,20 100x200"), std::string::npos) << all;
+  FrameResult dark = two_records();
+  dark.executed = 0;
+  EXPECT_NE(format_text(dark, 0).find("(execute returned 0)"), std::string::npos);
+}
+
+TEST(SceneCategoryNames, KnownAndUnknown) {
+  EXPECT_STREQ(scene_category_name(0), "SCENE_NONE");
+  EXPECT_STREQ(scene_category_name(32), "SCENE_SKY_BLUE");
+  EXPECT_STREQ(scene_category_name(41), "SCENE_INVALID_TEXT");
+  EXPECT_STREQ(scene_category_name(40), "SCENE_UNKNOWN");
+}
+
+TEST(FaceMetadata, RecordsInTheDetectorsBinaryLayout) {
+  FaceMetadata m;
+  std::string error;
+  ASSERT_TRUE(FaceMetadata::parse(R"({"active_array": [0, 0, 4000, 3000], "image_size": [4000, 3000],
+      "crop_region": [10, 20, 3990, 2980], "crop_center": [2000, 1500],
+      "faces": [{"box": [100, 200, 300, 400], "score": 87, "left_eye": [150, 250], "mouth": [200, 350]},
+                {"box": [1, 2, 3, 4]}]})",
+                                  m, error))
+      << error;
+  const auto& r = m.records();
+  ASSERT_EQ(r.size(), 5u);
+  EXPECT_EQ(r[0].kind, iudl::ACTIVE_ARRAY_SIZE);
+  ASSERT_EQ(r[0].bytes.size(), 16u);
+  // bottom, left, right, top
+  EXPECT_EQ(i32_at(r[0].bytes, 0), 3000);
+  EXPECT_EQ(i32_at(r[0].bytes, 4), 0);
+  EXPECT_EQ(i32_at(r[0].bytes, 8), 4000);
+  EXPECT_EQ(i32_at(r[0].bytes, 12), 0);
+  EXPECT_EQ(r[1].kind, iudl::IMAGE_SIZE);
+  ASSERT_EQ(r[1].bytes.size(), 16u);
+  std::uint64_t w = 0;
+  std::memcpy(&w, r[1].bytes.data(), 8);
+  EXPECT_EQ(w, 4000u);
+  EXPECT_EQ(r[2].kind, iudl::CROP_REGION);
+  EXPECT_EQ(i32_at(r[2].bytes, 0), 2980);
+  EXPECT_EQ(i32_at(r[2].bytes, 12), 20);
+  EXPECT_EQ(r[3].kind, iudl::CROP_CENTER);
+  ASSERT_EQ(r[3].bytes.size(), 8u);
+  EXPECT_EQ(i32_at(r[3].bytes, 4), 1500);
+  EXPECT_EQ(r[4].kind, iudl::FACES);
+  EXPECT_EQ(r[4].size, 2);
+  ASSERT_EQ(r[4].bytes.size(), 96u);
+  EXPECT_EQ(i32_at(r[4].bytes, 0), 400);   // bottom
+  EXPECT_EQ(i32_at(r[4].bytes, 4), 100);   // left
+  EXPECT_EQ(i32_at(r[4].bytes, 16), 87);   // score in percent
+  EXPECT_EQ(i32_at(r[4].bytes, 24), 150);  // left eye x
+  EXPECT_EQ(i32_at(r[4].bytes, 32), 0);    // right eye defaults to 0, 0
+  EXPECT_EQ(i32_at(r[4].bytes, 44), 350);  // mouth y
+  EXPECT_EQ(i32_at(r[4].bytes, 48 + 16), 100) << "score defaults to 100";
+}
+
+TEST(FaceMetadata, BrokenFilesAreRefused) {
+  const struct {
+    const char* text;
+    const char* reason;
+  } cases[] = {
+      {"[1, 2]", "not a JSON object"},
+      {"{", "not a JSON object"},
+      {R"({"active_array": [0, 0, 4000]})", "active_array"},
+      {R"({"image_size": [-1, 3]})", "image_size"},
+      {R"({"crop_center": [1.5, 2]})", "crop_center"},
+      {R"({"faces": {"box": [1, 2, 3, 4]}})", "must be a list"},
+      {R"({"faces": [{"score": 50}]})", "face 0"},
+      {R"({"faces": [{"box": [1, 2, 3, 4], "score": 101}]})", "score"},
+      {R"({"faces": [{"box": [1, 2, 3, 4], "mouth": [1]}]})", "mouth"},
+      {R"({"active_array": [0, 0, 4294967296, 1]})", "active_array"},
+      {R"({"face": []})", "unknown member"},
+  };
+  for (const auto& c : cases) {
+    FaceMetadata m;
+    std::string error;
+    EXPECT_FALSE(FaceMetadata::parse(c.text, m, error)) << c.text;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.text << " -> " << error;
+  }
+  FaceMetadata none;
+  std::string error;
+  ASSERT_TRUE(FaceMetadata::parse(R"({"faces": []})", none, error));
+  EXPECT_TRUE(none.records().empty()) << "no faces sends nothing rather than a zero-size record";
+}
+
+TEST(CameraBuffer, SizesOfTheLayouts) {
+  EXPECT_EQ(CameraBuffer::frame_bytes(640, 480, iudl::NV21), 460800u);
+  EXPECT_EQ(CameraBuffer::frame_bytes(640, 480, iudl::NV12), 460800u);
+  EXPECT_EQ(CameraBuffer::frame_bytes(640, 480, iudl::RGBA), 1228800u);
+  EXPECT_EQ(CameraBuffer::frame_bytes(640, 480, iudl::BGR), 921600u);
+  EXPECT_EQ(CameraBuffer::frame_bytes(641, 480, iudl::NV21), 0u);
+  EXPECT_EQ(CameraBuffer::frame_bytes(3, 3, iudl::BGR), 27u);
+}
+
+TEST(CameraBuffer, ChromaOrderAndRoundTrip) {
+  // Pure red: V (Cr) is high and U (Cb) low, so NV21 starts its chroma with the high byte.
+  const cv::Mat red(4, 6, CV_8UC3, cv::Scalar(0, 0, 255));
+  int w = 0;
+  int h = 0;
+  const std::vector<char> nv21 = CameraBuffer::from_bgr(red, iudl::NV21, w, h);
+  ASSERT_EQ(nv21.size(), 36u);
+  const auto v = static_cast<unsigned char>(nv21[24]);
+  const auto u = static_cast<unsigned char>(nv21[25]);
+  EXPECT_GT(v, 200);
+  EXPECT_LT(u, 120);
+  const std::vector<char> nv12 = CameraBuffer::from_bgr(red, iudl::NV12, w, h);
+  EXPECT_EQ(static_cast<unsigned char>(nv12[24]), u);
+  EXPECT_EQ(static_cast<unsigned char>(nv12[25]), v);
+
+  for (iudl::ImageFormat f : {iudl::NV21, iudl::NV12, iudl::RGBA, iudl::BGR}) {
+    const cv::Mat colour(8, 10, CV_8UC3, cv::Scalar(200, 120, 40));
+    const std::vector<char> buf = CameraBuffer::from_bgr(colour, f, w, h);
+    const cv::Mat back = CameraBuffer::to_bgr(buf.data(), w, h, f);
+    ASSERT_EQ(back.size(), colour.size());
+    EXPECT_LE(cv::norm(back, colour, cv::NORM_INF), 3) << "format " << f;
+  }
+}
+
+TEST(CameraBuffer, OddPicturesLoseALineFor420) {
+  const cv::Mat odd(5, 7, CV_8UC3, cv::Scalar(1, 2, 3));
+  int w = 0;
+  int h = 0;
+  EXPECT_EQ(CameraBuffer::from_bgr(odd, iudl::NV21, w, h).size(), 6u * 4u * 3u / 2u);
+  EXPECT_EQ(w, 6);
+  EXPECT_EQ(h, 4);
+  EXPECT_EQ(CameraBuffer::from_bgr(odd, iudl::BGR, w, h).size(), 105u);
+  EXPECT_EQ(w, 7);
+}
+
+TEST(Annotator, OutputNamesMirrorTheInputs) {
+  const Annotator a("/out");
+  EXPECT_EQ(a.output_path({"in/sub/x.jpg", "sub/x.jpg", InputKind::Image, true}, 0, false), "/out/sub/x.png");
+  EXPECT_EQ(a.output_path({"clip.mp4", "clip.mp4", InputKind::Video, false}, 12, true), "/out/clip_f000012.png");
+}
+
+TEST(Annotator, DrawsBoxesAndLabels) {
+  const cv::Mat grey(120, 160, CV_8UC3, cv::Scalar(128, 128, 128));
+  FrameResult r;
+  r.records = {{3, "Person", 0, 40, 30, 50, 60}};
+  const cv::Mat drawn = Annotator::draw(grey, r);
+  ASSERT_EQ(drawn.size(), grey.size());
+  EXPECT_EQ(cv::norm(grey, cv::Mat(120, 160, CV_8UC3, cv::Scalar(128, 128, 128)), cv::NORM_INF), 0)
+      << "the input is left alone";
+  // The box's edge carries the colour, the inside far from the label stays grey.
+  EXPECT_NE(drawn.at<cv::Vec3b>(60, 40), cv::Vec3b(128, 128, 128));
+  EXPECT_EQ(drawn.at<cv::Vec3b>(80, 65), cv::Vec3b(128, 128, 128));
+}
