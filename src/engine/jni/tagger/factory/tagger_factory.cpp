@@ -79,39 +79,82 @@ void TaggerFactory_NX::all_modules_callback(bool ok, const std::string& module_n
             done ? 1u : 0u, all_opened ? 1u : 0u, module_name.c_str(), outcome(ok));
     if (!done) return;
   }
-  // Outside the lock: the completion may start work of its own (the detector core's ready step).
-  completion(all_opened);
+  complete(all_opened, completion);
 }
 
 void TaggerFactory_NX::single_module_callback(bool ok, const std::string& module_name, const Completion& completion) {
   KAV_LOG("QK Debug: %s module net initialization was %s", module_name.c_str(), outcome(ok));
+  complete(ok, completion);
+}
+
+void TaggerFactory_NX::complete(bool ok, const Completion& completion) {
+  {
+    std::lock_guard<std::mutex> lock(status_mutex);
+    if (building) {
+      held = true;
+      held_ok = ok;
+      held_completion = completion;
+      return;
+    }
+  }
+  // Outside the lock: the completion may start work of its own (the detector core's ready step).
+  completion(ok);
+}
+
+void TaggerFactory_NX::finish_building(bool have_tagger) {
+  Completion completion;
+  bool ok = false;
+  {
+    std::lock_guard<std::mutex> lock(status_mutex);
+    building = false;
+    if (!held) return;
+    held = false;
+    ok = held_ok && have_tagger;
+    completion.swap(held_completion);
+  }
   completion(ok);
 }
 
 std::shared_ptr<BaseTagger> TaggerFactory_NX::get_tagger(std::shared_ptr<Config> config, Completion completion) {
+  if (!completion) return build(config, NNetCallback(), NNetCallback(), false);
+  {
+    std::lock_guard<std::mutex> lock(status_mutex);
+    module_status.clear();
+    module_status[kClassifier] = 0;
+    module_status[kDetector] = 0;
+    building = true;
+    held = false;
+  }
+  NNetCallback all_modules = [this, completion](bool ok, std::string name) {
+    all_modules_callback(ok, name, completion);
+  };
+  NNetCallback single_module = [this, completion](bool ok, std::string name) {
+    single_module_callback(ok, name, completion);
+  };
+  std::shared_ptr<BaseTagger> tagger;
+  try {
+    tagger = build(config, all_modules, single_module, true);
+  } catch (...) {
+    finish_building(false);
+    throw;
+  }
+  finish_building(tagger != nullptr);
+  return tagger;
+}
+
+std::shared_ptr<BaseTagger> TaggerFactory_NX::build(const std::shared_ptr<Config>& config,
+                                                    const NNetCallback& all_modules,
+                                                    const NNetCallback& single_module, bool reporting) {
   const iudl::Version version = config->getVersion();
   const iudl::Mode mode = config->getMode();
   const std::string default_path = config->getModelFilePath();
-
-  NNet::InitCallback all_modules;
-  NNet::InitCallback single_module;
-  if (completion) {
-    {
-      std::lock_guard<std::mutex> lock(status_mutex);
-      module_status.clear();
-      module_status[kClassifier] = 0;
-      module_status[kDetector] = 0;
-    }
-    all_modules = [this, completion](bool ok, std::string name) { all_modules_callback(ok, name, completion); };
-    single_module = [this, completion](bool ok, std::string name) { single_module_callback(ok, name, completion); };
-  }
 
   if (mode == iudl::CH) {
     const ModuleRuntimeConfig cfg = get_trax_config(config, kVerifier);
     const std::string path = get_model_path(default_path, kVerifier, cfg.model_path);
     auto verifier = std::make_shared<Classifier>(path, kVerifier, std::vector<std::string>{"prob"}, cfg.compute_unit,
                                                  cfg.execution_data_type, cfg.latency, single_module);
-    if (!completion && !opened_synchronously(*verifier, kVerifier)) return nullptr;
+    if (!reporting && !opened_synchronously(*verifier, kVerifier)) return nullptr;
     auto store = std::make_shared<DataHandler>(DataFactory::get_data(version, iudl::CH));
     return std::make_shared<OvxTaggerVerifier>(verifier, store);
   }
@@ -139,7 +182,7 @@ std::shared_ptr<BaseTagger> TaggerFactory_NX::get_tagger(std::shared_ptr<Config>
   // A version without a tagger has no taxonomy document either: building a store from the number
   // that stands in for a missing document would throw instead of answering "no tagger".
   if (version < iudl::V2 || version > iudl::V8) return nullptr;
-  if (!completion && !(opened_synchronously(*classifier, kClassifier) && opened_synchronously(*detector, kDetector)))
+  if (!reporting && !(opened_synchronously(*classifier, kClassifier) && opened_synchronously(*detector, kDetector)))
     return nullptr;
 
   auto store = std::make_shared<DataHandler>(DataFactory::get_data(version, mode));

@@ -18,6 +18,7 @@ class Config;
 class TaggerFactory_NX {
  public:
   using Completion = std::function<void(bool)>;
+  using NNetCallback = std::function<void(bool, std::string)>;
 
   TaggerFactory_NX();
   ~TaggerFactory_NX();
@@ -39,8 +40,23 @@ class TaggerFactory_NX {
   std::map<std::string, int> get_module_status();
 
  private:
+  // Builds the networks, the store and the tagger; the adapters are empty without a completion.
+  std::shared_ptr<BaseTagger> build(const std::shared_ptr<Config>& config, const NNetCallback& all_modules,
+                                    const NNetCallback& single_module, bool reporting);
+  // Hands a completion on, or holds it while get_tagger is still deciding whether it has a tagger.
+  void complete(bool ok, const Completion& completion);
+  // Ends a get_tagger call: a completion held back is delivered now, false when there is no tagger.
+  void finish_building(bool have_tagger);
+
   // Serialises recording a report with deciding whether every module has reported: the two
   // networks may report at the same moment, and exactly one report must see both done.
   std::mutex status_mutex;
   std::map<std::string, int> module_status;
+  // Reports that complete while get_tagger runs (fast opens, or networks released because no
+  // tagger could be built) wait for its outcome: a call that builds no tagger must not report
+  // success. Guarded by status_mutex.
+  bool building = false;
+  bool held = false;
+  bool held_ok = false;
+  Completion held_completion;
 };
