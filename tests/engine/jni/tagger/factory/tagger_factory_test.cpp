@@ -414,6 +414,50 @@ std::vector<std::string> status_lines(const sd_test::LogCapture& log) {
   return out;
 }
 
+// A call that builds no tagger never reports success: its networks are released before it returns,
+// their reports arrive during the call, and the one completion says false, after both reported.
+TEST(TaggerFactoryAdapters, NoTaggerCompletesOnceWithFalse) {
+  struct Case {
+    iudl::Version version;
+    bool throws;
+  };
+  for (const Case& c : {Case{static_cast<iudl::Version>(11), false}, Case{static_cast<iudl::Version>(1), false},
+                        Case{iudl::V6_ALT, true}}) {
+    SCOPED_TRACE(c.version);
+    Models models;
+    sd_test::LogCapture log;
+    Reports reports;
+    TaggerFactory_NX factory;
+    std::shared_ptr<BaseTagger> tagger;
+    if (c.throws) {
+      EXPECT_THROW(tagger = factory.get_tagger(config_for(models, c.version, iudl::OVX), reports.completion()),
+                   nlohmann::json::type_error);
+    } else {
+      tagger = factory.get_tagger(config_for(models, c.version, iudl::OVX), reports.completion());
+    }
+    EXPECT_FALSE(tagger);
+    // Delivered before get_tagger returned: nothing is left running that could report later.
+    EXPECT_EQ(reports.get(), std::vector<bool>{false});
+    EXPECT_EQ(status_lines(log).size(), 2u);
+    const std::map<std::string, int> both_opened = {{"ovx_classifier", 1}, {"ovx_detector", 1}};
+    EXPECT_EQ(factory.get_module_status(), both_opened);
+  }
+}
+
+// Networks that open before get_tagger has built the tagger: their completion waits for the tagger
+// and then says true, once.
+TEST(TaggerFactoryAdapters, ReportsDuringTheCallWaitForTheTagger) {
+  Models models;
+  Reports reports;
+  TaggerFactory_NX factory;
+  // Version 5's taxonomy takes far longer to build than the scripted models take to open.
+  auto tagger = factory.get_tagger(config_for(models, iudl::V5, iudl::OVX), reports.completion());
+  ASSERT_TRUE(tagger);
+  ASSERT_TRUE(reports.wait_for(1));
+  tagger.reset();
+  EXPECT_EQ(reports.get(), std::vector<bool>{true});
+}
+
 // The completion adapter with both modules pre-registered: one completion, on the second report,
 // true only when both opened. The module that reports second is held back by an open delay.
 TEST(TaggerFactoryAdapters, AllModulesCompleteOnceOnTheSecondReport) {
