@@ -3,6 +3,8 @@
 #include <climits>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tagger/data_handler/data/data_factory.h"
 #include "utils/kav_log.h"
@@ -34,18 +36,39 @@ void clamp_corners(int& left, int& top, int& right, int& bottom, int width, int 
   if (bottom > height) bottom = height;
 }
 
-// tag_id -> cluster name of the label document.
-std::map<int, std::string> read_cluster_names(const nlohmann::json& document) {
-  std::map<int, std::string> names;
+// What the conversions need of a label document: the tag names, in row order, for the trace
+// lines, and tag_id -> cluster name.
+struct LabelTable {
+  std::vector<std::string> tag_names;
+  std::map<int, std::string> cluster_names;
+};
+
+// Reads the rows in order. With log_each, each row's tag name is logged as soon as the row is
+// reached, so a malformed row leaves the lines of the rows before it.
+LabelTable read_label_table(const nlohmann::json& document, bool log_each) {
+  LabelTable table;
   for (const nlohmann::json& tag : document.at("tags")) {
-    const std::string tag_name = tag.at("tag_name").get<std::string>();
-    KAV_LOG("TQ Debug: cluster tag: %s", tag_name.c_str());
+    std::string tag_name = tag.at("tag_name").get<std::string>();
+    if (log_each) KAV_LOG("TQ Debug: cluster tag: %s", tag_name.c_str());
     const int tag_id = tag.at("tag_id").get<int>();
     // The cluster id is part of every label row; it is checked for its type but nothing names by it.
     (void)tag.at("cluster_id").get<int>();
-    names[tag_id] = tag.at("cluster_name").get<std::string>();
+    table.cluster_names[tag_id] = tag.at("cluster_name").get<std::string>();
+    table.tag_names.push_back(std::move(tag_name));
   }
-  return names;
+  return table;
+}
+
+void log_tag_names(const LabelTable& table) {
+  for (const std::string& name : table.tag_names) KAV_LOG("TQ Debug: cluster tag: %s", name.c_str());
+}
+
+// The shipped label document is a constant of the library, yet parsing it cost more than converting
+// a frame's rows; it is read once, on first use (a function-local static is initialised once even
+// when several threads convert at the same time), and every conversion still logs the tag names.
+const LabelTable& shipped_label_table() {
+  static const LabelTable table = read_label_table(get_json_str_object_detector(), false);
+  return table;
 }
 
 void append_entity(std::vector<Entity>& out, const std::map<int, std::string>& names, float x1, float y1, float x2,
@@ -66,10 +89,9 @@ void append_entity(std::vector<Entity>& out, const std::map<int, std::string>& n
   out.push_back(std::move(entity));
 }
 
-}  // namespace
-
-std::vector<Entity> convert_tensor_3d_to_entities(Tensor3D<float>& rows, int width, int height,
-                                                  const std::function<nlohmann::json()>& label_document) {
+// Both conversions ask for the label table only once they know there is something to convert.
+template <typename TableSource>
+std::vector<Entity> convert_tensor(Tensor3D<float>& rows, int width, int height, const TableSource& table_source) {
   std::vector<Entity> entities;
   if (rows.d2 > 0 && (rows.data == nullptr || rows.d3 < kDetectionRowValues)) {
     KAV_LOG("TQ Debug: detection output rows of %d values, expected at least %d", rows.d3, kDetectionRowValues);
@@ -78,34 +100,53 @@ std::vector<Entity> convert_tensor_3d_to_entities(Tensor3D<float>& rows, int wid
   // A lone row with class -1 is how the model says it found nothing.
   if (rows.d2 == 1 && truncate_to_int(rows.row(0)[1]) == -1) return entities;
 
-  const std::map<int, std::string> names = read_cluster_names(label_document());
+  const LabelTable& table = table_source();
   entities.reserve(rows.d2 > 0 ? rows.d2 : 0);
   for (int i = 0; i < rows.d2; ++i) {
     const float* r = rows.data + static_cast<long>(i) * rows.d3;
-    append_entity(entities, names, r[3], r[4], r[5], r[6], r[2], r[1], width, height);
+    append_entity(entities, table.cluster_names, r[3], r[4], r[5], r[6], r[2], r[1], width, height);
   }
   return entities;
 }
 
-std::vector<Entity> convert_vector_2d_to_entities(std::vector<std::vector<float>>& rows, int width, int height,
-                                                  const std::function<nlohmann::json()>& label_document) {
+template <typename TableSource>
+std::vector<Entity> convert_rows(std::vector<std::vector<float>>& rows, int width, int height,
+                                 const TableSource& table_source) {
   std::vector<Entity> entities;
-  const std::map<int, std::string> names = read_cluster_names(label_document());
+  const LabelTable& table = table_source();
   entities.reserve(rows.size());
   for (const std::vector<float>& r : rows) {
     // Our decoders always deliver six values; a shorter row has nothing to convert.
     if (r.size() < static_cast<size_t>(kDecodedRowValues)) continue;
-    append_entity(entities, names, r[0], r[1], r[2], r[3], r[4], r[5], width, height);
+    append_entity(entities, table.cluster_names, r[0], r[1], r[2], r[3], r[4], r[5], width, height);
   }
   return entities;
 }
 
+const LabelTable& logged_shipped_table() {
+  const LabelTable& table = shipped_label_table();
+  log_tag_names(table);
+  return table;
+}
+
+}  // namespace
+
+std::vector<Entity> convert_tensor_3d_to_entities(Tensor3D<float>& rows, int width, int height,
+                                                  const std::function<nlohmann::json()>& label_document) {
+  return convert_tensor(rows, width, height, [&] { return read_label_table(label_document(), true); });
+}
+
+std::vector<Entity> convert_vector_2d_to_entities(std::vector<std::vector<float>>& rows, int width, int height,
+                                                  const std::function<nlohmann::json()>& label_document) {
+  return convert_rows(rows, width, height, [&] { return read_label_table(label_document(), true); });
+}
+
 std::vector<Entity> convert_tensor_3d_to_entities(Tensor3D<float>& rows, int width, int height) {
-  return convert_tensor_3d_to_entities(rows, width, height, get_json_str_object_detector);
+  return convert_tensor(rows, width, height, logged_shipped_table);
 }
 
 std::vector<Entity> convert_vector_2d_to_entities(std::vector<std::vector<float>>& rows, int width, int height) {
-  return convert_vector_2d_to_entities(rows, width, height, get_json_str_object_detector);
+  return convert_rows(rows, width, height, logged_shipped_table);
 }
 
 void check_corner_cases(Rectangle& box, int& width, int& height) {

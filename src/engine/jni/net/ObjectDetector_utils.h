@@ -10,7 +10,8 @@
 #include "types/Rectangle.h"
 
 // Detection-output rows (image id, class id, score, x1, y1, x2, y2), normalised, to entities in
-// pixels of a width x height region, named after the detector label document.
+// pixels of a width x height region, named after the detector label document. That document is
+// parsed on the first conversion only; every conversion logs its tag names.
 std::vector<Entity> convert_tensor_3d_to_entities(Tensor3D<float>& rows, int width, int height);
 
 // Decoded rows (x1, y1, x2, y2, score, class id), normalised, to entities likewise.

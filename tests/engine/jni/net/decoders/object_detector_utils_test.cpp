@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/log_capture.h"
@@ -188,6 +189,59 @@ TEST(ShippedLabels, EachDetectorClassIsItsOwnCluster) {
   ASSERT_EQ(h.size(), 1u);
   EXPECT_EQ(h[0].object_label, "head");
   expect_box(h[0].box, 50, 50, 150, 100);
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped label document is read once; each conversion must still name its rows the same way
+// and log its five tag lines, whichever conversion came first and from whichever thread.
+TEST(ShippedLabels, EveryConversionLogsTheTagsAndNamesAlike) {
+  const std::vector<std::string> tag_lines = {"TQ Debug: cluster tag: object", "TQ Debug: cluster tag: person",
+                                              "TQ Debug: cluster tag: head", "TQ Debug: cluster tag: text",
+                                              "TQ Debug: cluster tag: text_invalid"};
+  std::vector<std::vector<float>> rows = {{0.1f, 0.2f, 0.5f, 0.9f, 0.8f, 2.0f}, {0.0f, 0.0f, 1.0f, 1.0f, 0.4f, 5.0f}};
+  std::vector<float> v = {0, 4, 0.7f, 0.25f, 0.5f, 0.75f, 1.0f};
+  Tensor3D<float> t{v.data(), 1, 1, 7};
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    sd_test::LogCapture log;
+    const std::vector<Entity> e = convert_vector_2d_to_entities(rows, 639, 479);
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(e[0].object_label, "person");
+    expect_box(e[0].box, 63, 95, 319, 431);
+    EXPECT_EQ(e[1].object_label, "text_invalid");
+    EXPECT_EQ(log.texts(), tag_lines);
+    log.clear();
+    const std::vector<Entity> h = convert_tensor_3d_to_entities(t, 200, 100);
+    ASSERT_EQ(h.size(), 1u);
+    EXPECT_EQ(h[0].object_label, "text");
+    EXPECT_EQ(log.texts(), tag_lines);
+  }
+}
+
+TEST(ShippedLabels, ConcurrentConversionsAgree) {
+  constexpr int kThreads = 4;
+  sd_test::LogCapture log;
+  std::vector<std::vector<std::string>> labels(kThreads);
+  std::vector<std::thread> threads;
+  for (int k = 0; k < kThreads; ++k) {
+    threads.emplace_back([&labels, k] {
+      std::vector<std::vector<float>> rows;
+      for (int id = 0; id <= 6; ++id) rows.push_back({0.1f, 0.1f, 0.2f, 0.2f, 0.5f, static_cast<float>(id)});
+      for (int round = 0; round < 20; ++round) {
+        for (const Entity& e : convert_vector_2d_to_entities(rows, 100, 100)) labels[k].push_back(e.object_label);
+      }
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  std::vector<std::string> expected;
+  for (int round = 0; round < 20; ++round) {
+    for (const char* name : {"object", "person", "head", "text", "text_invalid"}) expected.push_back(name);
+  }
+  for (int k = 0; k < kThreads; ++k) EXPECT_EQ(labels[k], expected) << k;
+  EXPECT_EQ(log.count("TQ Debug: cluster tag: head"), kThreads * 20);
 }
 
 }  // namespace
