@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <opencv2/core.hpp>
 #include <stdexcept>
 #include <utility>
@@ -46,12 +47,17 @@ NNet::NNet(std::string model_path, std::string module_name_, std::vector<std::st
   }
   module_name = module_name_;
   const std::string fuse_module = module_name_;
+  // The open and the watchdog may both have an outcome to report; the caller hears only the first.
+  auto reported = std::make_shared<std::atomic<bool>>(false);
+  InitCallback report_once = [callback, reported](bool ok, std::string name) {
+    if (!reported->exchange(true)) callback(ok, std::move(name));
+  };
   init_thread = std::thread([this, model_path, module_name_, layer_names, compute_unit,
-                             execution_data_type, latency, callback]() {
+                             execution_data_type, latency, report_once]() {
     // An exception escaping a thread ends the whole process; the camera must keep running.
     try {
       init_net(model_path, module_name_, layer_names, compute_unit, execution_data_type, latency,
-               callback);
+               report_once);
     } catch (const std::exception& e) {
       KAV_LOG("QK Debug: Exception on init thread for %s: %s", module_name_.c_str(), e.what());
     } catch (...) {
@@ -59,12 +65,14 @@ NNet::NNet(std::string model_path, std::string module_name_, std::vector<std::st
     }
   });
   const int budget = get_init_burn_time(compute_unit);
-  time_fuse_thread = std::thread([this, fuse_module, budget]() {
+  time_fuse_thread = std::thread([this, fuse_module, budget, report_once]() {
     try {
       init_time_fuse(fuse_module, budget);
     } catch (const kav::ModelInitError& e) {
-      // Only reported here: the open itself is still running and reports its own outcome once.
       KAV_LOG("QK Debug: ModelInitError: %s", e.what());
+      // An open past its budget counts as failed: the caller is told now instead of waiting on an
+      // open that may never end. Should the open still finish, its own report is dropped.
+      if (!init_done) report_once(false, fuse_module);
     } catch (const std::exception& e) {
       KAV_LOG("QK Debug: Exception in init_time_fuse: %s", e.what());
     } catch (...) {
