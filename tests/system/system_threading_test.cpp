@@ -1,0 +1,131 @@
+// The detector's threads meeting through the public interface: networks reporting at the same
+// moment, result queries from another thread while frames run, destruction while models load.
+// Built for the thread sanitizer as well.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "system_support.h"
+
+using sd_system::DetRow;
+using sd_system::ModelDir;
+using sd_system::Reports;
+
+namespace {
+
+void install(ModelDir& models, const std::string& version_id, iudl::Mode mode, const std::vector<DetRow>& rows = {},
+             const std::string& faults = "") {
+  const iudl::Version v = sd_system::version_of(version_id, mode);
+  for (const char* m : {"ovx_classifier", "ovx_detector", "ovx_verifier"}) models.info(m, version_id);
+  models.classifier("ovx_classifier", sd_system::probs_for(v, mode == iudl::CH ? iudl::OVX : mode, {{"Food", 1.0f}}),
+                    faults);
+  models.classifier("ovx_verifier", sd_system::probs_for(v, iudl::CH, {{"CH", 1.0f}}), faults);
+  models.detector(rows);
+}
+
+struct Detector {
+  iudl::SceneDetectorAbstract* d = SceneDetector_initialize();
+  ~Detector() { SceneDetector_destroy(d); }
+};
+
+}  // namespace
+
+// Two networks without any delay open and report at about the same moment, round after round:
+// the application hears exactly one (true, mode) each time.
+TEST(Threads, BothModulesReportingAtOnceGiveOneReport) {
+  ModelDir models;
+  install(models, "v7", iudl::OVX);
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    Reports::get().take();
+    {
+      Detector detector;
+      ASSERT_EQ(detector.d->initialize(&Reports::callback, models.root().c_str(), iudl::OVX), 1);
+      ASSERT_TRUE(Reports::get().wait_for(1));
+    }
+    EXPECT_EQ(Reports::get().take(), (std::vector<std::pair<bool, int>>{{true, static_cast<int>(iudl::OVX)}}));
+  }
+}
+
+// While frames run on one thread, another reads the results: every answer is a whole record of a
+// frame (the records are replaced under the result lock), never a torn or dangling one.
+TEST(Threads, QueriesFromAnotherThreadDuringExecute) {
+  const DetRow text{4, 0.8f, 0.1f, 0.05f, 0.9f, 0.85f};
+  const DetRow person_in_text{2, 0.9f, 0.4f, 0.3f, 0.6f, 0.7f};
+  ModelDir models;
+  install(models, "v6", iudl::OVX, {text, person_in_text});
+  Reports::get().take();
+  Detector detector;
+  ASSERT_EQ(detector.d->initialize(&Reports::callback, models.root().c_str(), iudl::OVX), 1);
+  ASSERT_TRUE(Reports::get().wait_for(1));
+  ASSERT_TRUE(Reports::get().snapshot()[0].first);
+
+  const cv::Mat bgr = sd_system::test_frame_bgr(320, 240);
+  std::vector<char> nv21 = sd_system::camera_buffer(bgr, iudl::NV21);
+  std::atomic<bool> running{true};
+  std::atomic<int> answers{0};
+  std::atomic<int> bad{0};
+  std::thread reader([&] {
+    while (running.load()) {
+      iudl::SceneInfo top{};
+      if (detector.d->getTopNSceneInfo(1, top) == 1) {
+        ++answers;
+        if (top.display_string == nullptr || std::strcmp(top.display_string, "Text") != 0 ||
+            top.scene_category != iudl::SCENE_TEXT || top.width <= 0 || top.height <= 0) {
+          ++bad;
+        }
+      }
+      iudl::SceneInfo infos[4];
+      int count = 4;
+      detector.d->getFrameTagsSceneInfo(count, infos);
+      if (count > 1) ++bad;
+      if (count == 1 && (infos[0].display_string == nullptr || std::strcmp(infos[0].display_string, "Text") != 0)) ++bad;
+      if (detector.d->getIdleTime() != 0 || detector.d->getModelVersion() != iudl::V6 ||
+          detector.d->getAccThreshold() != 1) {
+        ++bad;
+      }
+    }
+  });
+  int tagged = 0;
+  for (int i = 0; i < 30; ++i) tagged += detector.d->execute(nv21.data(), bgr.cols, bgr.rows, (i % 4) * 90, iudl::NV21);
+  running = false;
+  reader.join();
+  EXPECT_EQ(tagged, 30);
+  EXPECT_GT(answers.load(), 0);
+  EXPECT_EQ(bad.load(), 0);
+}
+
+// Destroying the detector while its verifier-mode initialization thread is still loading waits for
+// the thread: the one report has arrived when destroy returns.
+TEST(Threads, DestructionWhileVerifierInitializationRuns) {
+  ModelDir models;
+  install(models, "v5", iudl::CH, {}, R"({"open_delay_ms":300})");
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    Reports::get().take();
+    iudl::SceneDetectorAbstract* d = SceneDetector_initialize();
+    ASSERT_EQ(d->initialize(&Reports::callback, models.root().c_str(), iudl::CH), 1);
+    if (round == 1) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    SceneDetector_destroy(d);
+    EXPECT_EQ(Reports::get().take(), (std::vector<std::pair<bool, int>>{{true, static_cast<int>(iudl::CH)}}));
+  }
+}
+
+// Destroying the detector while its networks still open in the background: the destruction waits
+// for them, and the application hears at most one report.
+TEST(Threads, DestructionWhileBackgroundOpensRun) {
+  ModelDir models;
+  install(models, "v8", iudl::OVX_FRAME, {}, R"({"open_delay_ms":200})");
+  Reports::get().take();
+  {
+    Detector detector;
+    ASSERT_EQ(detector.d->initialize(&Reports::callback, models.root().c_str(), iudl::OVX_FRAME), 1);
+  }
+  EXPECT_LE(Reports::get().take().size(), 1u);
+}
