@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -338,6 +339,47 @@ TEST_F(Frames, BoxesAreShiftedByCropAndRotatedBack) {
   EXPECT_EQ(r[0].y, expected.top);
   EXPECT_EQ(r[0].width, expected.right - expected.left);
   EXPECT_EQ(r[0].height, expected.bottom - expected.top);
+}
+
+TEST_F(Frames, BoxesMapBackForEveryOrientationAndFaceBoxesStay) {
+  start(iudl::OVX_FRAME, iudl::V5);
+  const int W = 1920, H = 1080;
+  const Rectangle box(10, 20, 110, 220);
+  const Rectangle face(30, 40, 90, 100);
+  tagger->answers[ROI_AND_SCENE] = {tag("Dog", 0.9f, box), tag("Face", 0.8f, face)};
+  struct Row {
+    int orientation;
+    // Corners in the camera frame of a box at (l, t, r, b) in the upright frame.
+    std::function<Rectangle(int, int, int, int)> back;
+  };
+  const Row rows[] = {
+      {0, [](int l, int t, int r, int b) { return Rectangle(l, t, r, b); }},
+      {90, [&](int l, int t, int r, int b) { return Rectangle(t, H - r, b, H - l); }},
+      {180, [&](int l, int t, int r, int b) { return Rectangle(W - r, H - b, W - l, H - t); }},
+      {270, [&](int l, int t, int r, int b) { return Rectangle(W - b, l, W - t, r); }},
+      {45, [](int l, int t, int r, int b) { return Rectangle(l, t, r, b); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.orientation);
+    ASSERT_EQ(run(W, H, row.orientation), 1);
+    const bool turned = row.orientation == 90 || row.orientation == 270;
+    const cv::Rect crop = get_4_3_center_crop_rect(cv::Mat(turned ? W : H, turned ? H : W, CV_8UC3));
+    ASSERT_EQ(tagger->sizes_seen.back(), cv::Size(crop.width, crop.height));
+    const Rectangle expected = row.back(box.left + crop.x, box.top + crop.y, box.right + crop.x,
+                                        box.bottom + crop.y);
+    const auto r = records();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].x, expected.left);
+    EXPECT_EQ(r[0].y, expected.top);
+    EXPECT_EQ(r[0].width, expected.right - expected.left);
+    EXPECT_EQ(r[0].height, expected.bottom - expected.top);
+    // A face box is only shifted by the crop origin.
+    EXPECT_EQ(r[1].scene_category, iudl::SCENE_FACE);
+    EXPECT_EQ(r[1].x, face.left + crop.x);
+    EXPECT_EQ(r[1].y, face.top + crop.y);
+    EXPECT_EQ(r[1].width, face.right - face.left);
+    EXPECT_EQ(r[1].height, face.bottom - face.top);
+  }
 }
 
 TEST_F(Frames, DegenerateBoxGivesZeroRecordBoxNotRotated) {
