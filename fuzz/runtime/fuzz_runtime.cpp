@@ -1,0 +1,161 @@
+#include "fuzz_runtime.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#define FUZZ_RT_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+struct LayerScript {
+  int dims[4] = {1, 1, 1, 1};
+  std::vector<float> values;
+  bool delivered = true;
+};
+
+struct Answers {
+  bool open_ok = true;
+  bool dimens_ok = true;
+  int input_width = 224;
+  int input_height = 224;
+  bool execute_ok = true;
+  std::map<std::string, LayerScript> layers;
+  int executes = 0;
+};
+
+std::mutex g_mutex;
+Answers g_answers;
+
+// One delivered layer: exactly as many floats as its shape claims.
+struct Output {
+  int dims[4];
+  std::unique_ptr<float[]> data;
+};
+
+struct Session {
+  std::map<std::string, Output> outputs;
+};
+
+std::int64_t element_count(const int dims[4]) {
+  std::int64_t n = 1;
+  for (int i = 0; i < 4; ++i) {
+    if (dims[i] <= 0) return 0;
+    n *= dims[i];
+  }
+  return n;
+}
+
+}  // namespace
+
+FUZZ_RT_EXPORT void FuzzRuntime_reset() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_answers = Answers();
+}
+
+FUZZ_RT_EXPORT void FuzzRuntime_setOpenResult(bool ok) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_answers.open_ok = ok;
+}
+
+FUZZ_RT_EXPORT void FuzzRuntime_setInputDimens(int width, int height, bool ok) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_answers.input_width = width;
+  g_answers.input_height = height;
+  g_answers.dimens_ok = ok;
+}
+
+FUZZ_RT_EXPORT void FuzzRuntime_setExecuteResult(bool ok) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_answers.execute_ok = ok;
+}
+
+FUZZ_RT_EXPORT void FuzzRuntime_setLayer(const char* name, const int dims[4], const float* values,
+                                         std::size_t count) {
+  LayerScript s;
+  for (int i = 0; i < 4; ++i) s.dims[i] = dims[i];
+  s.values.assign(values, values + count);
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_answers.layers[name] = std::move(s);
+}
+
+FUZZ_RT_EXPORT void FuzzRuntime_dropLayer(const char* name) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_answers.layers[name].delivered = false;
+}
+
+FUZZ_RT_EXPORT int FuzzRuntime_executeCount() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g_answers.executes;
+}
+
+// The eight operations the engine loads by name.
+
+FUZZ_RT_EXPORT void* KelvraWrapper_create() { return new Session(); }
+
+FUZZ_RT_EXPORT bool KelvraWrapper_openDLModel(void* session, const char*, const char*, const char**,
+                                              std::uint64_t, std::int32_t, std::int32_t) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return session != nullptr && g_answers.open_ok;
+}
+
+FUZZ_RT_EXPORT bool KelvraWrapper_openDLModel_direct(void* session, const char*, const char**,
+                                                     std::uint64_t, std::int32_t, std::int32_t) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return session != nullptr && g_answers.open_ok;
+}
+
+FUZZ_RT_EXPORT bool KelvraWrapper_openDLModel_direct_latency(void* session, const char*, const char**,
+                                                             std::uint64_t, std::int32_t, std::int32_t,
+                                                             std::int32_t) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return session != nullptr && g_answers.open_ok;
+}
+
+FUZZ_RT_EXPORT bool KelvraWrapper_getInputDimens(void* session, int* width, int* height) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (session == nullptr || !g_answers.dimens_ok) return false;
+  *width = g_answers.input_width;
+  *height = g_answers.input_height;
+  return true;
+}
+
+FUZZ_RT_EXPORT bool KelvraWrapper_execute(void* session, void*, int, int, int) {
+  if (session == nullptr) return false;
+  auto* s = static_cast<Session*>(session);
+  std::lock_guard<std::mutex> lock(g_mutex);
+  ++g_answers.executes;
+  s->outputs.clear();
+  if (!g_answers.execute_ok) return false;
+  for (const auto& entry : g_answers.layers) {
+    const LayerScript& script = entry.second;
+    if (!script.delivered) continue;
+    Output out;
+    for (int i = 0; i < 4; ++i) out.dims[i] = script.dims[i];
+    const std::int64_t n = element_count(script.dims);
+    out.data.reset(new float[static_cast<std::size_t>(n)]);
+    for (std::int64_t i = 0; i < n; ++i) {
+      out.data[i] = script.values.empty() ? 0.0f : script.values[static_cast<std::size_t>(i) % script.values.size()];
+    }
+    s->outputs[entry.first] = std::move(out);
+  }
+  return true;
+}
+
+FUZZ_RT_EXPORT float* KelvraWrapper_getLayerOutput(void* session, const char* layer_name, int* d0,
+                                                   int* d1, int* d2, int* d3) {
+  if (session == nullptr || layer_name == nullptr) return nullptr;
+  auto* s = static_cast<Session*>(session);
+  auto it = s->outputs.find(layer_name);
+  if (it == s->outputs.end()) return nullptr;
+  *d0 = it->second.dims[0];
+  *d1 = it->second.dims[1];
+  *d2 = it->second.dims[2];
+  *d3 = it->second.dims[3];
+  return it->second.data.get();
+}
+
+FUZZ_RT_EXPORT void KelvraWrapper_destroy(void* session) { delete static_cast<Session*>(session); }

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+
+// An inference runtime whose every answer is chosen by the program that links it: what the network
+// reports as its input size, whether opening and executing succeed, and the shape and values of each
+// named output layer. It carries the runtime's file name and soname, so the engine's load by bare
+// name finds this copy already in the process instead of a real runtime.
+//
+// Layer memory is allocated at exactly the size the shape claims (product of the four sizes, none
+// when a size is not positive), so a read past what the runtime announced is caught by the address
+// sanitizer.
+extern "C" {
+
+__attribute__((visibility("default"))) void FuzzRuntime_reset();
+__attribute__((visibility("default"))) void FuzzRuntime_setOpenResult(bool ok);
+__attribute__((visibility("default"))) void FuzzRuntime_setInputDimens(int width, int height, bool ok);
+__attribute__((visibility("default"))) void FuzzRuntime_setExecuteResult(bool ok);
+// Values beyond `count` repeat from the start (zeros when count is 0).
+__attribute__((visibility("default"))) void FuzzRuntime_setLayer(const char* name, const int dims[4],
+                                                                 const float* values, std::size_t count);
+// The layer is accepted at open but never delivered.
+__attribute__((visibility("default"))) void FuzzRuntime_dropLayer(const char* name);
+__attribute__((visibility("default"))) int FuzzRuntime_executeCount();
+}

@@ -1,0 +1,105 @@
+// Frames of random width, height, format and orientation through execute. Where the library can
+// hold such a frame, the buffer is exactly the size its layout claims; where the library's own
+// frame rules refuse it (a side not positive, an odd side in a 4:2:0 layout, sides whose rows or
+// planes overflow the index type), a tiny buffer is handed over and must not be read.
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/FuzzInput.h"
+#include "common/fuzz_support.h"
+#include "iudl/SceneDetector.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+struct Fixture {
+  sd_test::TempDir models;
+  std::unique_ptr<iudl::SceneDetector> detectors[3];
+  Fixture() {
+    sd_fuzz::quiet_engine_log();
+    sd_fuzz::write_scripted_models(models.path(), "v5");
+    const iudl::Mode modes[3] = {iudl::OVX, iudl::OVX_FRAME, iudl::CH};
+    for (int i = 0; i < 3; ++i) {
+      detectors[i] = std::make_unique<iudl::SceneDetector>();
+      if (!sd_fuzz::initialize_and_wait(*detectors[i], models.path(), modes[i])) {
+        sd_fuzz::fail("scripted models did not initialize");
+      }
+    }
+  }
+};
+
+Fixture& fixture() {
+  static Fixture f;
+  return f;
+}
+
+int pick_side(FuzzInput& in) {
+  static const int special[] = {0, -1, -2, 1, 2, 3, INT_MAX, INT_MIN, 1 << 30, 1 << 16, 46341, 715827882};
+  const std::uint8_t sel = in.u8();
+  if (sel < 200) return 1 + in.u16() % (sel < 100 ? 64 : 1024);
+  return special[sel % (sizeof(special) / sizeof(special[0]))];
+}
+
+bool yuv420(int format) { return format == iudl::NV21 || format == iudl::NV12; }
+
+// The bytes the public layout of the format takes, or -1 when no such frame can exist.
+long long layout_bytes(int w, int h, int format) {
+  if (w <= 0 || h <= 0) return -1;
+  const long long pixels = static_cast<long long>(w) * h;
+  if (yuv420(format)) return static_cast<long long>(w) * (h + h / 2);
+  if (format == iudl::RGBA) return pixels * 4;
+  return pixels * 3;
+}
+
+// The frames the library documents that it refuses.
+bool must_refuse(int w, int h, int format) {
+  if (w <= 0 || h <= 0) return true;
+  if (yuv420(format) && ((w | h) & 1) != 0) return true;
+  return w > INT_MAX / 4 || h > INT_MAX - h / 2;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Fixture& f = fixture();
+  FuzzInput in(data, size);
+  iudl::SceneDetector& d = *f.detectors[in.below(3)];
+  const int w = pick_side(in);
+  const int h = pick_side(in);
+  const std::uint8_t fsel = in.u8();
+  const int format = fsel < 240 ? fsel % 5 : static_cast<int>(in.i32());
+  static const int orientations[] = {0, 90, 180, 270};
+  const std::uint8_t osel = in.u8();
+  const int orientation = osel < 240 ? orientations[osel % 4] : static_cast<int>(in.i32());
+  const bool null_buffer = (in.u8() & 63) == 0;
+  const std::string pixels = in.rest();
+
+  const auto fmt = static_cast<iudl::ImageFormat>(format);
+  if (null_buffer) {
+    if (d.execute(nullptr, w, h, orientation, fmt) != 0) sd_fuzz::fail("a null buffer was accepted");
+    sd_fuzz::check_results(d);
+    return 0;
+  }
+  if (must_refuse(w, h, format)) {
+    std::vector<char> tiny(16, 100);
+    if (d.execute(tiny.data(), w, h, orientation, fmt) != 0) sd_fuzz::fail("an impossible frame was accepted");
+    sd_fuzz::check_results(d);
+    return 0;
+  }
+  const long long bytes = layout_bytes(w, h, format);
+  if (bytes > 24LL * 1024 * 1024) return 0;  // a real frame, but more memory than a fuzz run should take
+
+  std::vector<char> buffer(static_cast<std::size_t>(bytes));
+  if (pixels.empty()) {
+    for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = static_cast<char>(i * 31);
+  } else {
+    for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = pixels[i % pixels.size()];
+  }
+  const int r = d.execute(buffer.data(), w, h, orientation, fmt);
+  if (r != 0 && r != 1) sd_fuzz::fail("execute answered neither 0 nor 1");
+  sd_fuzz::check_results(d);
+  return 0;
+}

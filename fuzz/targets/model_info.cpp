@@ -1,0 +1,88 @@
+// Random bytes as a module's "_cnn.info" file: read directly by the info-file readers, then through
+// a whole initialization of the facade and one frame. Whatever the file holds, the readers answer
+// with their fixed key set and initialization reports once, success or failure.
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/FuzzInput.h"
+#include "common/fuzz_support.h"
+#include "iudl/SceneDetector.h"
+#include "support/temp_dir.h"
+#include "utils/sys_utils.h"
+
+namespace {
+
+const char* const kModules[] = {"ovx_classifier", "ovx_detector", "ovx_verifier"};
+
+struct Fixture {
+  sd_test::TempDir models;
+  Fixture() {
+    sd_fuzz::quiet_engine_log();
+    sd_fuzz::write_scripted_models(models.path(), "v5");
+  }
+};
+
+Fixture& fixture() {
+  static Fixture f;
+  return f;
+}
+
+void write_info(const std::string& root, const std::string& module, const std::string& contents) {
+  std::ofstream out(std::filesystem::path(root) / module / (module + "_cnn.info"), std::ios::binary | std::ios::trunc);
+  out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Fixture& f = fixture();
+  FuzzInput in(data, size);
+  const std::uint8_t which = in.u8();  // bit i: module i gets the fuzzed file
+  const std::uint8_t mode_byte = in.u8();
+  const std::string contents = in.rest();
+  const std::string root = f.models.path() + "/";
+
+  for (int i = 0; i < 3; ++i) {
+    write_info(root, kModules[i], (which & (1u << i)) || (which & 7) == 0 ? contents
+                                                                           : "{\"version_id\":\"v5\"}");
+  }
+
+  for (const char* module : kModules) {
+    (void)get_model_version(module, root);
+    const auto props = get_model_properties(module, root);
+    for (const char* key : {"version_id", "model_type", "precision", "model_path", "latency"}) {
+      if (props.count(key) != 1) sd_fuzz::fail("model properties without one of their keys");
+    }
+    if (props.size() != 5) sd_fuzz::fail("model properties with keys beyond the five");
+  }
+
+  static const iudl::Mode modes[] = {iudl::OVX, iudl::CH, iudl::OVX_VIDEO, iudl::OVX_FRAME};
+  const iudl::Mode mode = modes[mode_byte % 4];
+  iudl::SceneDetector detector;
+  sd_fuzz::use_synchronous_loading(detector);
+  const int seen = sd_fuzz::init_reports();
+  if (detector.initialize(&sd_fuzz::record_init, root.c_str(), mode) != 1) {
+    sd_fuzz::fail("initialize refused a fresh detector");
+  }
+  bool ok = false;
+  if (!sd_fuzz::wait_init_report(seen, 20000, &ok)) sd_fuzz::fail("no completion report");
+  // Exactly one report per initialization.
+  if (sd_fuzz::init_reports() != seen + 1) sd_fuzz::fail("more than one completion report");
+
+  int categories[iudl::SCENE_CATEGORY_COUNT];
+  const int n = detector.getSupportedSceneCategory(categories);
+  if (n < 0 || n > iudl::SCENE_CATEGORY_COUNT) sd_fuzz::fail("supported category count out of range");
+  (void)detector.getIdleTime();
+  (void)detector.getModelVersion();
+
+  const int w = 64, h = 48;
+  std::vector<char> frame(static_cast<std::size_t>(w) * h * 3);
+  for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<char>(60 + i % 100);
+  const int r = detector.execute(frame.data(), w, h, 0, iudl::BGR);
+  if (!ok && r != 0) sd_fuzz::fail("a frame was tagged after a failed initialization");
+  sd_fuzz::check_results(detector);
+  return 0;
+}
