@@ -136,6 +136,31 @@ TEST_F(FaceTags, TextOverFaceConfirmedBySceneKeepsTextBox) {
   EXPECT_FALSE(log.has("QK Debug: verify one more for FD Case"));
 }
 
+TEST_F(FaceTags, TextOnFaceNeedsMoreThanFourFifthsOfTheFace) {
+  start(iudl::OVX, iudl::V7);
+  // 100 x 100 px with inclusive corners, so the share of it under a text box is exact.
+  const Box face{200, 300, 299, 399};
+  struct Row {
+    int text_rows;
+    bool on_face;
+  };
+  const Row rows[] = {{80, false}, {81, true}, {100, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text_rows);
+    impl.get_face_info()->clear();
+    const Rectangle text_box(face.left, face.top, face.right, face.top + row.text_rows - 1);
+    tagger->answers[ROI_AND_SCENE] = {tag("Text", 0.9f, text_box)};
+    tagger->answers[SCENE_ONLY] = {tag("Text", 0.7f)};
+    faces({face});
+    const auto result = face_result();
+    ASSERT_EQ(result.size(), 1u);
+    EXPECT_EQ(result[0].scene_category, iudl::SCENE_FACEWITHTEXT);
+    // On the face the text region's box is kept; otherwise the text is frame level, boxless.
+    EXPECT_EQ(result[0].box.bottom, row.on_face ? text_box.bottom : 0);
+    EXPECT_EQ(result[0].box.right, row.on_face ? text_box.right : 0);
+  }
+}
+
 TEST_F(FaceTags, FrameLevelSceneTextThenSceneRecheck) {
   start(iudl::OVX, iudl::V8);
   tagger->answers[ROI_AND_SCENE] = {tag("Food", 0.9f, Rectangle(1, 1, 50, 50))};
