@@ -48,7 +48,7 @@ InputList collect_inputs(const std::vector<std::string>& paths, bool raw) {
     std::error_code ec;
     const fs::file_status st = fs::status(arg, ec);
     if (ec || !fs::exists(st)) {
-      out.errors.push_back("cannot read '" + arg + "': no such file or directory");
+      out.errors.push_back({arg, "no such file or directory"});
       continue;
     }
     if (!fs::is_directory(st)) {
@@ -58,12 +58,12 @@ InputList collect_inputs(const std::vector<std::string>& paths, bool raw) {
     std::vector<fs::path> found;
     fs::recursive_directory_iterator it(arg, fs::directory_options::skip_permission_denied, ec);
     if (ec) {
-      out.errors.push_back("cannot read directory '" + arg + "': " + ec.message());
+      out.errors.push_back({arg, "cannot read the directory: " + ec.message()});
       continue;
     }
     for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
       if (ec) {
-        out.errors.push_back("cannot read directory '" + arg + "': " + ec.message());
+        out.errors.push_back({arg, "cannot read the directory: " + ec.message()});
         break;
       }
       if (hidden(it->path())) {

@@ -15,9 +15,14 @@ struct InputItem {
   bool from_directory = false;
 };
 
+struct InputError {
+  std::string path;
+  std::string message;
+};
+
 struct InputList {
   std::vector<InputItem> items;
-  std::vector<std::string> errors;  // one message per argument that names nothing usable
+  std::vector<InputError> errors;  // one per argument that names nothing usable
 };
 
 // Expands the command line's inputs: files are taken as given, directories are searched

@@ -118,8 +118,9 @@ int run_scene_detect(const std::string& exe_path, const std::vector<std::string>
 
   InputList inputs = collect_inputs(o.inputs, o.raw);
   int failures = 0;
-  for (const std::string& e : inputs.errors) {
-    std::fprintf(stderr, "scene-detect: %s\n", e.c_str());
+  for (const InputError& e : inputs.errors) {
+    std::fprintf(stderr, "scene-detect: cannot read '%s': %s\n", e.path.c_str(), e.message.c_str());
+    if (o.json) std::fputs(format_json_error(e.path, e.message).c_str(), stdout);
     ++failures;
   }
   if (inputs.items.empty()) {

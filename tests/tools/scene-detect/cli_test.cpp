@@ -133,6 +133,14 @@ TEST(SceneDetectCli, UnreadableInputsGiveStatusOne) {
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.err.find("cannot read '/nonexistent/picture.png'"), std::string::npos) << missing.err;
   EXPECT_EQ(missing.out, "");
+  // With --json the missing input is an error object among the results.
+  const ToolRun mixed = run_tool({"--json", "--models", kModels, "/nonexistent/picture.png", sample("sky")});
+  EXPECT_EQ(mixed.status, 1);
+  const std::vector<json> lines = json_lines(mixed);
+  ASSERT_EQ(lines.size(), 2u) << mixed.out;
+  EXPECT_EQ(lines[0]["file"], "/nonexistent/picture.png");
+  EXPECT_EQ(lines[0]["error"], "no such file or directory");
+  EXPECT_EQ(first_category(lines[1]), 32);
 }
 
 TEST(SceneDetectCli, ModelDirectoriesThatDoNotInitialize) {

@@ -35,7 +35,8 @@ TEST(InputCollector, FilesAsGivenMissingOnesReported) {
   EXPECT_EQ(l.items[0].relative, "frame.dat");
   EXPECT_FALSE(l.items[0].from_directory);
   ASSERT_EQ(l.errors.size(), 1u);
-  EXPECT_NE(l.errors[0].find("missing.png"), std::string::npos);
+  EXPECT_EQ(l.errors[0].path, d.path() + "/missing.png");
+  EXPECT_EQ(l.errors[0].message, "no such file or directory");
 }
 
 TEST(InputCollector, RawDumpsTakeEveryFile) {
