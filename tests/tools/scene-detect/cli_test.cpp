@@ -267,6 +267,15 @@ TEST(SceneDetectCli, FaceMetadataReachesTheDetector) {
   const ToolRun with = run_tool({"--json", "--log", "--meta", meta, "--models", kModels, sample("greenery")});
   ASSERT_EQ(with.status, 0) << with.err;
   EXPECT_NE(with.err.find("Face Debug: faceNum is 1"), std::string::npos) << with.err;
+  // One large face: the frame is reported as that face, with its box in frame coordinates.
+  const std::vector<json> lines = json_lines(with);
+  ASSERT_EQ(lines.size(), 1u);
+  ASSERT_EQ(lines[0]["records"].size(), 1u) << with.out;
+  EXPECT_EQ(first_category(lines[0]), 38);
+  EXPECT_EQ(lines[0]["records"][0]["box"], (json{{"x", 100}, {"y", 40}, {"width", 120}, {"height", 160}}));
+  // Without the metadata the same picture is greenery.
+  const ToolRun without = run_tool({"--json", "--models", kModels, sample("greenery")});
+  EXPECT_EQ(first_category(json_lines(without).at(0)), 21);
   const ToolRun broken_meta = run_tool({"--meta", d.write("bad.json", "{"), sample("sky")});
   EXPECT_EQ(broken_meta.status, 2);
   EXPECT_NE(broken_meta.err.find("bad.json"), std::string::npos) << broken_meta.err;
