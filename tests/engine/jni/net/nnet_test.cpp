@@ -192,10 +192,15 @@ TEST_F(NNetTest, WatchdogFiresOnItsOwnThreadWithoutEndingTheProcess) {
   sd_test::LogCapture log;
   {
     NNet net(model, "ovx_detector", {"prob"}, 0, 1, 0, recorder_callback());
+    // The budget ends first: the caller hears of a failed open then, not when the open ends.
     ASSERT_TRUE(recorder.wait());
-    EXPECT_TRUE(recorder.success());
+    EXPECT_FALSE(recorder.success());
+    EXPECT_EQ(recorder.module(), "ovx_detector");
   }
+  // The open did end, successfully, but that second outcome is not reported.
+  EXPECT_TRUE(log.has("QK Debug: NNet Contructor completed for module ovx_detector"));
   EXPECT_EQ(recorder.calls(), 1);
+  EXPECT_FALSE(recorder.success());
   EXPECT_TRUE(log.has("QK Debug: maximum_allowed_burn_time_for ovx_detector=300"));
   EXPECT_TRUE(log.has("QK Debug: init_time_fuse for ovx_detector, time taken=250"));
   // The second poll is cut to the 50 ms left of the budget.
