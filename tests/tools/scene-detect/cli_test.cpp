@@ -276,6 +276,16 @@ TEST(SceneDetectCli, FaceMetadataReachesTheDetector) {
   // Without the metadata the same picture is greenery.
   const ToolRun without = run_tool({"--json", "--models", kModels, sample("greenery")});
   EXPECT_EQ(first_category(json_lines(without).at(0)), 21);
+  // Per frame: night.png has its own file in the directory, sky.png none.
+  fs::copy_file(meta, d.mkdir("per_frame") + "/night.json");
+  const ToolRun per_frame =
+      run_tool({"--json", "--meta-dir", d.path() + "/per_frame", "--models", kModels, sample("night"), sample("sky")});
+  ASSERT_EQ(per_frame.status, 0) << per_frame.err;
+  const std::vector<json> both = json_lines(per_frame);
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_EQ(first_category(both[0]), 38);
+  EXPECT_EQ(first_category(both[1]), 32);
+
   const ToolRun broken_meta = run_tool({"--meta", d.write("bad.json", "{"), sample("sky")});
   EXPECT_EQ(broken_meta.status, 2);
   EXPECT_NE(broken_meta.err.find("bad.json"), std::string::npos) << broken_meta.err;
