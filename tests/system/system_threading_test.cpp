@@ -54,7 +54,10 @@ TEST(Threads, BothModulesReportingAtOnceGiveOneReport) {
 }
 
 // While frames run on one thread, another reads the results: every answer is a whole record of a
-// frame (the records are replaced under the result lock), never a torn or dangling one.
+// frame (the records are copied under the result lock), never a torn one. The record's text points
+// into the detector's own results, which the next frame replaces: a reader on another thread may
+// hold the pointer but must not read through it while frames run, so only the copied fields are
+// looked at here.
 TEST(Threads, QueriesFromAnotherThreadDuringExecute) {
   const DetRow text{4, 0.8f, 0.1f, 0.05f, 0.9f, 0.85f};
   const DetRow person_in_text{2, 0.9f, 0.4f, 0.3f, 0.6f, 0.7f};
@@ -76,8 +79,8 @@ TEST(Threads, QueriesFromAnotherThreadDuringExecute) {
       iudl::SceneInfo top{};
       if (detector.d->getTopNSceneInfo(1, top) == 1) {
         ++answers;
-        if (top.display_string == nullptr || std::strcmp(top.display_string, "Text") != 0 ||
-            top.scene_category != iudl::SCENE_TEXT || top.width <= 0 || top.height <= 0) {
+        if (top.display_string == nullptr || top.scene_category != iudl::SCENE_TEXT || top.width <= 0 ||
+            top.height <= 0) {
           ++bad;
         }
       }
@@ -85,7 +88,10 @@ TEST(Threads, QueriesFromAnotherThreadDuringExecute) {
       int count = 4;
       detector.d->getFrameTagsSceneInfo(count, infos);
       if (count > 1) ++bad;
-      if (count == 1 && (infos[0].display_string == nullptr || std::strcmp(infos[0].display_string, "Text") != 0)) ++bad;
+      if (count == 1 && (infos[0].display_string == nullptr || infos[0].scene_category != iudl::SCENE_TEXT ||
+                         infos[0].width <= 0)) {
+        ++bad;
+      }
       if (detector.d->getIdleTime() != 0 || detector.d->getModelVersion() != iudl::V6 ||
           detector.d->getAccThreshold() != 1) {
         ++bad;
@@ -97,6 +103,10 @@ TEST(Threads, QueriesFromAnotherThreadDuringExecute) {
   running = false;
   reader.join();
   EXPECT_EQ(tagged, 30);
+  // Once the frames have stopped, the text may be read.
+  iudl::SceneInfo top{};
+  ASSERT_EQ(detector.d->getTopNSceneInfo(1, top), 1);
+  EXPECT_STREQ(top.display_string, "Text");
   EXPECT_GT(answers.load(), 0);
   EXPECT_EQ(bad.load(), 0);
 }

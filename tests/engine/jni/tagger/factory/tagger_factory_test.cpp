@@ -512,15 +512,20 @@ TEST(TaggerFactoryAdapters, EachCallStartsFromPendingModules) {
   ASSERT_TRUE(factory.get_tagger(config_for(failing, iudl::V5, iudl::OVX), first.completion()));
   ASSERT_TRUE(first.wait_for(1));
 
-  Models slow(R"({"open_delay_ms":300})", R"({"open_delay_ms":300})");
+  // Had the first call's reports stayed in the map, the second call's first report would already
+  // see every module done (and complete with false).
+  Models healthy("", R"({"open_delay_ms":100})");
   Reports second;
-  auto tagger = factory.get_tagger(config_for(slow, iudl::V5, iudl::OVX), second.completion());
+  sd_test::LogCapture log;
+  auto tagger = factory.get_tagger(config_for(healthy, iudl::V5, iudl::OVX), second.completion());
   ASSERT_TRUE(tagger);
-  const std::map<std::string, int> pending = {{"ovx_classifier", 0}, {"ovx_detector", 0}};
-  EXPECT_EQ(factory.get_module_status(), pending);
   tagger.reset();
   EXPECT_EQ(second.get(), std::vector<bool>{true});
   EXPECT_EQ(first.get(), std::vector<bool>{false});
+  const std::vector<std::string> expected = {
+      "QK Debug: taggerinitdone=[0], taggerinitstatus[0], ovx_classifier module net initialization was completed",
+      "QK Debug: taggerinitdone=[1], taggerinitstatus[1], ovx_detector module net initialization was completed"};
+  EXPECT_EQ(status_lines(log), expected);
 }
 
 // A name the map does not hold yet is added, and the report counts as every module when nothing
