@@ -17,6 +17,10 @@ const std::vector<std::string>& detector_labels() {
   return labels;
 }
 
+// The row views read d2 rows of d3 values on the word of the outer sizes being 1: a layer with a
+// size of 0 (or a negative one) holds nothing to read, whatever its other sizes say.
+bool holds_values(int d0, int d1, int d2, int d3) { return d0 > 0 && d1 > 0 && d2 > 0 && d3 > 0; }
+
 }  // namespace
 
 ObjectDetector::ObjectDetector(std::string model_path, std::string module_name,
@@ -77,7 +81,7 @@ std::vector<Entity> ObjectDetector::get_box_entities(const std::string& layer_na
                                                      int& d1, int& d2, int& d3) {
   float* p = get_layer_output(layer_name, d0, d1, d2, d3);
   KAV_LOG("QK Debug: ObjectDetector::get_box_entities : %d, %d, %d, %d", d0, d1, d2, d3);
-  if (p == nullptr) return {};
+  if (p == nullptr || !holds_values(d0, d1, d2, d3)) return {};
   Tensor3D<float> rows{p, d1, d2, d3};
   return convert_tensor_3d_to_entities(rows, crop_width, crop_height);
 }
@@ -89,7 +93,9 @@ std::vector<Entity> ObjectDetector::get_box_entities_post_nms(const std::string&
   float* loc = get_layer_output(loc_layer, l0, l1, l2, l3);
   float* conf = get_layer_output(conf_layer, c0, c1, c2, c3);
   KAV_LOG("QK Debug: ObjectDetector::get_box_entities : %d, %d, %d, %d", l0, l1, l2, l3);
-  if (loc == nullptr || conf == nullptr) return {};
+  if (loc == nullptr || conf == nullptr || !holds_values(l0, l1, l2, l3) || !holds_values(c0, c1, c2, c3)) {
+    return {};
+  }
   std::vector<SSDBox> boxes = DecodeBoxesSSD::decode(Tensor2D<float>(loc, false, l2, l3));
   std::vector<std::vector<float>> kept =
       NMS_SSD::nms(boxes, Tensor2D<float>(conf, false, c2, c3), 5);
@@ -100,7 +106,7 @@ std::vector<Entity> ObjectDetector::get_box_entities_customlayer(const std::stri
   int d0 = 0, d1 = 0, d2 = 0, d3 = 0;
   float* p = get_layer_output(layer_name, d0, d1, d2, d3);
   KAV_LOG("QK Debug: ObjectDetector::get_box_entities : %d, %d, %d, %d", d0, d1, d2, d3);
-  if (p == nullptr) return {};
+  if (p == nullptr || !holds_values(d0, d1, d2, d3)) return {};
   if (layer_name != "output" || !decoder) {
     KAV_LOG("QK Debug: Error!! Missing Decoder!!");
     return {};
