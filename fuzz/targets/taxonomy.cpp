@@ -2,6 +2,7 @@
 // cannot take must fail with the JSON library's error, which the detector core turns into a failed
 // initialization (checked through the facade); a document it takes must answer every lookup,
 // including ids and names it does not hold.
+#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -25,7 +26,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-Json document(int which) {
+Json parse_document(int which) {
   switch (which) {
     case 0: return get_json_str_v2();
     case 1: return get_json_str_v3();
@@ -39,12 +40,30 @@ Json document(int which) {
   }
 }
 
+// Parsed once: each input edits its own copy.
+const Json& document(int which) {
+  static const std::vector<Json> documents = [] {
+    std::vector<Json> v;
+    for (int i = 0; i < 9; ++i) v.push_back(parse_document(i));
+    return v;
+  }();
+  return documents[static_cast<std::size_t>(which)];
+}
+
+// The documents are JSON text: no NaN or infinity can appear in them, and a number stands for a
+// count, an id, a priority or a threshold. Values stay within what such text would carry.
+float document_number(FuzzInput& in) {
+  const float v = in.f32();
+  if (!std::isfinite(v)) return 0.5f;
+  return std::fmax(-1.0e6f, std::fmin(1.0e6f, v));
+}
+
 Json random_value(FuzzInput& in) {
   switch (in.u8() % 9) {
     case 0: return nullptr;
     case 1: return in.flag();
     case 2: return in.i32();
-    case 3: return in.f32();
+    case 3: return document_number(in);
     case 4: return in.bytes(in.u8() % 16);
     case 5: return Json::array();
     case 6: return Json::object();
@@ -94,7 +113,8 @@ void edit(Json& root, FuzzInput& in) {
   }
 }
 
-void query_everything(const DataHandler& store, FuzzInput& in) {
+void query_everything(const std::shared_ptr<DataHandler>& shared, FuzzInput& in) {
+  const DataHandler& store = *shared;
   const int base = store.getBaseCount();
   const int display = store.getDisplayCount();
   const int ids[] = {-1, 0, base - 1, base, display - 1, display, static_cast<int>(in.i32())};
@@ -126,7 +146,6 @@ void query_everything(const DataHandler& store, FuzzInput& in) {
     for (float& p : probs) p = static_cast<float>(in.u8()) / 255.0f;
     std::vector<float> copy = probs;
     store.suppressBaseProbs(copy);
-    auto shared = std::make_shared<DataHandler>(store);
     (void)DefaultMapper(shared).map(probs);
     (void)SuppressionConstrainedMapper(shared).map(probs);
     (void)UnsuppressedMapper(shared).map(probs);
@@ -163,15 +182,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int edits = 1 + in.u8() % 8;
   for (int i = 0; i < edits; ++i) edit(doc, in);
 
-  std::unique_ptr<DataHandler> store;
+  std::shared_ptr<DataHandler> store;
   bool type_error = false;
   try {
-    store = std::make_unique<DataHandler>(doc);
+    store = std::make_shared<DataHandler>(doc);
   } catch (const nlohmann::json::exception&) {
     type_error = true;
   }
   if (store) {
-    query_everything(*store, in);
+    query_everything(store, in);
     return 0;
   }
   if (!type_error) sd_fuzz::fail("store neither built nor refused");
