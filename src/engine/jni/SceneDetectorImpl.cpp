@@ -173,8 +173,11 @@ int SceneDetector::SceneDetectorImpl::initialize(void (*callback)(bool, int)) {
   KAV_LOG("QK Debug: Creating thread for async.");
   KAV_LOG("QK Debug: Internal init called");
 
-  // Refused while still marked in progress: this detector takes no further initialization.
-  if (model_path.empty()) return 0;
+  if (model_path.empty()) {
+    // Refused, but nothing was started: a later call with a usable path must be able to run.
+    init_in_progress = false;
+    return 0;
+  }
 
   init_config = std::make_shared<Config>(*config);
   init_report = std::make_shared<InitReport>();

@@ -172,28 +172,18 @@ TEST_F(Initialization, SamePathRefusedOtherPathReloads) {
   EXPECT_EQ(impl.get_config()->getVersion(), iudl::V7);
 }
 
-TEST_F(Initialization, EmptyPathRefusesThisAndEveryLaterInitialize) {
-  sd_test::LogCapture log;
+TEST_F(Initialization, EmptyPathRefusedButLaterInitializeWorks) {
   EXPECT_EQ(init("", iudl::OVX), 0);
-  EXPECT_TRUE(log.has("QK Debug: Internal init called"));
   EXPECT_TRUE(CallbackLog::instance().take().empty());
   EXPECT_FALSE(impl.is_initialized());
-  EXPECT_TRUE(impl.is_init_in_progress());
+  EXPECT_FALSE(impl.is_init_in_progress());
   EXPECT_EQ(factory.calls, 0);
   auto frame = core_test::bgr_frame(64, 48);
   EXPECT_EQ(impl.execute(frame.data(), 64, 48, iudl::BGR, 0), 0);
 
-  // The refusal sticks, for a usable path and in the thread mode alike.
-  const iudl::Mode modes[] = {iudl::OVX, iudl::CH};
-  for (iudl::Mode mode : modes) {
-    SCOPED_TRACE(mode);
-    EXPECT_EQ(init(models.path(), mode), 0);
-    EXPECT_TRUE(impl.is_init_in_progress());
-  }
-  EXPECT_EQ(factory.calls, 0);
-  EXPECT_TRUE(CallbackLog::instance().take().empty());
-  EXPECT_FALSE(impl.is_initialized());
-  EXPECT_EQ(impl.execute(frame.data(), 64, 48, iudl::BGR, 0), 0);
+  EXPECT_EQ(init(models.path(), iudl::OVX), 1);
+  EXPECT_EQ(CallbackLog::instance().take().size(), 1u);
+  EXPECT_TRUE(impl.is_initialized());
 }
 
 TEST_F(Initialization, EmptyPathAfterSuccessStopsFrames) {
