@@ -253,6 +253,43 @@ TEST(NmsSsd, OnlyTheFirstHundredCandidatesOfAClassInPriorOrderCount) {
   for (const auto& k : kept) EXPECT_LT(k[0], 100 * 0.006f - 0.001f);
 }
 
+// A prior whose best probability equals the confidence threshold is a candidate ("at least"),
+// while the trace line is printed only above it. Five equal logits give exactly 1/5 each.
+TEST(NmsSsd, ConfidenceThresholdIsInclusiveForCandidatesOnly) {
+  class Threshold {
+   public:
+    explicit Threshold(float t) : saved_(CONFIDENCE_THRESHOLD) { CONFIDENCE_THRESHOLD = t; }
+    ~Threshold() { CONFIDENCE_THRESHOLD = saved_; }
+
+   private:
+    float saved_;
+  };
+  const struct {
+    float threshold;
+    size_t kept;
+    const char* trace;
+  } cases[] = {
+      {0.2f, 1, "in msn \n\n"},
+      {std::nextafter(0.2f, 1.0f), 0, "in msn \n\n"},
+      {std::nextafter(0.2f, 0.0f), 1, "in msn \n\nmax is 0.2\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.threshold);
+    Fixture f;
+    f.add({0, 0, 1, 1}, logits(-1, 0.0f));
+    PriorCount priors(1);
+    Threshold threshold(c.threshold);
+    StdoutTrace trace;
+    const std::vector<std::vector<float>> kept = NMS_SSD::nms(f.boxes, f.view(), 5);
+    EXPECT_EQ(trace.take(), c.trace);
+    ASSERT_EQ(kept.size(), c.kept);
+    if (c.kept == 1) {
+      EXPECT_EQ(kept[0][4], 0.2f);
+      EXPECT_EQ(kept[0][5], 1.0f);  // equal probabilities: the lowest class
+    }
+  }
+}
+
 TEST(NmsSsd, WeakOrBackgroundPriorsAreNoCandidates) {
   Fixture f;
   f.add({0, 0, 1, 1}, logits(0, 9));         // background
