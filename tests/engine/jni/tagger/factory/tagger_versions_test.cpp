@@ -1,22 +1,54 @@
-// Decision rules of the tagger generations that override get_tags. The pipeline steps they build on
-// are scripted, so each case shows one rule on its own.
+// Decision rules of the tagger generations that override get_tags, and the components each tagger
+// class plugs in. The pipeline steps the decisions build on are scripted, so each case shows one rule
+// on its own.
 
 #include <gtest/gtest.h>
 
 #include <opencv2/core.hpp>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "support/log_capture.h"
+#include "tagger/classifier/base_classifier.h"
+#include "tagger/classifier/base_classifier_with_textinvalid.h"
+#include "tagger/classifier/decorator/classifier_with_center_crop.h"
+#include "tagger/classifier/decorator/classifier_with_compare_feature.h"
+#include "tagger/classifier/decorator/classifier_with_flip.h"
+#include "tagger/classifier/decorator/classifier_with_flip_with_textinvalid.h"
+#include "tagger/classifier/decorator/classifier_with_verified_top_crop.h"
+#include "tagger/classifier/decorator/classifier_with_verified_top_crop_with_textinvalid.h"
+#include "tagger/data_handler/data/data_factory.h"
 #include "tagger/data_handler/data_handler.h"
+#include "tagger/detector/base_detector.h"
+#include "tagger/factory/ovx_tagger_v2.h"
+#include "tagger/factory/ovx_tagger_v3.h"
+#include "tagger/factory/ovx_tagger_v4.h"
+#include "tagger/factory/ovx_tagger_v5.h"
+#include "tagger/factory/ovx_tagger_v5_video.h"
 #include "tagger/factory/ovx_tagger_v6.h"
 #include "tagger/factory/ovx_tagger_v6_frame.h"
 #include "tagger/factory/ovx_tagger_v7.h"
 #include "tagger/factory/ovx_tagger_v7_frame.h"
 #include "tagger/factory/ovx_tagger_v8.h"
 #include "tagger/factory/ovx_tagger_v8_frame.h"
+#include "tagger/factory/ovx_tagger_verifier.h"
+#include "tagger/filterer/image_tag/BinaryTagFilterer.h"
+#include "tagger/filterer/image_tag/FGConstrainedImageTagFilterer.h"
+#include "tagger/filterer/roi/PersonTypeConstrainedROIFilterer.h"
+#include "tagger/filterer/roi/PersonTypeConstrainedROIFiltererWithTextInvalid.h"
+#include "tagger/filterer/roi/PersonVerifiedROIFilterer.h"
+#include "tagger/filterer/roi/TypeConstrainedROIFilterer.h"
+#include "tagger/filterer/roi_tag/PeoplePersonVerifiedROITagFilterer.h"
+#include "tagger/filterer/roi_tag/PersonVerifiedROITagFilterer.h"
+#include "tagger/filterer/roi_tag/TextPeoplePersonVerifiedROITagFilterer.h"
+#include "tagger/tag_mapper/DefaultMapper.h"
+#include "tagger/tag_mapper/DefaultROITagMapper.h"
+#include "tagger/tag_mapper/SuppressionConstrainedMapper.h"
+#include "tagger/tag_mapper/UnsuppressedMapper.h"
 #include "utils/debug_stdout.h"
 
 namespace {
@@ -321,4 +353,376 @@ TYPED_TEST(FrameTaggers, EmptyFrameGivesTheScene) {
   t.s.rois = {roi("person", Rectangle(0, 0, 9, 9))};
   t.s.scene_tags = {};
   EXPECT_TRUE(t.get_tags(cv::Mat()).empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// What each tagger class plugs into the pipeline, slot by slot, with the decorator chains of its
+// classifiers and the verified top-crop classes it hands on.
+
+namespace {
+
+// The slots are protected: only the pipeline steps use them.
+struct Slots : BaseTagger_with_textinvalid {
+  static std::shared_ptr<IDetector> detector(BaseTagger& t) { return t.*(&Slots::roi_detector); }
+  static std::shared_ptr<IROIFilterer> roi_filter(BaseTagger& t) { return t.*(&Slots::roi_filterer); }
+  static std::shared_ptr<IClassifier> roi_cls(BaseTagger& t) { return t.*(&Slots::roi_classifier); }
+  static std::shared_ptr<IROITagMapper> roi_mapper(BaseTagger& t) { return t.*(&Slots::roi_tag_mapper); }
+  static std::shared_ptr<IROITagFilterer> roi_tag_filter(BaseTagger& t) { return t.*(&Slots::roi_tag_filterer); }
+  static std::shared_ptr<IClassifier> image_cls(BaseTagger& t) { return t.*(&Slots::image_classifier); }
+  static std::shared_ptr<ITagMapper> image_mapper(BaseTagger& t) { return t.*(&Slots::image_tag_mapper); }
+  static std::shared_ptr<IImageTagFilterer> image_filter(BaseTagger& t) { return t.*(&Slots::image_tag_filterer); }
+  static std::shared_ptr<BaseClassifier_with_textinvalid> textinvalid(BaseTagger_with_textinvalid& t) {
+    return t.*(&Slots::textinvalid_classifier);
+  }
+};
+struct Inner : ClassifierDecorator {
+  static std::shared_ptr<IClassifier> of(ClassifierDecorator& d) { return d.*(&Inner::wrapped); }
+};
+struct InnerTI : ClassifierDecorator_with_textinvalid {
+  static std::shared_ptr<BaseClassifier_with_textinvalid> of(ClassifierDecorator_with_textinvalid& d) {
+    return d.*(&InnerTI::wrapped);
+  }
+};
+struct Verified : ClassifierWithVerifiedTopCrop {
+  static std::vector<int> of(ClassifierWithVerifiedTopCrop& c) { return c.*(&Verified::verified_classes); }
+};
+struct VerifiedTI : ClassifierWithVerifiedTopCrop_with_textinvalid {
+  static std::vector<int> of(ClassifierWithVerifiedTopCrop_with_textinvalid& c) {
+    return c.*(&VerifiedTI::verified_classes);
+  }
+};
+
+// Baseline rows chosen so that the verified classes' order (partial sky, Skyscraper, City) differs
+// from the id order and from the display order.
+std::shared_ptr<DataHandler> city_store() {
+  return std::make_shared<DataHandler>(nlohmann::json::parse(R"({
+    "display": [
+      {"tag_name": "City", "tag_id": 0, "threshold": 0.5, "type": "BG"},
+      {"tag_name": "Skyscraper", "tag_id": 1, "threshold": 0.5, "type": "BG"},
+      {"tag_name": "Sky", "tag_id": 2, "threshold": 0.5, "type": "BG"}],
+    "baseline": [
+      {"tag_name": "street", "tag_id": 0, "suppress_th": 0, "display_tag": "City", "add_display_tags": []},
+      {"tag_name": "tower", "tag_id": 1, "suppress_th": 0, "display_tag": "Skyscraper", "add_display_tags": []},
+      {"tag_name": "plaza", "tag_id": 2, "suppress_th": 0, "display_tag": "City", "add_display_tags": []},
+      {"tag_name": "partial_sky", "tag_id": 3, "suppress_th": 0, "display_tag": "Sky", "add_display_tags": []}]
+  })"));
+}
+const std::vector<int> kVerifiedOrder = {3, 1, 0, 2};
+
+using Chain = std::vector<std::type_index>;
+
+// The classifier's decorators from the outside in, ending with the adapter; verified collects the
+// classes of a verified top-crop decorator on the way; innermost is the adapter itself.
+Chain chain_of(std::shared_ptr<IClassifier> c, std::vector<int>* verified, std::shared_ptr<IClassifier>* innermost) {
+  Chain out;
+  while (c) {
+    out.emplace_back(typeid(*c));
+    *innermost = c;
+    if (auto* v = dynamic_cast<ClassifierWithVerifiedTopCrop*>(c.get())) *verified = Verified::of(*v);
+    if (auto* v = dynamic_cast<ClassifierWithVerifiedTopCrop_with_textinvalid*>(c.get())) *verified = VerifiedTI::of(*v);
+    if (auto* d = dynamic_cast<ClassifierDecorator*>(c.get())) {
+      c = Inner::of(*d);
+    } else if (auto* d = dynamic_cast<ClassifierDecorator_with_textinvalid*>(c.get())) {
+      c = InnerTI::of(*d);
+    } else {
+      break;
+    }
+  }
+  return out;
+}
+
+template <class T>
+std::type_index type() {
+  return std::type_index(typeid(T));
+}
+const std::type_index kNone = type<void>();
+
+template <class P>
+std::type_index type_of(const std::shared_ptr<P>& p) {
+  return p ? std::type_index(typeid(*p)) : kNone;
+}
+
+struct Wiring {
+  const char* name;
+  std::function<std::shared_ptr<BaseTagger>(std::shared_ptr<DataHandler>)> make;
+  std::type_index detector;
+  std::type_index roi_filter;
+  Chain roi_cls;
+  std::type_index roi_mapper;
+  std::type_index roi_tag_filter;
+  Chain image_cls;
+  std::vector<int> verified;
+  std::type_index image_mapper;
+  std::type_index image_filter;
+  bool thresholds;  // of the foreground-constrained image tag filterer
+};
+
+template <class T>
+std::function<std::shared_ptr<BaseTagger>(std::shared_ptr<DataHandler>)> maker() {
+  return [](std::shared_ptr<DataHandler> s) { return std::make_shared<T>(nullptr, nullptr, s); };
+}
+
+}  // namespace
+
+TEST(TaggerWiring, EachClassPlugsInTheComponentsOfItsVersion) {
+  const Chain base = {type<BaseClassifier>()};
+  const Chain base_ti = {type<BaseClassifier_with_textinvalid>()};
+  const Chain top_crop = {type<ClassifierWithVerifiedTopCrop>(), type<BaseClassifier>()};
+  const Chain flip = {type<ClassifierWithFlip>(), type<ClassifierWithVerifiedTopCrop>(), type<BaseClassifier>()};
+  const Chain compare = {type<ClassifierWithCompareFeature>(), type<ClassifierWithVerifiedTopCrop>(),
+                         type<BaseClassifier>()};
+  const Chain flip_ti = {type<ClassifierWithFlip_with_textinvalid>(),
+                         type<ClassifierWithVerifiedTopCrop_with_textinvalid>(),
+                         type<BaseClassifier_with_textinvalid>()};
+  const auto det = type<BaseDetector>();
+  const auto person_verified = type<PersonVerifiedROITagFilterer>();
+  const auto people = type<PeoplePersonVerifiedROITagFilterer>();
+  const auto text_people = type<TextPeoplePersonVerifiedROITagFilterer>();
+  const auto suppression = type<SuppressionConstrainedMapper>();
+  const auto def = type<DefaultMapper>();
+  const auto fg = type<FGConstrainedImageTagFilterer>();
+  const std::vector<int> none;
+  const Wiring cases[] = {
+      {"V2", maker<OvxTaggerV2>(), det, type<PersonVerifiedROIFilterer>(), base, type<DefaultROITagMapper>(),
+       person_verified, base, none, def, fg, true},
+      {"V3", maker<OvxTaggerV3>(), det, type<PersonVerifiedROIFilterer>(), base, type<DefaultROITagMapper>(),
+       person_verified, base, none, def, fg, true},
+      {"V4", maker<OvxTaggerV4>(), det, type<TypeConstrainedROIFilterer>(), base, suppression, people, top_crop,
+       kVerifiedOrder, def, fg, true},
+      {"V5", maker<OvxTaggerV5>(), det, type<TypeConstrainedROIFilterer>(), base, suppression, text_people, flip,
+       kVerifiedOrder, def, fg, true},
+      {"V5Video", maker<OvxTaggerV5Video>(), det, type<TypeConstrainedROIFilterer>(), base, suppression, people,
+       compare, kVerifiedOrder, def, fg, true},
+      {"V6", maker<OvxTaggerV6>(), det, type<PersonTypeConstrainedROIFilterer>(), base, suppression, text_people,
+       flip, kVerifiedOrder, def, fg, true},
+      {"V7", maker<OvxTaggerV7>(), det, type<PersonTypeConstrainedROIFiltererWithTextInvalid>(), base_ti,
+       suppression, text_people, flip_ti, kVerifiedOrder, def, fg, true},
+      {"V8", maker<OvxTaggerV8>(), det, type<PersonTypeConstrainedROIFiltererWithTextInvalid>(), base_ti,
+       suppression, text_people, flip_ti, kVerifiedOrder, def, fg, true},
+      {"V6Frame", maker<OvxTaggerV6Frame>(), det, kNone, base, suppression, text_people, flip, kVerifiedOrder, def,
+       fg, false},
+      {"V7Frame", maker<OvxTaggerV7Frame>(), det, kNone, base_ti, suppression, text_people, flip_ti,
+       kVerifiedOrder, def, fg, false},
+      {"V8Frame", maker<OvxTaggerV8Frame>(), det, kNone, base_ti, suppression, text_people, flip_ti,
+       kVerifiedOrder, def, fg, false},
+      {"Verifier", [](std::shared_ptr<DataHandler> s) { return std::make_shared<OvxTaggerVerifier>(nullptr, s); },
+       kNone, kNone, {}, kNone, kNone, {type<ClassifierWithCenterCrop>(), type<BaseClassifier>()}, none,
+       type<UnsuppressedMapper>(), type<BinaryTagFilterer>(), false},
+  };
+  for (const Wiring& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::shared_ptr<DataHandler> store = city_store();
+    std::shared_ptr<BaseTagger> t = c.make(store);
+    EXPECT_EQ(type_of(Slots::detector(*t)), c.detector);
+    EXPECT_EQ(type_of(Slots::roi_filter(*t)), c.roi_filter);
+    std::vector<int> unused;
+    std::shared_ptr<IClassifier> roi_adapter;
+    EXPECT_EQ(chain_of(Slots::roi_cls(*t), &unused, &roi_adapter), c.roi_cls);
+    EXPECT_EQ(type_of(Slots::roi_mapper(*t)), c.roi_mapper);
+    EXPECT_EQ(type_of(Slots::roi_tag_filter(*t)), c.roi_tag_filter);
+    std::vector<int> verified;
+    std::shared_ptr<IClassifier> image_adapter;
+    EXPECT_EQ(chain_of(Slots::image_cls(*t), &verified, &image_adapter), c.image_cls);
+    EXPECT_EQ(verified, c.verified);
+    // The two branches get adapters of their own over the one network.
+    if (roi_adapter) {
+      EXPECT_NE(roi_adapter, image_adapter);
+    }
+    EXPECT_EQ(type_of(Slots::image_mapper(*t)), c.image_mapper);
+    EXPECT_EQ(type_of(Slots::image_filter(*t)), c.image_filter);
+
+    // Every component that reads the taxonomy reads the store given to the constructor.
+    if (auto m = Slots::roi_mapper(*t)) {
+      EXPECT_EQ(m->data_handler, store);
+    }
+    if (auto f = Slots::roi_tag_filter(*t)) {
+      EXPECT_EQ(f->data_handler, store);
+    }
+    ASSERT_TRUE(Slots::image_mapper(*t));
+    EXPECT_EQ(Slots::image_mapper(*t)->data_handler, store);
+    ASSERT_TRUE(Slots::image_filter(*t));
+    EXPECT_EQ(Slots::image_filter(*t)->data_handler, store);
+
+    if (auto* f = dynamic_cast<FGConstrainedImageTagFilterer*>(Slots::image_filter(*t).get())) {
+      EXPECT_EQ(f->apply_threshold, c.thresholds);
+    }
+    if (auto* f = dynamic_cast<BinaryTagFilterer*>(Slots::image_filter(*t).get())) {
+      EXPECT_EQ(f->tag, "CH");
+    }
+    // The text-invalid generations keep their image classifier in both of their fields.
+    if (auto* ti = dynamic_cast<BaseTagger_with_textinvalid*>(t.get())) {
+      EXPECT_EQ(std::static_pointer_cast<IClassifier>(Slots::textinvalid(*ti)), Slots::image_cls(*t));
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Texts the version 7 decisions leave behind: log lines (with their line feeds) and the two
+// standard-output traces, and which rule answered.
+
+namespace {
+
+std::string captured_stdout_of(const std::function<void()>& run) {
+  testing::internal::CaptureStdout();
+  kav_debug::set_stdout_enabled(true);
+  run();
+  kav_debug::set_stdout_enabled(false);
+  return testing::internal::GetCapturedStdout();
+}
+
+}  // namespace
+
+TEST(OvxTaggerV7, LogAndStandardOutputTexts) {
+  const std::vector<Entity> invalid_text = {roi("text_invalid", Rectangle(0, 0, 99, 4))};  // 5 %
+  struct Case {
+    const char* what;
+    WorkingMode mode;
+    std::vector<Entity> rois;
+    TextInvalidTags roi;
+    TextInvalidTags scene;
+    std::vector<std::string> logs;  // expected among the lines
+    std::vector<std::string> absent;
+    std::string out;
+    std::vector<std::string> expected;
+  };
+  const std::string region_dog =
+      "QK Debug In basetagger 1 with text invalid tagged_entities[0].display_tag = [Dog], score=[0.300000], "
+      "is_scene_text_detected=[1]\n";
+  const std::string scene_sky =
+      "QK Debug In basetagger 2 with text invalid scene_entities[0].display_tag = [Sky], tag score=[0.500000], "
+      "is_scene_text_detected=[0]\n";
+  const Case cases[] = {
+      {"region rule answers", ROI_AND_SCENE, invalid_text, flags({tag("Dog", 0.3f)}, 1, 0), flags({}, 0, 0),
+       {"QK Debug In get_tags is_scene_text_detected=[1]\n", region_dog}, {"candidate_for_face_within_text_found\n"},
+       "", {"TextInvalid"}},
+      {"first trace: empty region result with scene text", ROI_ONLY, invalid_text, flags({}, 0, 0), flags({}, 0, 0),
+       {"QK Debug In get_tags is_scene_text_detected=[1]\n"}, {}, "\n\n\nentered in first if\n\n\n",
+       {"TextInvalid"}},
+      {"second trace: scene Others with scene text", ROI_AND_SCENE, invalid_text, flags({tag("Tree", 0.8f)}, 0, 0),
+       flags({tag("Others", 0.9f)}, 0, 0), {}, {}, "\n\n\nentered in second if\n\n\n", {"TextInvalid"}},
+      {"scene line, no region lines in mode 2", SCENE_ONLY, {}, {}, flags({tag("Sky", 0.5f)}, 0, 0), {scene_sky},
+       {"QK Debug In get_tags is_scene_text_detected=[0]\n"}, "", {"Sky"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedV7<OvxTaggerV7> t;
+    t.mode(c.mode);
+    t.s.rois = c.rois;
+    t.s.roi_v7 = c.roi;
+    t.s.scene_v7 = c.scene;
+    sd_test::LogCapture log;
+    std::vector<Entity> result;
+    EXPECT_EQ(captured_stdout_of([&] { result = t.get_tags(frame()); }), c.out);
+    EXPECT_EQ(names(result), c.expected);
+    for (const std::string& l : c.logs) EXPECT_TRUE(log.has(l)) << l;
+    for (const std::string& l : c.absent) EXPECT_FALSE(log.has(l)) << l;
+  }
+}
+
+// A text box holding a person skips the region's text-invalid rules, not the scene's; a Text tag
+// of at most a quarter of the frame gives way to the scene like any other frame-level tag.
+TEST(OvxTaggerV7, TextResultsAgainstTheScene) {
+  const std::vector<Entity> candidate = {roi("text", kText30, 0.7f), roi("person", kPerson90)};
+  struct Case {
+    const char* what;
+    std::vector<Entity> rois;
+    TextInvalidTags roi;
+    TextInvalidTags scene;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"candidate, confident scene", candidate, flags({}, 0, 0), flags({tag("Sky", 0.9f)}, 1, 1), {"TextInvalid"}},
+      {"candidate, seen and weak scene without scene text", candidate, flags({}, 0, 0),
+       flags({tag("Sky", 0.3f)}, 1, 0), {"TextInvalid"}},
+      {"candidate, region flags are never read", candidate, flags({tag("Dog", 0.1f)}, 1, 1),
+       flags({tag("Sky", 0.9f)}, 0, 0), {"Text"}},
+      {"region Text of 20 % gives way", {}, flags({tag("Text", 0.9f, Rectangle(0, 0, 99, 19))}, 0, 0),
+       flags({tag("Sky", 0.5f)}, 0, 0), {"Sky"}},
+      {"region Text of exactly 25 % gives way", {}, flags({tag("Text", 0.9f, Rectangle(0, 0, 99, 24))}, 0, 0),
+       flags({tag("Sky", 0.5f)}, 0, 0), {"Sky"}},
+      {"region Text of 26 % stays", {}, flags({tag("Text", 0.9f, Rectangle(0, 0, 99, 25))}, 0, 0),
+       flags({tag("Sky", 0.5f)}, 0, 0), {"Text"}},
+      {"region Text of 26 % gives way to Others_CH", {}, flags({tag("Text", 0.9f, Rectangle(0, 0, 99, 25))}, 0, 0),
+       flags({tag("Others_CH", 0.5f), tag("Sky", 0.4f)}, 0, 0), {"Others_CH", "Sky"}},
+      {"Vehicle of 6 % is kept without asking the scene", {}, flags({tag("Vehicle", 0.9f, Rectangle(0, 0, 99, 5))}, 0, 0),
+       flags({tag("Sky", 0.5f)}, 1, 1), {"Vehicle"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedV7<OvxTaggerV7> t;
+    t.s.rois = c.rois;
+    t.s.roi_v7 = c.roi;
+    t.s.scene_v7 = c.scene;
+    EXPECT_EQ(names(t.get_tags(frame())), c.expected);
+  }
+}
+
+TEST(OvxTaggerV7, InvertedInvalidTextBoxesDoNotCount) {
+  Scripted<OvxTaggerV7> t;
+  // 4 % of the frame, and a box inverted on one axis whose area is -2 %: left out, the 4 % stand.
+  const std::vector<Entity> rois = {roi("text_invalid", Rectangle(0, 0, 99, 3)),
+                                    roi("text_invalid", Rectangle(0, 3, 99, 0))};
+  ASSERT_LT(rois[1].box.Area(), 0.0f);
+  EXPECT_TRUE(t.scene_text_detected(rois, frame()));
+}
+
+TYPED_TEST(FrameTaggers, LogTheirClassName) {
+  Scripted<TypeParam> t;
+  t.s.scene_tags = {tag("Sky", 0.5f)};
+  sd_test::LogCapture log;
+  t.get_tags(frame());
+  const std::string name = typeid(TypeParam) == typeid(OvxTaggerV6Frame)   ? "OvxTaggerV6Frame"
+                           : typeid(TypeParam) == typeid(OvxTaggerV7Frame) ? "OvxTaggerV7Frame"
+                                                                            : "OvxTaggerV8Frame";
+  EXPECT_EQ(log.count(name), 1);
+  // The frame taggers ignore the working mode.
+  t.mode(ROI_ONLY);
+  EXPECT_EQ(names(t.get_tags(frame())), std::vector<std::string>{"Sky"});
+}
+
+// ---------------------------------------------------------------------------------------------
+// The verifier through its own mapper and filterer, with a scripted classification.
+
+namespace {
+
+struct FakeClassifier : IClassifier {
+  std::vector<float> scores;
+  int calls = 0;
+  std::vector<float> classify(cv::Mat) override {
+    ++calls;
+    return scores;
+  }
+};
+
+}  // namespace
+
+TEST(OvxTaggerVerifier, AnswersTheOneTagWhateverItsScore) {
+  struct Case {
+    const char* what;
+    WorkingMode mode;
+    std::vector<float> scores;  // not_ch, ch
+    std::vector<std::string> expected;
+    float ch_score;
+    int classifications;
+  };
+  const Case cases[] = {
+      {"below the threshold, not_ch dominating", ROI_AND_SCENE, {0.9f, 0.1f}, {"CH"}, 0.1f, 1},
+      {"above the threshold", ROI_AND_SCENE, {0.2f, 0.8f}, {"CH"}, 0.8f, 1},
+      {"no scores", ROI_AND_SCENE, {}, {}, 0.0f, 1},
+      {"region branch only", ROI_ONLY, {0.2f, 0.8f}, {}, 0.0f, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OvxTaggerVerifier t(nullptr, std::make_shared<DataHandler>(get_json_str_verifier()));
+    auto fake = std::make_shared<FakeClassifier>();
+    fake->scores = c.scores;
+    t.set_image_classifier(fake);
+    t.set_working_mode(c.mode);
+    std::vector<Entity> out = t.get_tags(frame());
+    EXPECT_EQ(names(out), c.expected);
+    if (!out.empty()) {
+      EXPECT_FLOAT_EQ(out[0].score, c.ch_score);
+    }
+    EXPECT_EQ(fake->calls, c.classifications);
+  }
 }
