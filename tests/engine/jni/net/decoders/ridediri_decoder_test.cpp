@@ -91,6 +91,40 @@ TEST(RidedIriDecoder, CentrePriorsOfA416Input) {
   EXPECT_EQ(c.decoder.center_priors.size(), 64u + 16u + 4u + 1u);
 }
 
+// A non-square input: the grid takes its row count from the width and its column count from the
+// height, while clipping and normalising use each axis's own size.
+TEST(RidedIriDecoder, NonSquareInputKeepsEachAxisApart) {
+  RidedIriDecoder decoder;
+  std::vector<std::string> labels = {"object", "person", "head", "text", "text_invalid"};
+  decoder.setdetectorparams({64, 32}, kClasses, labels, 0.3f, 0.4f);
+  const std::vector<CenterPrior>& p = decoder.center_priors;
+  ASSERT_EQ(p.size(), 8u * 4u + 4u * 2u + 2u * 1u + 1u);
+  const struct {
+    size_t index;
+    int x, y, stride;
+  } grid[] = {{3, 3, 0, 8}, {4, 0, 1, 8}, {31, 3, 7, 8}, {32, 0, 0, 16}, {34, 0, 1, 16}, {41, 0, 1, 32}, {42, 0, 0, 64}};
+  for (const auto& g : grid) {
+    SCOPED_TRACE(g.index);
+    EXPECT_EQ(p[g.index].x, g.x);
+    EXPECT_EQ(p[g.index].y, g.y);
+    EXPECT_EQ(p[g.index].stride, g.stride);
+  }
+
+  // Point 4 sits at (0, 8); one bin left and up, seven right and down: only the bottom is clipped.
+  std::vector<float> v = quiet_layer(p.size());
+  float* row = v.data() + 4 * kCols;
+  row[0] = 3.0f;
+  set_sides(row, 1, 1, 7, 7);
+  Tensor2D<float> feats(v.data(), false, static_cast<int>(p.size()), kCols);
+  const std::vector<std::vector<float>> rows = decoder.decode(feats);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0], 0.0f);
+  EXPECT_NEAR(rows[0][1], 0.0f, 1e-5);
+  EXPECT_NEAR(rows[0][2], 56.0f / 64.0f, 1e-5);
+  EXPECT_EQ(rows[0][3], 1.0f);
+  EXPECT_EQ(rows[0][5], 0.0f);
+}
+
 TEST(RidedIriDecoder, EqualDistributionsGiveThreeAndAHalfBins) {
   Configured c;
   std::vector<float> dist(32, 1.25f);
