@@ -123,58 +123,73 @@ CameraBox expected_box(int cam_w, int cam_h, int orientation, const DetRow& r) {
 
 }  // namespace
 
-// Every version string in every mode: one report (true, mode); the queries answer for the version;
-// frames of every layout and orientation are tagged with what the scripted networks say.
-TEST_F(System, EveryVersionAndModeInitializesAndTags) {
+// One version string in one mode, on a detector of its own: one report (true, mode); the queries
+// answer for the version; frames of every layout and orientation are tagged with what the scripted
+// networks say. Detectors of different modes run side by side (the reports carry the mode).
+static void check_version_in_mode(const std::string& version_id, iudl::Mode mode) {
+  SCOPED_TRACE(version_id + " mode " + std::to_string(mode));
+  const iudl::Version v = sd_system::version_of(version_id, mode);
+  ModelDir models;
+  for (const char* m : {"ovx_classifier", "ovx_detector", "ovx_verifier"}) models.info(m, version_id);
+  models.classifier("ovx_classifier", sd_system::probs_for(v, mode == iudl::CH ? iudl::OVX : mode, {{"Food", 1.0f}}));
+  models.classifier("ovx_verifier", sd_system::probs_for(v, iudl::CH, {{"CH", 1.0f}}));
+  models.detector({});
+
+  iudl::SceneDetectorAbstract* detector = SceneDetector_initialize();
+  ASSERT_NE(detector, nullptr);
+  ASSERT_EQ(detector->initialize(&Reports::callback, models.root().c_str(), mode), 1);
+  ASSERT_TRUE(Reports::get().wait_for_mode(mode, 1));
+  EXPECT_EQ(Reports::get().of_mode(mode), std::vector<bool>{true});
+
+  EXPECT_EQ(detector->getModelVersion(), v);
+  int categories[iudl::SCENE_CATEGORY_COUNT];
+  EXPECT_EQ(detector->getSupportedSceneCategory(categories), supported_count(v));
+  EXPECT_EQ(detector->getIdleTime(), v == iudl::V2 || v == iudl::V3 ? 1000 : 0);
+  EXPECT_EQ(detector->getAccThreshold(), 1);
+
   const cv::Mat bgr = sd_system::test_frame_bgr(320, 240);
-  for (const char* version_id : {"v2", "v3", "v4", "v5", "v6", "v6mtk", "v7", "v8"}) {
-    for (iudl::Mode mode : {iudl::OVX, iudl::CH, iudl::OVX_VIDEO, iudl::OVX_FRAME}) {
-      SCOPED_TRACE(std::string(version_id) + " mode " + std::to_string(mode));
-      SceneDetector_destroy(detector);
-      Reports::get().take();
-      detector = SceneDetector_initialize();
-      ModelDir models;
-      install(models, version_id, mode, {{"Food", 1.0f}});
-      start(models, mode);
-      if (HasFatalFailure()) return;
-
-      const iudl::Version v = sd_system::version_of(version_id, mode);
-      EXPECT_EQ(detector->getModelVersion(), v);
-      int categories[iudl::SCENE_CATEGORY_COUNT];
-      EXPECT_EQ(detector->getSupportedSceneCategory(categories), supported_count(v));
-      EXPECT_EQ(detector->getIdleTime(), v == iudl::V2 || v == iudl::V3 ? 1000 : 0);
-      EXPECT_EQ(detector->getAccThreshold(), 1);
-
-      struct Frame {
-        iudl::ImageFormat format;
-        int orientation;
-      };
-      for (const Frame f : {Frame{iudl::NV21, 0}, Frame{iudl::NV12, 0}, Frame{iudl::RGBA, 0}, Frame{iudl::BGR, 0},
-                            Frame{iudl::NV21, 90}, Frame{iudl::RGBA, 180}, Frame{iudl::BGR, 270}}) {
-        SCOPED_TRACE("format " + std::to_string(f.format) + " orientation " + std::to_string(f.orientation));
-        ASSERT_EQ(run(bgr, f.format, f.orientation), 1);
-        iudl::SceneInfo top{};
-        ASSERT_EQ(detector->getTopNSceneInfo(1, top), 1);
-        if (mode == iudl::CH) {
-          EXPECT_STREQ(top.display_string, "CH");
-          EXPECT_EQ(top.scene_category, iudl::SCENE_NONE);
-          EXPECT_EQ(top.score, 100);
-        } else {
-          EXPECT_STREQ(top.display_string, "Food");
-          EXPECT_EQ(top.scene_category, iudl::SCENE_FOOD);
-          // Scores are withheld in the standard and video modes.
-          if (mode == iudl::OVX_FRAME) {
-            EXPECT_GT(top.score, 0);
-            EXPECT_LE(top.score, 100);
-          } else {
-            EXPECT_EQ(top.score, 0);
-          }
-        }
-        EXPECT_EQ(top.width, 0);
-        EXPECT_EQ(top.height, 0);
+  struct Frame {
+    iudl::ImageFormat format;
+    int orientation;
+  };
+  for (const Frame f : {Frame{iudl::NV21, 0}, Frame{iudl::NV12, 0}, Frame{iudl::RGBA, 0}, Frame{iudl::BGR, 0},
+                        Frame{iudl::NV21, 90}, Frame{iudl::RGBA, 180}, Frame{iudl::BGR, 270}}) {
+    SCOPED_TRACE("format " + std::to_string(f.format) + " orientation " + std::to_string(f.orientation));
+    std::vector<char> buffer = sd_system::camera_buffer(bgr, f.format);
+    ASSERT_EQ(detector->execute(buffer.data(), bgr.cols, bgr.rows, f.orientation, f.format), 1);
+    iudl::SceneInfo top{};
+    ASSERT_EQ(detector->getTopNSceneInfo(1, top), 1);
+    if (mode == iudl::CH) {
+      EXPECT_STREQ(top.display_string, "CH");
+      EXPECT_EQ(top.scene_category, iudl::SCENE_NONE);
+      EXPECT_EQ(top.score, 100);
+    } else {
+      EXPECT_STREQ(top.display_string, "Food");
+      EXPECT_EQ(top.scene_category, iudl::SCENE_FOOD);
+      // Scores are withheld in the standard and video modes.
+      if (mode == iudl::OVX_FRAME) {
+        EXPECT_GT(top.score, 0);
+        EXPECT_LE(top.score, 100);
+      } else {
+        EXPECT_EQ(top.score, 0);
       }
-      EXPECT_EQ(Reports::get().snapshot().size(), 1u) << "a second completion report";
     }
+    EXPECT_EQ(top.width, 0);
+    EXPECT_EQ(top.height, 0);
+  }
+  SceneDetector_destroy(detector);
+  EXPECT_EQ(Reports::get().of_mode(mode).size(), 1u) << "a second completion report";
+}
+
+TEST_F(System, EveryVersionAndModeInitializesAndTags) {
+  for (const char* version_id : {"v2", "v3", "v4", "v5", "v6", "v6mtk", "v7", "v8"}) {
+    Reports::get().take();
+    std::vector<std::thread> modes;
+    for (iudl::Mode mode : {iudl::OVX, iudl::CH, iudl::OVX_VIDEO, iudl::OVX_FRAME}) {
+      modes.emplace_back(check_version_in_mode, std::string(version_id), mode);
+    }
+    for (std::thread& t : modes) t.join();
+    if (HasFailure()) return;
   }
 }
 
@@ -250,9 +265,15 @@ TEST_F(System, DetectorRowsDrivePersonPeopleAndText) {
     iudl::SceneCategory category;
     const char* display;
     bool has_box;
+    const char* scene = "Food";
   };
   const std::vector<Case> cases = {
       {"person with head", "v5", iudl::OVX_FRAME, {person, head}, iudl::SCENE_PERSON, "Person", true},
+      // The Person result is checked against the whole frame: a scene that is "Others_CH" wins.
+      {"person re-checked as Others_CH", "v5", iudl::OVX, {person, head}, iudl::SCENE_NONE, "Others_CH", false,
+       "Others_CH"},
+      {"person re-checked as Others_CH v7", "v7", iudl::OVX, {person, head}, iudl::SCENE_NONE, "Others_CH", false,
+       "Others_CH"},
       {"two verified persons", "v5", iudl::OVX, {left_person, left_head, right_person, right_head},
        iudl::SCENE_PEOPLE, "People", false},
       // Two persons score People 0.2, below the v6 taxonomy's People threshold of 0.3: the scene
@@ -274,10 +295,16 @@ TEST_F(System, DetectorRowsDrivePersonPeopleAndText) {
     Reports::get().take();
     detector = SceneDetector_initialize();
     ModelDir models;
-    install(models, c.version_id, c.mode, {{"Food", 1.0f}}, c.rows);
+    install(models, c.version_id, c.mode, {{c.scene, 1.0f}}, c.rows);
     start(models, c.mode);
     if (HasFatalFailure()) return;
+    sd_test::LogCapture log;
     ASSERT_EQ(run(bgr, iudl::BGR, 0), 1);
+    if (std::string(c.scene) == "Others_CH") {
+      // The region branch said Person; the whole-frame check replaced it.
+      EXPECT_TRUE(log.has("RX Debug: Others_CH verification started"));
+      EXPECT_TRUE(log.has("RX Debug: Found Others_CH at pos:0, while verifying for People"));
+    }
     iudl::SceneInfo top{};
     ASSERT_EQ(detector->getTopNSceneInfo(1, top), 1);
     EXPECT_EQ(top.scene_category, c.category);

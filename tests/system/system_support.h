@@ -80,6 +80,23 @@ struct Reports {
     std::unique_lock<std::mutex> lock(mutex);
     return changed.wait_for(lock, std::chrono::seconds(seconds), [&] { return calls.size() >= n; });
   }
+  // The reports of one mode (detectors of different modes may initialize side by side).
+  std::vector<bool> of_mode(int mode) {
+    std::lock_guard<std::mutex> lock(mutex);
+    std::vector<bool> out;
+    for (const auto& c : calls) {
+      if (c.second == mode) out.push_back(c.first);
+    }
+    return out;
+  }
+  bool wait_for_mode(int mode, std::size_t n, int seconds = 20) {
+    std::unique_lock<std::mutex> lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(seconds), [&] {
+      std::size_t k = 0;
+      for (const auto& c : calls) k += c.second == mode ? 1 : 0;
+      return k >= n;
+    });
+  }
   std::vector<std::pair<bool, int>> snapshot() {
     std::lock_guard<std::mutex> lock(mutex);
     return calls;
