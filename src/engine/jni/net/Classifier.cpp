@@ -27,8 +27,10 @@ std::vector<float> Classifier::get_softmax(const std::string& layer_name, int& d
     KAV_LOG("layer_output_flattened is empty");
     return {};
   }
-  // A negative product, or one beyond 32 bits, is a broken answer of the library: no scores.
+  // A size of 0 or below (two negative sizes would still give a positive product), or a product
+  // beyond 32 bits, is a broken answer of the library: no scores.
+  if (d0 <= 0 || d1 <= 0 || d2 <= 0 || d3 <= 0) return {};
   const long long n = static_cast<long long>(d0) * d1 * d2 * d3;
-  if (n <= 0 || n > std::numeric_limits<int>::max()) return {};
+  if (n > std::numeric_limits<int>::max()) return {};
   return std::vector<float>(p, p + n);
 }
