@@ -4,7 +4,6 @@
 // it hands out exactly as many floats as the shape it reports.
 #include <opencv2/core.hpp>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -116,7 +115,10 @@ void script_layer(FuzzInput& in, int layer, int classes) {
   }
   // The runtime allocates what the shape claims; keep that within reason.
   long long n = 1;
-  for (int d : dims) n = std::min(n * (d > 0 ? d : 1), 1LL << 40);
+  for (int d : dims) {
+    n *= d > 0 ? d : 1;
+    if (n > (1 << 20)) break;  // before a further size could overflow the product
+  }
   if (n > (1 << 20)) {
     dims[0] = dims[1] = 1;
     dims[2] = dims[2] > 0 ? dims[2] % 1024 : dims[2];

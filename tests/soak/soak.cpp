@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     }
   });
 
-  int cycles = 0, reinits = 0, tagged = 0, refused = 0;
+  int cycles = 0, reinits = 0, reinits_accepted = 0, tagged = 0, refused = 0;
   long warm_hwm = -1, warm_rss = -1;
   const int warm_up = frames / 5;
   const auto start = std::chrono::steady_clock::now();
@@ -140,6 +140,7 @@ int main(int argc, char** argv) {
       ++reinits;
       if (detector->initialize(&sd_fuzz::record_init, roots[(cycles + reinits) % 2].c_str(),
                                modes[(cycles + reinits) % 3]) == 1) {
+        ++reinits_accepted;
         bool ok = false;
         if (!sd_fuzz::wait_init_report(seen, 30000, &ok)) {
           std::fprintf(stderr, "soak: no report after re-initialization\n");
@@ -181,9 +182,9 @@ int main(int argc, char** argv) {
 
   const long end_hwm = status_kb("VmHWM:");
   const long end_rss = status_kb("VmRSS:");
-  std::printf("frames %d: tagged %d, not tagged %d; destroy/create cycles %d, re-initializations %d; "
-              "query rounds %ld\n",
-              frames, tagged, refused, cycles, reinits, query_rounds.load());
+  std::printf("frames %d: tagged %d, not tagged %d; destroy/create cycles %d, re-initializations %d "
+              "(%d accepted); query rounds %ld\n",
+              frames, tagged, refused, cycles, reinits, reinits_accepted, query_rounds.load());
   std::printf("after warm-up (%d frames): VmRSS %ld kB, VmHWM %ld kB; at the end: VmRSS %ld kB, VmHWM %ld kB\n",
               warm_up, warm_rss, warm_hwm, end_rss, end_hwm);
   // Flat: the peak after warm-up may grow by at most 10 % (allocator and sanitizer caches settle).
