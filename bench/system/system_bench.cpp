@@ -1,5 +1,6 @@
-// A whole frame of a 1920 x 1080 NV21 camera buffer through the detector, with networks that cost
-// nothing (scripted models answering fixed outputs), for the taggers of model versions v5 and v8;
+// A whole frame of a 1920 x 1080 NV21 camera buffer through the detector in the standard mode, with
+// networks that cost nothing (scripted models answering fixed outputs), for tagger versions 5, 8
+// and 10;
 // and the frame's parts on their own: the conversion, the upright 4:3 crop, the tagger, and the rest
 // (post-rules and result records) as what is left of a frame after the first three.
 
@@ -55,7 +56,9 @@ std::string install_models(const std::string& version_id, iudl::Version version)
   const std::filesystem::path root(pattern);
   const DataHandler store(DataFactory::get_data(version));
   std::vector<float> prob(static_cast<std::size_t>(store.getBaseCount()), 0.0f);
-  prob[static_cast<std::size_t>(store.getBaseIdsFromDisplay("Food").front())] = version == iudl::V8 ? 30.0f : 1.0f;
+  // The v7 and v8 classifiers deliver logits.
+  const bool logits = version == iudl::V7 || version == iudl::V8;
+  prob[static_cast<std::size_t>(store.getBaseIdsFromDisplay("Food").front())] = logits ? 30.0f : 1.0f;
   write_file(root / "ovx_classifier/prob.f32", floats(prob));
   write_file(root / "ovx_classifier/ovx_classifier.json",
              R"({"input":{"width":224,"height":224},"layers":{"prob":{"shape":[1,)" + std::to_string(prob.size()) +
@@ -102,7 +105,7 @@ struct Fixture {
     __android_log_set_logger(drop_log);
     detector = std::make_unique<iudl::SceneDetector>();
     const int before = g_reported.load();
-    if (detector->initialize(&on_ready, models.c_str(), iudl::OVX_FRAME) != 1) throw std::runtime_error("init");
+    if (detector->initialize(&on_ready, models.c_str(), iudl::OVX) != 1) throw std::runtime_error("init");
     for (int i = 0; i < 2000 && g_reported.load() == before; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (!detector->impl()->is_initialized()) throw std::runtime_error("models did not open");
   }
@@ -110,10 +113,15 @@ struct Fixture {
   iudl::SceneDetector::SceneDetectorImpl& impl() { return *detector->impl(); }
 };
 
-Fixture& fixture(int version_index) {
+// By tagger version: 5 (model "v5"), 8 (model "v7", the first with invalid-text handling) and
+// 10 (model "v8", whose detector layout is the anchor-free one).
+Fixture& fixture(int version) {
   static Fixture v5("v5", iudl::V5);
+  if (version == 5) return v5;
+  static Fixture v7("v7", iudl::V7);
+  if (version == 8) return v7;
   static Fixture v8("v8", iudl::V8);
-  return version_index == 5 ? v5 : v8;
+  return v8;
 }
 
 // The whole frame as the application calls it.
@@ -178,7 +186,7 @@ void BM_DarknessTest(benchmark::State& state) {
 }
 
 // The scene-only pass that the frame loop adds around the tagger: before it for the text-invalid
-// check of v8, after it for the re-check of a Person result (both happen on these frames).
+// check of versions 8 and 10, after it for the re-check of a Person result.
 void BM_TaggerSceneOnly(benchmark::State& state) {
   Fixture& f = fixture(static_cast<int>(state.range(0)));
   const cv::Mat bgr = kav_arm_neon::nv21_convert_resize_rotate(f.frame.data(), kWidth, kHeight, kWidth, kHeight, 0);
@@ -208,12 +216,12 @@ void BM_ExecuteConverted(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Execute)->ArgsProduct({{5, 8}, {0, 90}})->ArgNames({"v", "orientation"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Execute)->ArgsProduct({{5, 8, 10}, {0, 90}})->ArgNames({"v", "orientation"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Convert)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RotateCrop)->Arg(0)->Arg(90)->ArgName("orientation")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Tagger)->Arg(5)->Arg(8)->ArgName("v")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tagger)->Arg(5)->Arg(8)->Arg(10)->ArgName("v")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DarknessTest)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TaggerSceneOnly)->Arg(5)->Arg(8)->ArgName("v")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExecuteConverted)->Arg(5)->Arg(8)->ArgName("v")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TaggerSceneOnly)->Arg(5)->Arg(8)->Arg(10)->ArgName("v")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExecuteConverted)->Arg(5)->Arg(8)->Arg(10)->ArgName("v")->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
