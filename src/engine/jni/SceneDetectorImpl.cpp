@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <iostream>
 #include <utility>
@@ -33,6 +34,16 @@ SceneDetector::SceneDetectorImpl::TaggerFactoryMaker default_tagger_factory_make
           return factory->get_tagger(std::move(config), std::move(completion));
         });
   };
+}
+
+// The score comes from the networks: one far outside 0..1 (or NaN) would make the conversion to a
+// percentage undefined. Such scores saturate (NaN gives 0); every other one truncates toward zero.
+int32_t score_percent(float score) {
+  const double p = static_cast<double>(score) * 100.0;
+  if (p != p) return 0;
+  if (p <= -2147483648.0) return INT32_MIN;
+  if (p >= 2147483647.0) return INT32_MAX;
+  return static_cast<int32_t>(p);
 }
 
 bool is_person_or_people(const Entity& e) {
@@ -634,7 +645,7 @@ void SceneDetector::SceneDetectorImpl::set_scene_info_from_entities() {
     SceneInfo info{};
     info.scene_category = e.scene_category;
     info.display_string = e.display_string.c_str();
-    info.score = static_cast<int32_t>(static_cast<double>(e.score) * 100.0);
+    info.score = score_percent(e.score);
     const int w = e.box.right - e.box.left;
     const int h = e.box.bottom - e.box.top;
     if (w != 0 && h != 0) {
