@@ -7,10 +7,17 @@
 
 namespace kavora {
 
-cv::Mat get_cropped_image(cv::Mat image, Rectangle box) {
+namespace {
+
+// The expanded box of box as a view of image (no pixels copied).
+cv::Mat expanded_view(const cv::Mat& image, Rectangle box) {
   expand_crop_box(box, image.cols, image.rows);
-  return image(cv::Rect(box.left, box.top, box.right - box.left + 1, box.bottom - box.top + 1)).clone();
+  return image(cv::Rect(box.left, box.top, box.right - box.left + 1, box.bottom - box.top + 1));
 }
+
+}  // namespace
+
+cv::Mat get_cropped_image(cv::Mat image, Rectangle box) { return expanded_view(image, box).clone(); }
 
 cv::Mat cropResizeBGR(char* buffer, int width, int height, int left, int top, int right, int bottom,
                       int target_width, int target_height, cv::Mat& out) {
@@ -18,9 +25,11 @@ cv::Mat cropResizeBGR(char* buffer, int width, int height, int left, int top, in
           height, left, top, right, bottom, target_width, target_height);
   KAV_LOG("QK Debug: cropResizeCvtColorBGR called");
 
-  // A view of the camera image: only the cropped region is copied.
+  // The resize reads the region in place: a deep copy of it first (a whole frame for the scene
+  // networks, several times per frame) would give the same pixels at the cost of a frame-sized
+  // allocation and copy per network run.
   const cv::Mat view(height, width, CV_8UC3, buffer);
-  const cv::Mat crop = get_cropped_image(view, Rectangle(left, top, right, bottom));
+  const cv::Mat crop = expanded_view(view, Rectangle(left, top, right, bottom));
   cv::Mat resized;
   cv::resize(crop, resized, cv::Size(target_width, target_height), 0, 0, cv::INTER_LINEAR);
   resized.convertTo(out, CV_32F, 1, 0);
