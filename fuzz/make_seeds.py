@@ -2,7 +2,8 @@
 """Writes the seed corpora of the fuzz targets (fuzz/corpus/<target>/seed-*).
 
 Each seed follows the byte layout its target reads (see targets/*.cpp); rerun after changing one.
-Regression inputs found by fuzzing live beside the seeds as crash-* / regress-* files and are kept.
+Inputs of fixed findings (regress-*) and a coverage sample of fuzzing runs (cov-*) live beside the
+seeds and are kept.
 """
 import os
 import random
