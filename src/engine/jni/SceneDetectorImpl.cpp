@@ -335,7 +335,7 @@ int SceneDetector::SceneDetectorImpl::execute(char* buffer, int width, int heigh
 
   cv::Mat image = format == NV21
                       ? kav_arm_neon::nv21_convert_resize_rotate(buffer, width, height, width,
-                                                                 height, 0)
+                                                                 height, 0, frame_buffer)
                       : get_bgr_mat_from_buffer(buffer, width, height, format);
   const int result = execute(image, orientation);
 
@@ -453,9 +453,12 @@ int SceneDetector::SceneDetectorImpl::execute(cv::Mat image, int orientation) {
 }
 
 cv::Mat SceneDetector::SceneDetectorImpl::preprocess_image(cv::Mat image, int orientation) {
-  cv::Mat upright = rotate_image(image, orientation);
+  cv::Mat upright = rotate_image(image, orientation, rotate_buffer);
   const cv::Rect rect = get_4_3_center_crop_rect(upright);
-  cv::Mat crop = upright(rect).clone();
+  // A deep copy, into the buffer of the previous frame when nothing holds on to that any more.
+  detach_if_shared(crop_buffer);
+  upright(rect).copyTo(crop_buffer);
+  cv::Mat crop = crop_buffer;
   crop_x = rect.x;
   crop_y = rect.y;
   KAV_LOG("QK Debug: Crop correction ROI left: %d, top: %d, width: %d, height: %d", rect.x, rect.y,

@@ -107,6 +107,10 @@ class SceneDetector::SceneDetectorImpl {
   std::thread init_thread;
   std::atomic<bool> init_in_progress{false};
   std::atomic<bool> init_status{false};
+  // Per-frame pixel buffers, reused from frame to frame (frame thread only).
+  cv::Mat frame_buffer;
+  cv::Mat rotate_buffer;
+  cv::Mat crop_buffer;
   int crop_x = 0;
   int crop_y = 0;
   std::mutex result_mutex;

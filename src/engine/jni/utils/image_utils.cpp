@@ -57,6 +57,10 @@ bool is_frame_acceptable(const char* buffer, int width, int height, iudl::ImageF
   return buffer != nullptr && frame_byte_count(width, height, format, bytes);
 }
 
+void detach_if_shared(cv::Mat& buffer) {
+  if (buffer.u != nullptr && buffer.u->refcount > 1) buffer.release();
+}
+
 cv::Mat get_bgr_mat_from_buffer(char* buffer, int width, int height, iudl::ImageFormat format) {
   if (!is_frame_acceptable(buffer, width, height, format)) {
     KAV_LOG("QK Debug: Frame refused: buffer %s, width %d, height %d, format %d",
@@ -89,8 +93,13 @@ cv::Mat get_bgr_mat_from_buffer(char* buffer, int width, int height, iudl::Image
 }
 
 cv::Mat rotate_image(cv::Mat image, int angle) {
-  if (image.empty()) return image;
   cv::Mat turned;
+  return rotate_image(image, angle, turned);
+}
+
+cv::Mat rotate_image(cv::Mat image, int angle, cv::Mat& turned) {
+  if (image.empty()) return image;
+  if (angle == 90 || angle == 180 || angle == 270) detach_if_shared(turned);
   switch (angle) {
     case 90:
       cv::rotate(image, turned, cv::ROTATE_90_CLOCKWISE);

@@ -25,6 +25,13 @@ cv::Mat get_bgr_mat_from_buffer(char* buffer, int width, int height, iudl::Image
 
 // 90, 180 and 270 turn the image clockwise by that angle; any other angle returns the image itself.
 cv::Mat rotate_image(cv::Mat image, int angle);
+// The same, turning into turned (reused as detach_if_shared says); image itself for other angles.
+cv::Mat rotate_image(cv::Mat image, int angle, cv::Mat& turned);
+
+// Lets a per-frame buffer be written again: keeps its pixels when this header is their only holder
+// (so the next frame of the same size is converted in place, without a frame-sized allocation),
+// and lets go of them when anything else still shares them.
+void detach_if_shared(cv::Mat& buffer);
 
 // (x, y, width, height) of the largest 4:3 (or 3:4) region, centred across a landscape frame and a
 // third of the way down a portrait one; the whole image when it is no longer than 4:3.

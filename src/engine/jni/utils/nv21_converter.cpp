@@ -45,6 +45,12 @@ int ics_fconvert_nv21torgb_neon(unsigned char* src, unsigned char* dst, int widt
 
 cv::Mat nv21_convert_resize_rotate(char* buffer, int width, int height, int out_width, int out_height,
                                    int rotation) {
+  cv::Mat dst;
+  return nv21_convert_resize_rotate(buffer, width, height, out_width, out_height, rotation, dst);
+}
+
+cv::Mat nv21_convert_resize_rotate(char* buffer, int width, int height, int out_width, int out_height,
+                                   int rotation, cv::Mat& dst) {
   if (!is_frame_acceptable(buffer, width, height, iudl::ImageFormat::NV21) || out_width <= 0 ||
       out_height <= 0) {
     KAV_LOG("QK Debug: NV21 frame refused: buffer %s, width %d, height %d, output %d x %d",
@@ -52,7 +58,9 @@ cv::Mat nv21_convert_resize_rotate(char* buffer, int width, int height, int out_
     return cv::Mat();
   }
   try {
-    cv::Mat image(height, width, CV_8UC3);
+    detach_if_shared(dst);
+    dst.create(height, width, CV_8UC3);
+    cv::Mat image = dst;
     ics_fconvert_nv21torgb_neon(reinterpret_cast<unsigned char*>(buffer), image.data, width, height);
     if (out_width != width || out_height != height) {
       cv::Mat resized;

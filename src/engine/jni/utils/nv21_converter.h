@@ -17,4 +17,9 @@ int ics_fconvert_nv21torgb_neon(unsigned char* src, unsigned char* dst, int widt
 cv::Mat nv21_convert_resize_rotate(char* buffer, int width, int height, int out_width, int out_height,
                                    int rotation);
 
+// The same, converting into dst, whose pixels are reused when it already has the frame's size and
+// nothing else shares them: a camera session then converts every frame into one buffer.
+cv::Mat nv21_convert_resize_rotate(char* buffer, int width, int height, int out_width, int out_height,
+                                   int rotation, cv::Mat& dst);
+
 }  // namespace kav_arm_neon

@@ -228,3 +228,19 @@ TEST_F(ExpandCropBox, MarginsAndAspectCorrection) {
 }
 
 }  // namespace
+
+// Per-frame buffers are written again only when nothing else holds the last frame.
+TEST(RotateImage, ReusesAnUnsharedBufferAndLeavesASharedOne) {
+  cv::Mat img(48, 64, CV_8UC3, cv::Scalar(9, 8, 7));
+  cv::Mat buffer;
+  rotate_image(img, 90, buffer);
+  const uchar* first = buffer.data;
+  rotate_image(img, 270, buffer);
+  EXPECT_EQ(buffer.data, first);
+  const cv::Mat held = buffer;  // someone still holds the last frame
+  rotate_image(img, 90, buffer);
+  EXPECT_NE(buffer.data, first);
+  EXPECT_EQ(held.data, first);
+  EXPECT_EQ(held.at<cv::Vec3b>(0, 0), cv::Vec3b(9, 8, 7));
+}
+
