@@ -108,11 +108,11 @@ TEST_F(NNetTest, BasePathWithoutADotOpensTheModuleDirectory) {
 }
 
 TEST_F(NNetTest, CallbackConstructorReturnsAtOnceAndReportsExactlyOnce) {
-  const std::string model = script("cls.json", R"("faults": {"open_delay_ms": 120})");
+  const std::string model = script("cls.json", R"("faults": {"open_delay_ms": 50})");
   sd_test::LogCapture log;
   {
     ProbeNNet net(model, "ovx_classifier", {"prob"}, 0, 1, 42, recorder_callback());
-    // The open sleeps 120 ms in the runtime; the constructor must not have waited for it.
+    // The open sleeps 50 ms in the runtime; the constructor must not have waited for it.
     EXPECT_FALSE(net.probe_init_done());
     EXPECT_EQ(recorder.calls(), 0);
     ASSERT_TRUE(recorder.wait());
@@ -124,7 +124,7 @@ TEST_F(NNetTest, CallbackConstructorReturnsAtOnceAndReportsExactlyOnce) {
   EXPECT_EQ(open_record().value("latency", -1), 42);
   EXPECT_TRUE(log.has("QK Debug: init_time_fuse_start for ovx_classifier"));
   EXPECT_TRUE(log.has("QK Debug: maximum_allowed_burn_time_for ovx_classifier=10000"));
-  // 120 ms of opening end within the first 250 ms poll.
+  // 50 ms of opening end within the first 250 ms poll.
   EXPECT_TRUE(log.has("QK Debug: init_time_fuse_stop for ovx_classifier, time taken=250"));
   EXPECT_TRUE(log.has("QK Debug: Joining init thread in ~NNet for ovx_classifier"));
 }
@@ -188,7 +188,7 @@ TEST_F(NNetTest, ThrowingOpenIsLoggedAndReportedAsFailure) {
 
 TEST_F(NNetTest, WatchdogFiresOnItsOwnThreadWithoutEndingTheProcess) {
   ScopedBurnTime budget(300);
-  const std::string model = script("slow.json", R"("faults": {"open_delay_ms": 700})");
+  const std::string model = script("slow.json", R"("faults": {"open_delay_ms": 1500})");
   sd_test::LogCapture log;
   {
     NNet net(model, "ovx_detector", {"prob"}, 0, 1, 0, recorder_callback());
