@@ -48,14 +48,14 @@ bool read_floats(const std::string& path, std::size_t count, std::vector<float>&
 }
 
 // One set of values: an inline array, a fill value or a raw float32 file.
-bool read_values(const std::string& script, const json& spec, std::size_t count,
+bool read_values(const std::string& script, const json& values_json, std::size_t count,
                  std::vector<float>& out, std::string& error) {
-  if (spec.is_array()) {
-    out = spec.get<std::vector<float>>();
-  } else if (spec.is_object() && spec.contains("fill")) {
-    out.assign(count, spec.at("fill").get<float>());
-  } else if (spec.is_object() && spec.contains("file")) {
-    return read_floats(resolve(script, spec.at("file").get<std::string>()), count, out, error);
+  if (values_json.is_array()) {
+    out = values_json.get<std::vector<float>>();
+  } else if (values_json.is_object() && values_json.contains("fill")) {
+    out.assign(count, values_json.at("fill").get<float>());
+  } else if (values_json.is_object() && values_json.contains("file")) {
+    return read_floats(resolve(script, values_json.at("file").get<std::string>()), count, out, error);
   } else {
     error = "values must be an array, {\"fill\": x} or {\"file\": path}";
     return false;
@@ -146,10 +146,10 @@ std::unique_ptr<ScriptedModel> ScriptedModel::open(const std::string& path,
         error = "script " + path + " has no layer " + name;
         return nullptr;
       }
-      const json& spec = layers.at(name);
+      const json& layer_json = layers.at(name);
       Layer layer;
       layer.name = name;
-      std::vector<int> shape = spec.at("shape").get<std::vector<int>>();
+      std::vector<int> shape = layer_json.at("shape").get<std::vector<int>>();
       if (shape.empty() || shape.size() > 4) {
         error = "layer " + name + " needs one to four sizes";
         return nullptr;
@@ -165,8 +165,8 @@ std::unique_ptr<ScriptedModel> ScriptedModel::open(const std::string& path,
         count *= static_cast<std::size_t>(shape[i]);
       }
       layer.dims = {sizes[0], sizes[1], sizes[2], sizes[3]};
-      if (spec.contains("sequence")) {
-        for (const json& step : spec.at("sequence")) {
+      if (layer_json.contains("sequence")) {
+        for (const json& step : layer_json.at("sequence")) {
           std::vector<float> values;
           if (!read_values(path, step, count, values, error)) {
             error = "layer " + name + ": " + error;
@@ -174,9 +174,9 @@ std::unique_ptr<ScriptedModel> ScriptedModel::open(const std::string& path,
           }
           layer.sequence.push_back(std::move(values));
         }
-      } else if (spec.contains("values")) {
+      } else if (layer_json.contains("values")) {
         std::vector<float> values;
-        if (!read_values(path, spec.at("values"), count, values, error)) {
+        if (!read_values(path, layer_json.at("values"), count, values, error)) {
           error = "layer " + name + ": " + error;
           return nullptr;
         }
