@@ -20,6 +20,15 @@ all=(camera_metadata model_info network_outputs frames taxonomy)
 if [ "$#" -gt 0 ]; then targets=("$@"); else targets=("${all[@]}"); fi
 
 if [ -z "${SD_FUZZ_NO_BUILD:-}" ]; then
+  # A fresh machine: the project's packages, then clang with its fuzzer and sanitizer runtimes.
+  if [ "$(id -u)" -eq 0 ]; then
+    bash "$root/scripts/install-deps.sh"
+    installed=$(dpkg-query -W -f='${Status}\n' clang libclang-rt-14-dev 2>/dev/null | grep -c 'install ok installed' || true)
+    if [ "$installed" -ne 2 ]; then
+      apt-get update
+      DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends clang libclang-rt-14-dev
+    fi
+  fi
   if [ ! -f "$build/CMakeCache.txt" ]; then
     if [ "$build" = "$root/build/fuzz" ]; then
       cmake --preset fuzz -S "$root"

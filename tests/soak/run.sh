@@ -9,6 +9,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${SD_SOAK_BUILD_DIR:-$root/build/soak-asan}
 san="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+# A fresh machine gets the project's packages first.
+if [ "$(id -u)" -eq 0 ]; then bash "$root/scripts/install-deps.sh"; fi
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSD_BUILD_BENCH=OFF -DSD_BUILD_TOOLS=OFF \
     "-DCMAKE_CXX_FLAGS=$san" "-DCMAKE_C_FLAGS=$san" \
