@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <opencv2/core.hpp>
 
+#include "tagger/utils/image_transformer.h"
+#include "utils/kav_log.h"
+
 namespace decorator_utils {
 
 void max_into(std::vector<float>& first, const std::vector<float>& second) {
@@ -40,6 +43,20 @@ Rectangle top_crop_box(const Rectangle& box) {
   const int bottom =
       static_cast<int>(static_cast<float>(box.bottom - box.top) * 0.65f + static_cast<float>(box.top));
   return Rectangle(left, top, right, bottom);
+}
+
+bool top_class_is_verified(const std::vector<float>& scores, const std::vector<int>& verified_classes) {
+  const int top = index_of_max(scores);
+  return std::find(verified_classes.begin(), verified_classes.end(), top) != verified_classes.end();
+}
+
+cv::Mat top_cropped(const cv::Mat& image, const char* log_file) {
+  const Rectangle box(0, 0, image.cols - 1, image.rows - 1);
+  const Rectangle cropped = top_crop_box(box);
+  KAV_LOG_AS(log_file, "QK Debug: Image cropped from (%d, %d, %d, %d) to (%d, %d, %d, %d)", box.left, box.top,
+             box.right, box.bottom, cropped.left, cropped.top, cropped.right, cropped.bottom);
+  cv::Mat out;
+  return get_expanded_image_crop(image, cropped, out);
 }
 
 }  // namespace decorator_utils

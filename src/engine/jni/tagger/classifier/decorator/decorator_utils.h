@@ -27,4 +27,11 @@ cv::Mat flipped(const cv::Mat& image);
 // 0.9 of the width measured from either side and the upper 0.65 of the height.
 Rectangle top_crop_box(const Rectangle& box);
 
+// True when the strongest score belongs to one of the verified classes.
+bool top_class_is_verified(const std::vector<float>& scores, const std::vector<int>& verified_classes);
+
+// The widened top crop of the whole image, logging the box change under log_file (each decorator
+// twin names its own source file).
+cv::Mat top_cropped(const cv::Mat& image, const char* log_file);
+
 }  // namespace decorator_utils
