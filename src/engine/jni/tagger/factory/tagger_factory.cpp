@@ -187,6 +187,9 @@ std::shared_ptr<BaseTagger> TaggerFactory_NX::build(const std::shared_ptr<Config
 
   auto store = std::make_shared<DataHandler>(DataFactory::get_data(version, mode));
   const bool frame = mode == iudl::OVX_FRAME;
+  if (version >= iudl::V6) {
+    KAV_LOG("QK Debug: Creating Tagger  mode=[%d], version=[%d]", static_cast<int>(mode), static_cast<int>(version));
+  }
   switch (version) {
     case iudl::V2:
       return std::make_shared<OvxTaggerV2>(classifier, detector, store);
@@ -199,19 +202,13 @@ std::shared_ptr<BaseTagger> TaggerFactory_NX::build(const std::shared_ptr<Config
     case iudl::V5_VIDEO:
       return std::make_shared<OvxTaggerV5Video>(classifier, detector, store);
     case iudl::V6:
-      KAV_LOG("QK Debug: Creating Tagger  mode=[%d], version=[%d]", static_cast<int>(mode), static_cast<int>(version));
-      if (frame) return std::make_shared<OvxTaggerV6Frame>(classifier, detector, store);
-      return std::make_shared<OvxTaggerV6>(classifier, detector, store);
     case iudl::V6_ALT:
-      KAV_LOG("QK Debug: Creating Tagger  mode=[%d], version=[%d]", static_cast<int>(mode), static_cast<int>(version));
       if (frame) return std::make_shared<OvxTaggerV6Frame>(classifier, detector, store);
       return std::make_shared<OvxTaggerV6>(classifier, detector, store);
     case iudl::V7:
-      KAV_LOG("QK Debug: Creating Tagger  mode=[%d], version=[%d]", static_cast<int>(mode), static_cast<int>(version));
       if (frame) return std::make_shared<OvxTaggerV7Frame>(classifier, detector, store);
       return std::make_shared<OvxTaggerV7>(classifier, detector, store);
     case iudl::V8:
-      KAV_LOG("QK Debug: Creating Tagger  mode=[%d], version=[%d]", static_cast<int>(mode), static_cast<int>(version));
       if (frame) return std::make_shared<OvxTaggerV8Frame>(classifier, detector, store);
       return std::make_shared<OvxTaggerV8>(classifier, detector, store);
   }
