@@ -6,7 +6,11 @@
 
 namespace iudl {
 
-// The facade: holds no logic, forwards every call to its implementation.
+// The detector behind SceneDetectorAbstract: every method behaves as documented there, and none
+// lets an exception out (a failure inside is logged and answered with the method's failure value:
+// 0, -1 for getSupportedSceneCategory, V5 for getModelVersion). Applications create it with
+// SceneDetector_initialize and use it through SceneDetectorAbstract; constructing one directly
+// (new iudl::SceneDetector) works too and may throw std::bad_alloc like any allocation.
 class IUDL_EXPORT SceneDetector : public SceneDetectorAbstract {
  public:
   class __attribute__((visibility("hidden"))) SceneDetectorImpl;
@@ -28,7 +32,8 @@ class IUDL_EXPORT SceneDetector : public SceneDetectorAbstract {
   int getAccThreshold() override;
   Version getModelVersion() override;
 
-  // For the library's own tests: the implementation behind the facade.
+  // For the library's own tests: the implementation behind the facade. Not for applications (its
+  // type is not exported).
   SceneDetectorImpl* impl() { return impl_.get(); }
 
  private:

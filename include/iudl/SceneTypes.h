@@ -2,9 +2,15 @@
 
 #include <cstdint>
 
-// Values exchanged with the camera application. Their numbers are part of the ABI.
+// Values exchanged with the camera application. Their numbers are part of the ABI and never change.
 namespace iudl {
 
+// The category of a result record (SceneInfo::scene_category). Each is named after the display tag
+// that maps to it ("Food" is SCENE_FOOD, "Sunrise_Sunset" and "Sunrise/Sunset" are
+// SCENE_SUNRISE_SUNSET, "TextInvalid" is SCENE_INVALID_TEXT; SceneInfo::display_string carries the
+// tag itself). SCENE_NONE (0) stands for every tag without a category of its own, for example
+// "Invalid" (a dark frame, or a frame where nothing was found) and "Others". 40 is not used.
+// Which categories a model can report: SceneDetectorAbstract::getSupportedSceneCategory.
 enum SceneCategory : int32_t {
   SCENE_NONE = 0,
   SCENE_FOOD = 1,
@@ -49,9 +55,25 @@ enum SceneCategory : int32_t {
   SCENE_INVALID_TEXT = 41,
 };
 
-// No version may list more supported categories than this.
-constexpr int SCENE_CATEGORY_COUNT = 39;
+// Room, in ints, for the list getSupportedSceneCategory writes: no tagger version supports more
+// categories than this. It is not the number of SceneCategory values (those run from 0 to 41).
+constexpr int SCENE_SUPPORTED_CATEGORIES_MAX = 39;
+// The former name of SCENE_SUPPORTED_CATEGORIES_MAX, kept so that existing code still compiles.
+// Deprecated: use SCENE_SUPPORTED_CATEGORIES_MAX.
+constexpr int SCENE_CATEGORY_COUNT = SCENE_SUPPORTED_CATEGORIES_MAX;
 
+// Layout of the pixel buffer handed to execute. Rows are packed: no padding between rows or
+// planes (see SceneDetectorAbstract::execute for the byte counts).
+//   NV21  YUV 4:2:0: width x height bytes of Y, then height/2 rows of width bytes holding
+//         interleaved V, U pairs (V first). Full range (Y, U and V all 0..255, BT.601 matrix, as
+//         the camera's preview frames and JPEG use): video-range YUV (Y 16..235), as most video
+//         encoders write it, comes out with shifted colours and different tags. Width and height
+//         must be even. An Android YUV_420_888 image must be packed into this layout first (see
+//         the example application that comes with the library).
+//   RGBA  4 bytes a pixel, R, G, B, A (alpha ignored).
+//   BGR   3 bytes a pixel, B, G, R.
+//   NV12  as NV21 with U before V in each pair.
+// Any other value is taken as BGR.
 enum ImageFormat : int32_t {
   NV21 = 0,
   RGBA = 1,
@@ -59,6 +81,15 @@ enum ImageFormat : int32_t {
   NV12 = 3,
 };
 
+// Working mode, chosen at initialize. Which model modules it opens under the model directory, and
+// what it reports:
+//   OVX        "ovx_classifier" and "ovx_detector": the standard mode; every score reported as 0;
+//              face metadata turns into Person, People and Face results.
+//   CH         "ovx_verifier" only (verifier taxonomy); the models open on the detector's own
+//              initialization thread.
+//   OVX_VIDEO  "ovx_classifier" only; scores reported as 0; face metadata used as in OVX.
+//   OVX_FRAME  "ovx_classifier" and "ovx_detector" with the frame taggers: every tag of the frame
+//              with its score, no thresholds; face metadata not used.
 enum Mode : int32_t {
   OVX = 0,
   CH = 1,
@@ -66,6 +97,11 @@ enum Mode : int32_t {
   OVX_FRAME = 3,
 };
 
+// Tagger version, read at initialize from the "version_id" of the classifier's info file (the
+// verifier's in mode CH): "v2" V2, "v3" V3, "v4" V4, "v5" V5 (V5_VIDEO in mode OVX_VIDEO), "v6" and
+// "v6mtk" V6, "v7" V7, "v8" V8. A module without a readable info file counts as "v4"; any other
+// string leaves the version as it was. A detector that has never been initialized reports V5.
+// V6_ALT is not selected by any version string.
 enum Version : int32_t {
   V2 = 2,
   V3 = 3,
@@ -78,6 +114,8 @@ enum Version : int32_t {
   V8 = 10,
 };
 
+// Kind of camera metadata record handed to setSceneInfo; SceneDetectorAbstract::setSceneInfo gives
+// the byte layout of each and the meaning of its size argument.
 enum MetaInfo : int32_t {
   ACTIVE_ARRAY_SIZE = 0,
   IMAGE_SIZE = 1,

@@ -8,6 +8,24 @@
 
 namespace iudl {
 
+namespace {
+
+// No exception may reach the application: its side of the interface need not even be C++. A
+// failure is logged and answered with the call's failure value.
+template <typename Result, typename Call>
+Result guarded(Result on_failure, Call&& call) noexcept {
+  try {
+    return call();
+  } catch (const std::exception& e) {
+    KAV_LOG("QK Debug: Exception - %s", e.what());
+  } catch (...) {
+    KAV_LOG("QK Debug: Exception - %s", "not a standard exception");
+  }
+  return on_failure;
+}
+
+}  // namespace
+
 SceneDetector::SceneDetector() : impl_(new SceneDetectorImpl()) {}
 
 SceneDetector::~SceneDetector() = default;
@@ -21,58 +39,56 @@ int SceneDetector::initialize(void (*callback)(bool, int), const char* model_pat
 }
 
 int SceneDetector::initialize(void (*callback)(bool, int), const char* model_path, Mode mode) {
-  // No exception may reach the application.
-  try {
+  return guarded(0, [&] {
     impl_->get_config()->setModelFilePath(model_path);
     impl_->get_config()->setMode(mode);
     return impl_->initialize(callback);
-  } catch (const std::exception& e) {
-    KAV_LOG("QK Debug: Exception - %s", e.what());
-    return 0;
-  }
+  });
 }
 
 int SceneDetector::execute(char* buffer, int width, int height, int orientation,
                            ImageFormat format) {
-  try {
-    return impl_->execute(buffer, width, height, format, orientation);
-  } catch (const std::exception& e) {
-    KAV_LOG("QK Debug: Exception - %s", e.what());
-    return 0;
-  }
+  return guarded(0, [&] { return impl_->execute(buffer, width, height, format, orientation); });
 }
 
-int SceneDetector::getTopNSceneInfo(int n, SceneInfo& info) { return impl_->getTopNSceneInfo(n, info); }
+int SceneDetector::getTopNSceneInfo(int n, SceneInfo& info) {
+  return guarded(0, [&] { return impl_->getTopNSceneInfo(n, info); });
+}
 
 int SceneDetector::getFrameTagsSceneInfo(int& count, SceneInfo* infos) {
-  return impl_->getFrameTagsSceneInfo(count, infos);
+  const int result = guarded(0, [&] { return impl_->getFrameTagsSceneInfo(count, infos); });
+  // A failed copy hands out nothing.
+  if (result == 0) count = 0;
+  return result;
 }
 
 int SceneDetector::getSupportedSceneCategory(int* categories) {
-  return impl_->getSupportedSceneCategory(categories);
+  return guarded(-1, [&] { return impl_->getSupportedSceneCategory(categories); });
 }
 
 int SceneDetector::setSceneInfo(char* data, int size, MetaInfo kind) {
-  return impl_->setSceneInfo(data, size, kind);
+  return guarded(0, [&] { return impl_->setSceneInfo(data, size, kind); });
 }
 
-int SceneDetector::getIdleTime() { return impl_->getIdleTime(); }
+int SceneDetector::getIdleTime() {
+  return guarded(0, [&] { return impl_->getIdleTime(); });
+}
 
-int SceneDetector::getAccThreshold() { return impl_->getAccThreshold(); }
+int SceneDetector::getAccThreshold() {
+  return guarded(0, [&] { return impl_->getAccThreshold(); });
+}
 
-Version SceneDetector::getModelVersion() { return impl_->get_config()->getVersion(); }
+Version SceneDetector::getModelVersion() {
+  return guarded(V5, [&] { return impl_->get_config()->getVersion(); });
+}
 
 }  // namespace iudl
 
 extern "C" {
 
 iudl::SceneDetectorAbstract* SceneDetector_initialize() {
-  try {
-    return new iudl::SceneDetector();
-  } catch (const std::exception& e) {
-    KAV_LOG("QK Debug: Exception - %s", e.what());
-    return nullptr;
-  }
+  return iudl::guarded<iudl::SceneDetectorAbstract*>(nullptr,
+                                                     [] { return new iudl::SceneDetector(); });
 }
 
 void SceneDetector_destroy(iudl::SceneDetectorAbstract* detector) { delete detector; }
