@@ -2,7 +2,8 @@
 """Writes the small sample pictures in samples/ that the README's main job runs on.
 
 Each picture is drawn from a fixed random seed, so running this again gives the same files.
-Only numpy and the standard library are needed (PNG is written by hand with zlib).
+Only numpy and the standard library are needed (PNG is written by hand with zlib). One picture is
+also written as a raw camera frame (full-range NV21), the way a camera preview delivers it.
 
     /usr/bin/python3 scripts/make_samples.py [output-dir]
 """
@@ -34,6 +35,28 @@ def write_png(path, rgb):
     png += chunk(b"IEND", b"")
     with open(path, "wb") as f:
         f.write(png)
+
+
+def write_nv21(path, rgb):
+    """Writes an RGB image as a packed full-range NV21 frame: the Y plane, then V/U pairs.
+
+    BT.601 with the full 0..255 range on all three channels (as camera previews and JPEG use),
+    chroma averaged over each 2 x 2 block."""
+    c = rgb.astype(np.float64)
+    r, g, b = c[..., 0], c[..., 1], c[..., 2]
+    y = 0.299 * r + 0.587 * g + 0.114 * b
+    u = 128.0 - 0.168736 * r - 0.331264 * g + 0.5 * b
+    v = 128.0 + 0.5 * r - 0.418688 * g - 0.081312 * b
+
+    def quarter(p):
+        return (p[0::2, 0::2] + p[1::2, 0::2] + p[0::2, 1::2] + p[1::2, 1::2]) / 4.0
+
+    def bytes_of(p):
+        return np.clip(np.rint(p), 0, 255).astype(np.uint8)
+
+    vu = np.stack([bytes_of(quarter(v)), bytes_of(quarter(u))], axis=-1)
+    with open(path, "wb") as f:
+        f.write(bytes_of(y).tobytes() + vu.tobytes())
 
 
 def vertical_gradient(top, bottom):
@@ -103,6 +126,8 @@ def dark(rng):
 
 SAMPLES = [("sky", sky), ("greenery", greenery), ("snow", snow), ("night", night),
            ("sunset", sunset), ("dark", dark)]
+# Also written as raw frames, <name>_<W>x<H>.nv21, for programs that take camera buffers.
+NV21_SAMPLES = {"sunset"}
 
 
 def main():
@@ -114,6 +139,10 @@ def main():
         path = os.path.join(out, name + ".png")
         write_png(path, rgb)
         print(path)
+        if name in NV21_SAMPLES:
+            raw = os.path.join(out, "%s_%dx%d.nv21" % (name, W, H))
+            write_nv21(raw, rgb)
+            print(raw)
 
 
 if __name__ == "__main__":
