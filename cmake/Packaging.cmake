@@ -29,24 +29,9 @@ if(ANDROID OR CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
   target_link_options(scene_detector PRIVATE -Wl,-z,max-page-size=16384)
 endif()
 
-# Release: compiled with debug information, shipped without it. The debug information goes into
-# libscene_detector.so.<version>.debug beside the library (found by debuggers through the
-# library's debug link), so that crash reports from a device can still be symbolized.
+# Release: the library's debug information is split off when it is linked (SplitDebugInfo.cmake);
+# the .debug file is installed only on request.
 if(CMAKE_BUILD_TYPE STREQUAL "Release")
-  target_compile_options(sd_headers INTERFACE -g)
-  target_compile_options(scene_detector PRIVATE -g)
-  if(NOT CMAKE_OBJCOPY)
-    message(FATAL_ERROR "Release builds split the debug information with objcopy, which was not found")
-  endif()
-  add_custom_command(TARGET scene_detector POST_BUILD
-    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE_NAME:scene_detector>
-            $<TARGET_FILE_NAME:scene_detector>.debug
-    COMMAND ${CMAKE_OBJCOPY} --strip-unneeded
-            --add-gnu-debuglink=$<TARGET_FILE_NAME:scene_detector>.debug
-            $<TARGET_FILE_NAME:scene_detector>
-    WORKING_DIRECTORY $<TARGET_FILE_DIR:scene_detector>
-    COMMENT "Moving the debug information of scene_detector into its own file"
-    VERBATIM)
   install(FILES $<TARGET_FILE:scene_detector>.debug
           DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Debug EXCLUDE_FROM_ALL)
 endif()
