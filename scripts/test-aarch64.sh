@@ -39,5 +39,19 @@ jobs=${SD_JOBS:-$(nproc)}
 echo "=== aarch64: configure and build"
 cmake --preset aarch64
 cmake --build --preset aarch64 -j "${jobs}"
+# Android devices with 16 KB pages load only libraries whose segments are aligned for them. The
+# library is linked for exactly that, as for Android (Debian's cross linker would give 64 KB by
+# itself, NDK linkers before r28 4 KB), so anything else means the link option was lost.
+echo "=== aarch64: 16 KB page alignment of the library"
+lib=$(readlink -f build/aarch64/lib/libscene_detector.so)
+aligns=$(readelf -lW "${lib}" | awk '$1 == "LOAD" { print $NF }')
+[ -n "${aligns}" ] || { echo "aarch64: no LOAD segments in ${lib}" >&2; exit 1; }
+for a in ${aligns}; do
+  if (( a != 0x4000 )); then
+    echo "aarch64: ${lib} has a LOAD segment aligned to ${a}, not 16 KB (0x4000)" >&2
+    exit 1
+  fi
+done
+echo "LOAD segments aligned to: ${aligns//$'\n'/ }"
 echo "=== aarch64: tests (emulated)"
 ctest --preset aarch64 -j "${jobs}"

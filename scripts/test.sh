@@ -22,3 +22,25 @@ cmake --build --preset tsan -j "${jobs}" --target system_threading system_core t
 ctest --preset tsan -j "${jobs}"
 
 bash scripts/test-aarch64.sh
+
+# The library as an integrator gets it: installed into a temporary prefix, the example application
+# configured and built from outside the tree with nothing but find_package(SceneDetector), run on a
+# sample frame and compared with what the installed scene-detect reports on the same frame.
+echo "=== install: the package and the example application built against it"
+# No dot in the prefix: a module without "model_path" opens only from a path without one.
+prefix=$(mktemp -d /tmp/scene-detector-XXXXXX)
+trap 'rm -rf "${prefix}"' EXIT
+cmake --install build/default --prefix "${prefix}/install"
+lib="${prefix}/install/lib/libscene_detector.so"
+readelf -d "${lib}" | grep -q 'Library soname: \[libscene_detector\.so\.1\]' ||
+  { echo "install: ${lib} has no versioned SONAME" >&2; exit 1; }
+[ "$(PKG_CONFIG_PATH="${prefix}/install/lib/pkgconfig" pkg-config --modversion scene_detector)" = \
+  "$(sed -n 's/^project(scene_detector VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)" ] ||
+  { echo "install: the pkg-config file does not give the project's version" >&2; exit 1; }
+cmake -S examples -B "${prefix}/example" -G Ninja -DCMAKE_PREFIX_PATH="${prefix}/install"
+cmake --build "${prefix}/example"
+"${prefix}/example/scene_detector_example" --check-yuv420-888
+cmake -DEXAMPLE="${prefix}/example/scene_detector_example" -DTOOL="${prefix}/install/bin/scene-detect" \
+  -DMODELS="${prefix}/install/share/scene-detect/models/demo/" -DFRAME="${PWD}/samples/sunset_320x240.nv21" \
+  -DWIDTH=320 -DHEIGHT=240 -DWORK="${prefix}/work" -DFACES=100,60,220,200,98 -DORIENTATION=90 \
+  -DYUV420_888=ON -P tests/examples/compare_with_scene_detect.cmake
