@@ -9,7 +9,7 @@
 //
 //   scene_detector_example MODEL_DIR FRAME.nv21 WIDTH HEIGHT [options]
 //     --orientation D       0, 90, 180 or 270: clockwise turn that makes the frame upright
-//     --mode M              ovx, ch, video or frame (default ovx)
+//     --mode M              the iudl::Mode value: 0 OVX (default), 1 CH, 2 OVX_VIDEO, 3 OVX_FRAME
 //     --face L,T,R,B,SCORE  a face found by the camera, in frame pixels (repeatable)
 //     --yuv420-888          hand the frame over as an Android YUV_420_888 image would arrive
 //     --log                 let the library's information lines through to standard error
@@ -53,7 +53,8 @@ bool pack_yuv420_888_as_nv21(int width, int height, const Plane& y, const Plane&
   if (y.pixel_stride != 1 || y.row_stride < width) return false;
   const int chroma_width = width / 2;
   for (const Plane* p : {&u, &v}) {
-    if (p->pixel_stride < 1 || p->row_stride < (chroma_width - 1) * p->pixel_stride + 1) return false;
+    if (p->pixel_stride < 1 || p->row_stride < (chroma_width - 1) * p->pixel_stride + 1)
+      return false;
   }
   nv21.resize(static_cast<std::size_t>(width) * height * 3 / 2);
   std::uint8_t* out = nv21.data();
@@ -108,8 +109,8 @@ void send_metadata(iudl::SceneDetectorAbstract& detector, int width, int height,
   std::vector<char> records;  // 48 bytes a face
   for (const std::vector<int>& f : faces) {
     put_rect(records, f[0], f[1], f[2], f[3]);
-    put_i32(records, f[4]);                         // score, percent
-    put_i32(records, 0);                            // face id
+    put_i32(records, f[4]);                           // score, percent
+    put_i32(records, 0);                              // face id
     for (int i = 0; i < 6; ++i) put_i32(records, 0);  // eyes and mouth: not used by the detector
   }
   // size is the number of faces, not of bytes.
@@ -172,7 +173,8 @@ bool check_layout(const Layout& l) {
   std::vector<std::uint8_t> y_plane(static_cast<std::size_t>(y_stride) * l.height, 0xEE);
   for (int y = 0; y < l.height; ++y)
     for (int x = 0; x < l.width; ++x) y_plane[y * y_stride + x] = luma_at(x, y);
-  std::vector<std::uint8_t> chroma(static_cast<std::size_t>(2 * planar_stride * ch + interleaved_stride * ch), 0xEE);
+  std::vector<std::uint8_t> chroma(
+      static_cast<std::size_t>(2 * planar_stride * ch + interleaved_stride * ch), 0xEE);
   Plane yp{y_plane.data(), y_stride, 1}, up{}, vp{};
   if (l.chroma == Layout::kPlanar) {
     std::uint8_t* u = chroma.data();
@@ -205,7 +207,8 @@ bool check_layout(const Layout& l) {
       expected.push_back(u_at(x, y));
     }
   std::vector<std::uint8_t> packed;
-  const bool ok = pack_yuv420_888_as_nv21(l.width, l.height, yp, up, vp, packed) && packed == expected;
+  const bool ok =
+      pack_yuv420_888_as_nv21(l.width, l.height, yp, up, vp, packed) && packed == expected;
   std::printf("%-40s %s\n", l.name, ok ? "ok" : "WRONG");
   return ok;
 }
@@ -250,29 +253,22 @@ bool through_yuv420_888(std::vector<std::uint8_t>& frame, int width, int height)
   std::vector<std::uint8_t> y_plane(static_cast<std::size_t>(stride) * height);
   std::vector<std::uint8_t> vu_plane(static_cast<std::size_t>(stride) * (height / 2));
   for (int row = 0; row < height; ++row)
-    std::memcpy(&y_plane[static_cast<std::size_t>(row) * stride], &frame[static_cast<std::size_t>(row) * width], width);
+    std::memcpy(&y_plane[static_cast<std::size_t>(row) * stride],
+                &frame[static_cast<std::size_t>(row) * width], width);
   const std::uint8_t* vu = frame.data() + static_cast<std::size_t>(width) * height;
   for (int row = 0; row < height / 2; ++row)
-    std::memcpy(&vu_plane[static_cast<std::size_t>(row) * stride], vu + static_cast<std::size_t>(row) * width, width);
+    std::memcpy(&vu_plane[static_cast<std::size_t>(row) * stride],
+                vu + static_cast<std::size_t>(row) * width, width);
   const Plane y{y_plane.data(), stride, 1};
   const Plane v{vu_plane.data(), stride, 2};
   const Plane u{vu_plane.data() + 1, stride, 2};
   return pack_yuv420_888_as_nv21(width, height, y, u, v, frame);
 }
 
-bool parse_mode(const std::string& text, iudl::Mode& mode) {
-  if (text == "ovx") mode = iudl::OVX;
-  else if (text == "ch") mode = iudl::CH;
-  else if (text == "video") mode = iudl::OVX_VIDEO;
-  else if (text == "frame") mode = iudl::OVX_FRAME;
-  else return false;
-  return true;
-}
-
 int usage() {
   std::fprintf(stderr,
                "usage: scene_detector_example MODEL_DIR FRAME.nv21 WIDTH HEIGHT [--orientation D]\n"
-               "           [--mode ovx|ch|video|frame] [--face L,T,R,B,SCORE]... [--yuv420-888] [--log]\n"
+               "           [--mode 0|1|2|3] [--face L,T,R,B,SCORE]... [--yuv420-888] [--log]\n"
                "       scene_detector_example --check-yuv420-888\n");
   return 2;
 }
@@ -300,10 +296,13 @@ int main(int argc, char** argv) {
     if (arg == "--orientation" && has_value) {
       orientation = std::atoi(argv[++i]);
     } else if (arg == "--mode" && has_value) {
-      if (!parse_mode(argv[++i], mode)) return usage();
+      const int m = std::atoi(argv[++i]);
+      if (m < iudl::OVX || m > iudl::OVX_FRAME) return usage();
+      mode = static_cast<iudl::Mode>(m);
     } else if (arg == "--face" && has_value) {
       std::vector<int> f(5);
-      if (std::sscanf(argv[++i], "%d,%d,%d,%d,%d", &f[0], &f[1], &f[2], &f[3], &f[4]) != 5) return usage();
+      if (std::sscanf(argv[++i], "%d,%d,%d,%d,%d", &f[0], &f[1], &f[2], &f[3], &f[4]) != 5)
+        return usage();
       faces.push_back(f);
     } else if (arg == "--yuv420-888") {
       as_yuv420_888 = true;
@@ -316,10 +315,12 @@ int main(int argc, char** argv) {
   set_library_log(show_log);
 
   std::ifstream in(frame_path, std::ios::binary);
-  std::vector<std::uint8_t> frame((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (width <= 0 || height <= 0 || frame.size() != static_cast<std::size_t>(width) * height * 3 / 2) {
-    std::fprintf(stderr, "%s: not a %d x %d NV21 frame (%zu bytes)\n", frame_path.c_str(), width, height,
-                 frame.size());
+  std::vector<std::uint8_t> frame((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
+  if (width <= 0 || height <= 0 ||
+      frame.size() != static_cast<std::size_t>(width) * height * 3 / 2) {
+    std::fprintf(stderr, "%s: not a %d x %d NV21 frame (%zu bytes)\n", frame_path.c_str(), width,
+                 height, frame.size());
     return 1;
   }
   if (as_yuv420_888 && !through_yuv420_888(frame, width, height)) {
@@ -338,15 +339,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!wait_until_initialized(std::chrono::seconds(30))) {
-    std::fprintf(stderr, "the models in %s did not open (run with --log to see why)\n", model_dir.c_str());
+    std::fprintf(stderr, "the models in %s did not open (run with --log to see why)\n",
+                 model_dir.c_str());
     SceneDetector_destroy(detector);
     return 1;
   }
 
   // 3. One frame: its metadata first, on the thread that calls execute, then the frame itself.
   send_metadata(*detector, width, height, faces);
-  const int executed = detector->execute(reinterpret_cast<char*>(frame.data()), width, height, orientation,
-                                         iudl::NV21);
+  const int executed = detector->execute(reinterpret_cast<char*>(frame.data()), width, height,
+                                         orientation, iudl::NV21);
   std::printf("execute returned %d\n", executed);
 
   // 4. The records. count goes in as the room and comes back as the number copied.
@@ -357,7 +359,8 @@ int main(int argc, char** argv) {
     const iudl::SceneInfo& r = records[i];
     // display_string belongs to the detector: valid until the next execute or the destruction.
     std::printf("record %d: category %d text \"%s\" score %d box %d %d %d %d\n", i + 1,
-                static_cast<int>(r.scene_category), r.display_string, r.score, r.x, r.y, r.width, r.height);
+                static_cast<int>(r.scene_category), r.display_string, r.score, r.x, r.y, r.width,
+                r.height);
   }
 
   // 5. Destroy. The records' texts go with it.

@@ -17,7 +17,16 @@ if(NOT DEFINED ORIENTATION)
   set(ORIENTATION 0)
 endif()
 
-set(example_args ${MODELS} ${FRAME} ${WIDTH} ${HEIGHT} --mode ${MODE} --orientation ${ORIENTATION})
+# The example takes the iudl::Mode value, scene-detect the mode's name.
+set(mode_value_ovx 0)
+set(mode_value_ch 1)
+set(mode_value_video 2)
+set(mode_value_frame 3)
+if(NOT DEFINED mode_value_${MODE})
+  message(FATAL_ERROR "compare_with_scene_detect: MODE must be ovx, ch, video or frame")
+endif()
+set(example_args ${MODELS} ${FRAME} ${WIDTH} ${HEIGHT} --mode ${mode_value_${MODE}}
+                 --orientation ${ORIENTATION})
 set(face_json "")
 string(REPLACE ":" ";" FACES "${FACES}")
 foreach(face IN LISTS FACES)
