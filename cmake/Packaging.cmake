@@ -57,7 +57,7 @@ install(EXPORT SceneDetectorTargets NAMESPACE SceneDetector::
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/package/SceneDetectorConfig.cmake.in
   ${CMAKE_BINARY_DIR}/package/SceneDetectorConfig.cmake
   INSTALL_DESTINATION ${SD_INSTALL_CMAKEDIR}
-  PATH_VARS SD_INSTALL_MODELDIR)
+  PATH_VARS SD_INSTALL_MODELDIR CMAKE_INSTALL_LIBDIR)
 # The C entry points and the facade keep their ABI within a major version.
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/package/SceneDetectorConfigVersion.cmake
   COMPATIBILITY SameMajorVersion)
