@@ -496,3 +496,23 @@ TEST_F(System, SlowOpenWithinBudgetReportsTrue) {
   EXPECT_EQ(Reports::get().snapshot(), (std::vector<std::pair<bool, int>>{{true, iudl::OVX}}));
   EXPECT_EQ(run(bgr, iudl::NV21, 0), 1);
 }
+
+// A call refused because the same models are already running leaves the detector as it was: the
+// version stays that of the loaded networks and frames keep the rules of the running mode.
+TEST_F(System, RefusedInitializeChangesNothing) {
+  ModelDir models;
+  install(models, "v5", iudl::OVX, {{"Food", 1.0f}});
+  start(models, iudl::OVX);
+  const cv::Mat bgr = sd_system::test_frame_bgr(320, 240);
+  for (const iudl::Mode other : {iudl::OVX_VIDEO, iudl::CH, iudl::OVX_FRAME}) {
+    SCOPED_TRACE("refused mode " + std::to_string(other));
+    EXPECT_EQ(detector->initialize(&Reports::callback, models.root().c_str(), other), 0);
+    EXPECT_EQ(detector->getModelVersion(), iudl::V5);
+    ASSERT_EQ(run(bgr, iudl::NV21, 0), 1);
+    iudl::SceneInfo top{};
+    ASSERT_EQ(detector->getTopNSceneInfo(1, top), 1);
+    EXPECT_STREQ(top.display_string, "Food");
+    EXPECT_EQ(top.score, 0) << "scores are withheld in the running standard mode";
+  }
+  EXPECT_EQ(Reports::get().snapshot().size(), 1u);
+}

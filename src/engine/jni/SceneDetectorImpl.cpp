@@ -15,6 +15,7 @@
 #include "utils/image_utils.h"
 #include "utils/kav_log.h"
 #include "utils/nv21_converter.h"
+#include "utils/thread_self.h"
 
 namespace iudl {
 
@@ -75,6 +76,23 @@ std::vector<int> concat(std::initializer_list<std::vector<int>> parts) {
   return out;
 }
 
+// The detector whose completion callback this thread is running, if any: an initialize made from
+// inside the callback is refused, whatever the outcome it reports.
+thread_local const void* reporting_detector = nullptr;
+
+// Calls the application's completion callback with no lock of the detector held. The callback may
+// destroy the detector, so nothing of it is touched here once the callback has been entered.
+void call_completion(const void* detector, void (*callback)(bool, int), bool ok, Mode mode) {
+  if (callback == nullptr) return;
+  const void* const outer = reporting_detector;
+  reporting_detector = detector;
+  struct Restore {
+    const void* outer;
+    ~Restore() { reporting_detector = outer; }
+  } restore{outer};
+  callback(ok, mode);
+}
+
 }  // namespace
 
 Rectangle rotation_corrected_roi(Rectangle box, int width, int height, int orientation) {
@@ -114,7 +132,9 @@ SceneDetector::SceneDetectorImpl::SceneDetectorImpl()
 }
 
 SceneDetector::SceneDetectorImpl::~SceneDetectorImpl() {
-  if (init_thread.joinable()) {
+  // Destroyed from its own completion callback, the thread ends by itself once the callback
+  // returns, without touching this object again.
+  if (init_thread.joinable() && !detach_if_current(init_thread)) {
     KAV_LOG("QK Debug: Joining init thread in ~SceneDetectorImpl");
     init_thread.join();
   }
@@ -149,6 +169,15 @@ int SceneDetector::SceneDetectorImpl::initialize(void (*callback)(bool, int)) {
   const std::string model_path = config->getModelFilePath();
   const Mode mode = config->getMode();
 
+  if (reporting_detector == this || init_in_progress ||
+      (init_status && model_base_path == model_path)) {
+    // A refused call leaves the running detector as it was: the path and mode just written go
+    // back to those of the last initialization.
+    *config = settled_config;
+    KAV_LOG("RX Debug: Creating thread for async.1 %s", model_path.c_str());
+    return 0;
+  }
+
   config->clearModules();
   switch (mode) {
     case OVX:
@@ -167,10 +196,9 @@ int SceneDetector::SceneDetectorImpl::initialize(void (*callback)(bool, int)) {
       break;
   }
 
-  KAV_LOG("RX Debug: Creating thread for async.1 %s", model_path.c_str());
-  if (init_in_progress) return 0;
-  if (init_status && model_base_path == model_path) return 0;
+  settled_config = *config;
 
+  KAV_LOG("RX Debug: Creating thread for async.1 %s", model_path.c_str());
   user_callback = callback;
   init_in_progress = true;
   model_base_path = model_path;
@@ -245,9 +273,12 @@ void SceneDetector::SceneDetectorImpl::on_tagger_stored(bool have_tagger, Mode m
 
 void SceneDetector::SceneDetectorImpl::report_start_failure(Mode mode) {
   if (!claim_report()) return;
-  if (auto cb = user_callback.load()) cb(false, mode);
+  // The initialization is over before the application hears of it: a retry once the callback
+  // has returned is never taken for one in progress.
+  auto* const cb = user_callback.load();
   init_status = false;
   init_in_progress = false;
+  call_completion(this, cb, false, mode);
 }
 
 void SceneDetector::SceneDetectorImpl::initialize_tagger_callback() {
@@ -278,14 +309,16 @@ void SceneDetector::SceneDetectorImpl::on_tagger_initialized(bool ok) {
   init_status = ok;
   const std::string mode_text = init_config->getModeAsString();
   KAV_LOG("RX Debug: Initializing tagger done for %s", mode_text.c_str());
+  const Mode mode = init_config->getMode();
+  auto* const cb = user_callback.load();
+  init_in_progress = false;
   try {
-    if (auto cb = user_callback.load()) cb(ok, init_config->getMode());
+    call_completion(this, cb, ok, mode);
     KAV_LOG("RX Debug: Initdone tagger callback Sent Mode=[%s]", mode_text.c_str());
   } catch (const std::exception& e) {
     KAV_LOG("QK Debug: Exception - %s", e.what());
     init_status = false;
   }
-  init_in_progress = false;
 }
 
 void SceneDetector::SceneDetectorImpl::internal_initialize() {
@@ -294,30 +327,31 @@ void SceneDetector::SceneDetectorImpl::internal_initialize() {
   const std::string mode_text = cfg->getModeAsString();
   KAV_LOG("QK Debug: Initializing tagger");
   const GetTagger previous_factory = std::move(tagger_factory);
+  // Kept to the end of the thread: the detector may be destroyed from the callback.
+  std::shared_ptr<BaseTagger> built;
+  bool ok = false;
   try {
     tagger_factory = tagger_factory_maker ? tagger_factory_maker() : GetTagger();
-    std::shared_ptr<BaseTagger> built;
     if (tagger_factory) built = tagger_factory(cfg, Completion());
     std::atomic_store(&tagger, built);
-    if (!built) {
-      KAV_LOG("RX Debug: Initializing tagger failed for %s", mode_text.c_str());
-      init_status = false;
-      if (auto cb = user_callback.load()) cb(false, mode);
-    } else {
+    ok = static_cast<bool>(built);
+    if (ok) {
       KAV_LOG("RX Debug: Initializing tagger done for %s", mode_text.c_str());
-      std::lock_guard<std::mutex> lock(result_mutex);
-      init_status = true;
-      if (auto cb = user_callback.load()) cb(true, mode);
+    } else {
+      KAV_LOG("RX Debug: Initializing tagger failed for %s", mode_text.c_str());
     }
   } catch (const std::exception& e) {
     KAV_LOG("QK Debug: Exception - %s", e.what());
-    if (auto cb = user_callback.load()) cb(false, mode);
-    std::lock_guard<std::mutex> lock(result_mutex);
-    init_status = false;
   }
+  auto* const cb = user_callback.load();
+  {
+    std::lock_guard<std::mutex> lock(result_mutex);
+    init_status = ok;
+    init_in_progress = false;
+  }
+  // No lock held: the callback may run a frame, query the results or destroy the detector.
+  call_completion(this, cb, ok, mode);
   KAV_LOG("QK Debug: Initializing tagger done.");
-  std::lock_guard<std::mutex> lock(result_mutex);
-  init_in_progress = false;
 }
 
 int SceneDetector::SceneDetectorImpl::execute(char* buffer, int width, int height,
