@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <exception>
 #include <iostream>
@@ -357,8 +358,10 @@ void SceneDetector::SceneDetectorImpl::internal_initialize() {
 int SceneDetector::SceneDetectorImpl::execute(char* buffer, int width, int height,
                                               ImageFormat format, int orientation) {
   const auto start = std::chrono::steady_clock::now();
-  // Nothing may be read past the caller's buffer: refuse frames whose layout cannot be held.
-  if (!is_frame_acceptable(buffer, width, height, format)) {
+  // Nothing may be read past the caller's buffer: refuse frames whose layout cannot be held. The
+  // frame's pixels are counted in int from here on (its area, the darkness share, box shares).
+  if (!is_frame_acceptable(buffer, width, height, format) ||
+      static_cast<std::int64_t>(width) * height > INT_MAX) {
     KAV_LOG("QK Debug: Execute called with an unusable frame (buffer %s, %d x %d, format %d). "
             "Execute aborted !",
             buffer == nullptr ? "null" : "set", width, height, static_cast<int>(format));

@@ -66,11 +66,15 @@ TEST_F(Frames, BadFramesAreRefusedAndChangeNothing) {
       {"odd NV12 height", buf.data(), 64, 47, iudl::NV12},
       {"overflowing size", buf.data(), INT_MAX, INT_MAX, iudl::BGR},
       {"overflowing RGBA row", buf.data(), INT_MAX / 2, 2, iudl::RGBA},
+      // Addressable, but with more pixels than an int counts.
+      {"46342 x 46342 BGR", buf.data(), 46342, 46342, iudl::BGR},
+      {"2^31 pixels of NV21", buf.data(), 65536, 32768, iudl::NV21},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     sd_test::LogCapture log;
     EXPECT_EQ(impl.execute(row.buffer, row.width, row.height, row.format, 0), 0);
+    EXPECT_TRUE(log.contains("Execute called with an unusable frame"));
     EXPECT_TRUE(log.contains("Execute aborted !"));
     EXPECT_FALSE(log.contains("Time taken for execution"));
   }
