@@ -38,13 +38,13 @@ SceneDetector::SceneDetectorImpl::TaggerFactoryMaker default_tagger_factory_make
   };
 }
 
-// The score comes from the networks: one far outside 0..1 (or NaN) would make the conversion to a
-// percentage undefined. Such scores saturate (NaN gives 0); every other one truncates toward zero.
+// The score comes from the networks (or the camera's face metadata), whose outputs may lie far
+// outside 0..1: a record's percentage saturates at 0 and 100 (NaN gives 0); every score inside
+// truncates toward zero.
 int32_t score_percent(float score) {
   const double p = static_cast<double>(score) * 100.0;
-  if (p != p) return 0;
-  if (p <= -2147483648.0) return INT32_MIN;
-  if (p >= 2147483647.0) return INT32_MAX;
+  if (!(p > 0.0)) return 0;
+  if (p >= 100.0) return 100;
   return static_cast<int32_t>(p);
 }
 
