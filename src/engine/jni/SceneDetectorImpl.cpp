@@ -226,6 +226,9 @@ int SceneDetector::SceneDetectorImpl::initialize(void (*callback)(bool, int)) {
     // The previous thread has ended (nothing is in progress); only its object is left to reap.
     if (init_thread.joinable()) init_thread.join();
     try {
+      // The thread waits for this lock before it starts: its callback may destroy the detector,
+      // which reads the thread's handle, so the handle must be stored first.
+      std::lock_guard<std::mutex> lock(result_mutex);
       init_thread = std::thread(&SceneDetectorImpl::internal_initialize, this);
     } catch (const std::exception& e) {
       KAV_LOG("QK Debug: Exception - %s", e.what());
@@ -323,6 +326,7 @@ void SceneDetector::SceneDetectorImpl::on_tagger_initialized(bool ok) {
 }
 
 void SceneDetector::SceneDetectorImpl::internal_initialize() {
+  { std::lock_guard<std::mutex> started(result_mutex); }
   const std::shared_ptr<Config> cfg = init_config;
   const Mode mode = cfg->getMode();
   const std::string mode_text = cfg->getModeAsString();
