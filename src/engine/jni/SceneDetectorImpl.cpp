@@ -10,6 +10,7 @@
 #include <iostream>
 #include <utility>
 
+#include "net/ObjectDetector_utils.h"
 #include "tagger/factory/tagger_factory.h"
 #include "tagger/utils/ROIUtils.h"
 #include "types/get_scene_info_from_tag.h"
@@ -50,6 +51,16 @@ int32_t score_percent(float score) {
 
 bool is_person_or_people(const Entity& e) {
   return e.scene_category == SCENE_PEOPLE || e.scene_category == SCENE_PERSON;
+}
+
+// The categories a record made from the camera's faces has; its box is one of the faces', already
+// in the coordinates of the frame as handed in.
+bool is_face_category(SceneCategory c) { return c == SCENE_FACE || c == SCENE_PERSON || c == SCENE_PEOPLE; }
+
+// The frame as handed in, as the face information knows it (no size: an empty frame).
+void frame_extent(const FaceInfo& faces, int& width, int& height) {
+  width = faces.image_size ? static_cast<int>(std::min<uint64_t>(faces.image_size->width, INT_MAX)) : 0;
+  height = faces.image_size ? static_cast<int>(std::min<uint64_t>(faces.image_size->height, INT_MAX)) : 0;
 }
 
 // Puts a tagger back into the detector's working mode however the call in between ends.
@@ -565,6 +576,16 @@ std::vector<Entity> SceneDetector::SceneDetectorImpl::get_tags_from_face_info(
     KAV_LOG("Face Debug: Face is bigger than people_check threshold !!!!!!!!!!");
     result = {faces->getEntity(sid, SCENE_PEOPLE)};
   }
+  if (!result.empty()) {
+    // Garbage metadata may put the face partly or wholly outside the frame, or turn it inside out:
+    // what lies inside is kept, and a face with nothing inside gives no record at all.
+    int width = 0;
+    int height = 0;
+    frame_extent(*faces, width, height);
+    Rectangle& box = result[0].box;
+    check_corner_cases(box, width, height);
+    if (box.right <= box.left || box.bottom <= box.top) result.clear();
+  }
   KAV_LOG("QK Debug: TQ Debug  entities.size=[%u], faceentities.size=[%u]",
           static_cast<unsigned>(result.size()), static_cast<unsigned>(faces->n_faces));
 
@@ -591,8 +612,17 @@ std::vector<Entity> SceneDetector::SceneDetectorImpl::get_tags_from_face_info(
         KAV_LOG("QK Debug: Found Setting SCENE_FACEWITHTEXT in scene");
         return result;
       }
+      // The text box is in the upright crop the tagger saw, the faces in the frame as handed in:
+      // the text box is brought into the frame's coordinates as its record would be.
+      int width = 0;
+      int height = 0;
+      frame_extent(*faces, width, height);
+      const Rectangle text_in_frame =
+          rotation_corrected_roi(Rectangle(t.box.left + crop_x, t.box.top + crop_y, t.box.right + crop_x,
+                                           t.box.bottom + crop_y),
+                                 width, height, faces->image_orientation);
       for (int i = 0; i < faces->n_faces; ++i) {
-        if (ROIUtils::get_overlap_between_boxes(t.box, faces->getFaceBounds(i)) > 0.8f) {
+        if (ROIUtils::get_overlap_between_boxes(text_in_frame, faces->getFaceBounds(i)) > 0.8f) {
           text_box = t.box;
           text_on_face = true;
           break;
@@ -676,6 +706,8 @@ void SceneDetector::SceneDetectorImpl::set_scene_info_from_entities() {
   if (config->getVersion() == V2) filter_supported_categories(entities);
   assign_scene_category(entities);
 
+  // Records made from faces keep the faces' own coordinates; every other box is in the crop.
+  const bool from_faces = !face_entities.empty();
   scene_infos.clear();
   scene_infos.reserve(entities.size());
   for (Entity& e : entities) {
@@ -693,8 +725,9 @@ void SceneDetector::SceneDetectorImpl::set_scene_info_from_entities() {
     const int w = e.box.right - e.box.left;
     const int h = e.box.bottom - e.box.top;
     if (w != 0 && h != 0) {
-      info.x = e.box.left + crop_x;
-      info.y = e.box.top + crop_y;
+      const bool in_frame = from_faces && is_face_category(e.scene_category);
+      info.x = e.box.left + (in_frame ? 0 : crop_x);
+      info.y = e.box.top + (in_frame ? 0 : crop_y);
       info.width = w;
       info.height = h;
     }
@@ -704,8 +737,9 @@ void SceneDetector::SceneDetectorImpl::set_scene_info_from_entities() {
 
 void SceneDetector::SceneDetectorImpl::correct_scene_info_boxes(int width, int height,
                                                                 int orientation) {
+  const bool from_faces = !face_entities.empty();
   for (SceneInfo& info : scene_infos) {
-    if (info.scene_category == SCENE_FACE) continue;
+    if (info.scene_category == SCENE_FACE || (from_faces && is_face_category(info.scene_category))) continue;
     const Rectangle box(info.x, info.y, info.x + info.width, info.y + info.height);
     const Rectangle c = rotation_corrected_roi(box, width, height, orientation);
     info.x = c.left;
