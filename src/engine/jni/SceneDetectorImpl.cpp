@@ -234,7 +234,8 @@ int SceneDetector::SceneDetectorImpl::initialize(void (*callback)(bool, int)) {
   init_report = std::make_shared<InitReport>();
 
   if (mode != OVX && mode != OVX_VIDEO && mode != OVX_FRAME) {
-    // The previous thread has ended (nothing is in progress); only its object is left to reap.
+    // The previous thread has reported (nothing is in progress); at most its return from the
+    // callback is left to wait for.
     if (init_thread.joinable()) init_thread.join();
     try {
       // The thread waits for this lock before it starts: its callback may destroy the detector,
