@@ -1,7 +1,8 @@
 // Camera metadata through the public facade: a sequence of setSceneInfo records of every kind, with
 // random contents and sizes, interleaved with frames that consume them. The buffer handed over
 // always holds what the record's kind and size claim (the caller's side of the contract); the
-// library must answer as documented whatever the contents.
+// library must keep to its interface (no crash, no read past a buffer, answers of 0 or 1) whatever
+// the contents.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -496,3 +496,44 @@ TEST_F(System, SlowOpenWithinBudgetReportsTrue) {
   EXPECT_EQ(Reports::get().snapshot(), (std::vector<std::pair<bool, int>>{{true, iudl::OVX}}));
   EXPECT_EQ(run(bgr, iudl::NV21, 0), 1);
 }
+
+// A call refused because the same models are already running leaves the detector as it was: the
+// version stays that of the loaded networks and frames keep the rules of the running mode.
+TEST_F(System, RefusedInitializeChangesNothing) {
+  ModelDir models;
+  install(models, "v5", iudl::OVX, {{"Food", 1.0f}});
+  start(models, iudl::OVX);
+  const cv::Mat bgr = sd_system::test_frame_bgr(320, 240);
+  for (const iudl::Mode other : {iudl::OVX_VIDEO, iudl::CH, iudl::OVX_FRAME}) {
+    SCOPED_TRACE("refused mode " + std::to_string(other));
+    EXPECT_EQ(detector->initialize(&Reports::callback, models.root().c_str(), other), 0);
+    EXPECT_EQ(detector->getModelVersion(), iudl::V5);
+    ASSERT_EQ(run(bgr, iudl::NV21, 0), 1);
+    iudl::SceneInfo top{};
+    ASSERT_EQ(detector->getTopNSceneInfo(1, top), 1);
+    EXPECT_STREQ(top.display_string, "Food");
+    EXPECT_EQ(top.score, 0) << "scores are withheld in the running standard mode";
+  }
+  EXPECT_EQ(Reports::get().snapshot().size(), 1u);
+}
+
+// A call refused because an initialization is in progress leaves that initialization as it was:
+// its version is reported before and after the report, and the refused models are never loaded.
+TEST_F(System, InitializeRefusedWhileInProgressChangesNothing) {
+  ModelDir slow;
+  for (const char* m : {"ovx_classifier", "ovx_detector", "ovx_verifier"}) slow.info(m, "v5");
+  slow.classifier("ovx_verifier", sd_system::probs_for(iudl::V5, iudl::CH, {{"CH", 1.0f}}), R"({"open_delay_ms":300})");
+  ModelDir other;
+  install(other, "v7", iudl::OVX, {{"Food", 1.0f}});
+  ASSERT_EQ(detector->initialize(&Reports::callback, slow.root().c_str(), iudl::CH), 1);
+  EXPECT_EQ(detector->initialize(&Reports::callback, other.root().c_str(), iudl::OVX), 0);
+  EXPECT_EQ(detector->getModelVersion(), iudl::V5);
+  ASSERT_TRUE(Reports::get().wait_for(1));
+  EXPECT_EQ(Reports::get().snapshot(), (std::vector<std::pair<bool, int>>{{true, static_cast<int>(iudl::CH)}}));
+  EXPECT_EQ(detector->getModelVersion(), iudl::V5);
+  ASSERT_EQ(run(sd_system::test_frame_bgr(320, 240), iudl::NV21, 0), 1);
+  iudl::SceneInfo top{};
+  ASSERT_EQ(detector->getTopNSceneInfo(1, top), 1);
+  EXPECT_STREQ(top.display_string, "CH");
+  EXPECT_EQ(top.score, 100) << "the verifier mode's rules";
+}

@@ -172,7 +172,7 @@ class ModelDir {
 };
 
 // The classifier's output over the baseline classes of a version's taxonomy that gives each named
-// display tag the stated share (on one of its baseline classes), the rest 0. The classifiers of the
+// display tag the given share (on one of its baseline classes), the rest 0. The classifiers of the
 // v7 and v8 taxonomies deliver logits that the engine turns into probabilities itself, so there a
 // share p is written as the logit 30 p, which leaves the other classes' shares negligible.
 inline std::vector<float> probs_for(iudl::Version version, iudl::Mode mode,

@@ -139,3 +139,134 @@ TEST(Threads, DestructionWhileBackgroundOpensRun) {
   }
   EXPECT_LE(Reports::get().take().size(), 1u);
 }
+
+namespace {
+
+// What the application's callback does with the detector it was handed, and what it saw. The
+// callback is a plain function, so the detector and the plan reach it through here.
+struct CallbackPlan {
+  std::atomic<iudl::SceneDetectorAbstract*> detector{nullptr};
+  bool destroy = false;
+  bool run_frame = false;
+  std::string retry_path;  // an initialize made from inside the callback, when set
+  // Seen inside the callback (read once the report has arrived).
+  int frame_result = -1;
+  int query_count = -1;
+  int retry_result = -1;
+  iudl::Version version_after_retry = iudl::V2;
+
+  static CallbackPlan& get() {
+    static CallbackPlan p;
+    return p;
+  }
+  void reset() {
+    detector = nullptr;
+    destroy = run_frame = false;
+    retry_path.clear();
+    frame_result = query_count = retry_result = -1;
+  }
+  static void callback(bool ok, int mode) {
+    CallbackPlan& p = get();
+    iudl::SceneDetectorAbstract* d = p.detector.load();
+    if (d != nullptr && p.run_frame) {
+      const cv::Mat bgr = sd_system::test_frame_bgr(320, 240);
+      std::vector<char> nv21 = sd_system::camera_buffer(bgr, iudl::NV21);
+      p.frame_result = d->execute(nv21.data(), bgr.cols, bgr.rows, 0, iudl::NV21);
+      iudl::SceneInfo infos[4];
+      int count = 4;
+      d->getFrameTagsSceneInfo(count, infos);
+      p.query_count = count;
+    }
+    if (d != nullptr && !p.retry_path.empty()) {
+      p.retry_result = d->initialize(&CallbackPlan::callback, p.retry_path.c_str(), static_cast<iudl::Mode>(mode));
+      p.version_after_retry = d->getModelVersion();
+    }
+    if (d != nullptr && p.destroy) SceneDetector_destroy(p.detector.exchange(nullptr));
+    Reports::callback(ok, mode);
+  }
+};
+
+// A callback that never returns leaves a detector that cannot be destroyed: nothing more can run.
+void wait_or_end(std::size_t reports, const char* what) {
+  if (!Reports::get().wait_for(reports, 10)) {
+    ADD_FAILURE() << "no return from the completion callback: " << what;
+    std::_Exit(1);
+  }
+}
+
+}  // namespace
+
+// An application may drop the detector from its completion callback, after a failed
+// initialization or a good one, in every mode: no abort, and (under the sanitizers) nothing used
+// after it is freed and nothing left behind.
+TEST(Threads, DestructionFromInsideTheCompletionCallback) {
+  const std::vector<std::pair<const char*, iudl::Mode>> modes = {
+      {"v8", iudl::OVX}, {"v5", iudl::OVX_VIDEO}, {"v8", iudl::OVX_FRAME}, {"v5", iudl::CH}};
+  for (const auto& [version_id, mode] : modes) {
+    for (const bool failing : {true, false}) {
+      SCOPED_TRACE(std::string(version_id) + " mode " + std::to_string(mode) + (failing ? " failing" : " opening"));
+      ModelDir models;
+      install(models, version_id, mode, {}, failing ? R"({"open":"fail"})" : R"({"open_delay_ms":50})");
+      Reports::get().take();
+      CallbackPlan& plan = CallbackPlan::get();
+      plan.reset();
+      plan.destroy = true;
+      iudl::SceneDetectorAbstract* d = SceneDetector_initialize();
+      plan.detector = d;
+      ASSERT_EQ(d->initialize(&CallbackPlan::callback, models.root().c_str(), mode), 1);
+      wait_or_end(1, "destroying");
+      EXPECT_EQ(Reports::get().take(), (std::vector<std::pair<bool, int>>{{!failing, static_cast<int>(mode)}}));
+      EXPECT_EQ(plan.detector.load(), nullptr);
+    }
+  }
+}
+
+// The callback may run a frame and read the results in every mode: no lock of the detector is
+// held while it runs.
+TEST(Threads, FramesAndQueriesFromInsideTheCompletionCallback) {
+  const std::vector<std::pair<const char*, iudl::Mode>> modes = {
+      {"v8", iudl::OVX}, {"v5", iudl::OVX_VIDEO}, {"v8", iudl::OVX_FRAME}, {"v5", iudl::CH}};
+  for (const auto& [version_id, mode] : modes) {
+    SCOPED_TRACE(std::string(version_id) + " mode " + std::to_string(mode));
+    ModelDir models;
+    install(models, version_id, mode);
+    Reports::get().take();
+    CallbackPlan& plan = CallbackPlan::get();
+    plan.reset();
+    plan.run_frame = true;
+    Detector detector;
+    plan.detector = detector.d;
+    ASSERT_EQ(detector.d->initialize(&CallbackPlan::callback, models.root().c_str(), mode), 1);
+    wait_or_end(1, "running a frame");
+    plan.detector = nullptr;
+    EXPECT_EQ(Reports::get().take(), (std::vector<std::pair<bool, int>>{{true, static_cast<int>(mode)}}));
+    EXPECT_EQ(plan.frame_result, 1);
+    EXPECT_GE(plan.query_count, 1);
+  }
+}
+
+// The callback marks the end of an initialization: a retry once it has returned is accepted every
+// time, while one made from inside it is refused and changes nothing.
+TEST(Threads, InitializeFromInsideAndAfterTheCallback) {
+  ModelDir failing;
+  install(failing, "v5", iudl::CH, {}, R"({"open":"fail"})");
+  ModelDir other;
+  install(other, "v7", iudl::CH);
+  Reports::get().take();
+  CallbackPlan& plan = CallbackPlan::get();
+  plan.reset();
+  Detector detector;
+  plan.detector = detector.d;
+  plan.retry_path = other.root();
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE(round);
+    // Alternate the path so that the call is never refused for naming the same models.
+    ASSERT_EQ(detector.d->initialize(&CallbackPlan::callback, failing.root().c_str(), iudl::CH), 1);
+    wait_or_end(1, "retrying");
+    EXPECT_EQ(Reports::get().take(), (std::vector<std::pair<bool, int>>{{false, static_cast<int>(iudl::CH)}}));
+    EXPECT_EQ(plan.retry_result, 0);
+    EXPECT_EQ(plan.version_after_retry, iudl::V5);
+  }
+  plan.detector = nullptr;
+  EXPECT_EQ(detector.d->getModelVersion(), iudl::V5);
+}

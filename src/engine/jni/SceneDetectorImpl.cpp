@@ -4,17 +4,20 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <exception>
 #include <iostream>
 #include <utility>
 
+#include "net/ObjectDetector_utils.h"
 #include "tagger/factory/tagger_factory.h"
 #include "tagger/utils/ROIUtils.h"
 #include "types/get_scene_info_from_tag.h"
 #include "utils/image_utils.h"
 #include "utils/kav_log.h"
 #include "utils/nv21_converter.h"
+#include "utils/thread_self.h"
 
 namespace iudl {
 
@@ -36,18 +39,28 @@ SceneDetector::SceneDetectorImpl::TaggerFactoryMaker default_tagger_factory_make
   };
 }
 
-// The score comes from the networks: one far outside 0..1 (or NaN) would make the conversion to a
-// percentage undefined. Such scores saturate (NaN gives 0); every other one truncates toward zero.
+// The score comes from the networks (or the camera's face metadata), whose outputs may lie far
+// outside 0..1: a record's percentage saturates at 0 and 100 (NaN gives 0); every score inside
+// truncates toward zero.
 int32_t score_percent(float score) {
   const double p = static_cast<double>(score) * 100.0;
-  if (p != p) return 0;
-  if (p <= -2147483648.0) return INT32_MIN;
-  if (p >= 2147483647.0) return INT32_MAX;
+  if (!(p > 0.0)) return 0;
+  if (p >= 100.0) return 100;
   return static_cast<int32_t>(p);
 }
 
 bool is_person_or_people(const Entity& e) {
   return e.scene_category == SCENE_PEOPLE || e.scene_category == SCENE_PERSON;
+}
+
+// The categories a record made from the camera's faces has; its box is one of the faces', already
+// in the coordinates of the frame as handed in.
+bool is_face_category(SceneCategory c) { return c == SCENE_FACE || c == SCENE_PERSON || c == SCENE_PEOPLE; }
+
+// The frame as handed in, as the face information knows it (no size: an empty frame).
+void frame_extent(const FaceInfo& faces, int& width, int& height) {
+  width = faces.image_size ? static_cast<int>(std::min<uint64_t>(faces.image_size->width, INT_MAX)) : 0;
+  height = faces.image_size ? static_cast<int>(std::min<uint64_t>(faces.image_size->height, INT_MAX)) : 0;
 }
 
 // Puts a tagger back into the detector's working mode however the call in between ends.
@@ -73,6 +86,23 @@ std::vector<int> concat(std::initializer_list<std::vector<int>> parts) {
   std::vector<int> out;
   for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
   return out;
+}
+
+// The detector whose completion callback this thread is running, if any: an initialize made from
+// inside the callback is refused, whatever the outcome it reports.
+thread_local const void* reporting_detector = nullptr;
+
+// Calls the application's completion callback with no lock of the detector held. The callback may
+// destroy the detector, so nothing of it is touched here once the callback has been entered.
+void call_completion(const void* detector, void (*callback)(bool, int), bool ok, Mode mode) {
+  if (callback == nullptr) return;
+  const void* const outer = reporting_detector;
+  reporting_detector = detector;
+  struct Restore {
+    const void* outer;
+    ~Restore() { reporting_detector = outer; }
+  } restore{outer};
+  callback(ok, mode);
 }
 
 }  // namespace
@@ -114,7 +144,9 @@ SceneDetector::SceneDetectorImpl::SceneDetectorImpl()
 }
 
 SceneDetector::SceneDetectorImpl::~SceneDetectorImpl() {
-  if (init_thread.joinable()) {
+  // Destroyed from its own completion callback, the thread ends by itself once the callback
+  // returns, without touching this object again.
+  if (init_thread.joinable() && !detach_if_current(init_thread)) {
     KAV_LOG("QK Debug: Joining init thread in ~SceneDetectorImpl");
     init_thread.join();
   }
@@ -149,6 +181,15 @@ int SceneDetector::SceneDetectorImpl::initialize(void (*callback)(bool, int)) {
   const std::string model_path = config->getModelFilePath();
   const Mode mode = config->getMode();
 
+  if (reporting_detector == this || init_in_progress ||
+      (init_status && model_base_path == model_path)) {
+    // A refused call leaves the running detector as it was: the path and mode just written go
+    // back to those of the last initialization.
+    *config = settled_config;
+    KAV_LOG("RX Debug: Creating thread for async.1 %s", model_path.c_str());
+    return 0;
+  }
+
   config->clearModules();
   switch (mode) {
     case OVX:
@@ -167,10 +208,9 @@ int SceneDetector::SceneDetectorImpl::initialize(void (*callback)(bool, int)) {
       break;
   }
 
-  KAV_LOG("RX Debug: Creating thread for async.1 %s", model_path.c_str());
-  if (init_in_progress) return 0;
-  if (init_status && model_base_path == model_path) return 0;
+  settled_config = *config;
 
+  KAV_LOG("RX Debug: Creating thread for async.1 %s", model_path.c_str());
   user_callback = callback;
   init_in_progress = true;
   model_base_path = model_path;
@@ -194,9 +234,13 @@ int SceneDetector::SceneDetectorImpl::initialize(void (*callback)(bool, int)) {
   init_report = std::make_shared<InitReport>();
 
   if (mode != OVX && mode != OVX_VIDEO && mode != OVX_FRAME) {
-    // The previous thread has ended (nothing is in progress); only its object is left to reap.
+    // The previous thread has reported (nothing is in progress); at most its return from the
+    // callback is left to wait for.
     if (init_thread.joinable()) init_thread.join();
     try {
+      // The thread waits for this lock before it starts: its callback may destroy the detector,
+      // which reads the thread's handle, so the handle must be stored first.
+      std::lock_guard<std::mutex> lock(result_mutex);
       init_thread = std::thread(&SceneDetectorImpl::internal_initialize, this);
     } catch (const std::exception& e) {
       KAV_LOG("QK Debug: Exception - %s", e.what());
@@ -245,9 +289,12 @@ void SceneDetector::SceneDetectorImpl::on_tagger_stored(bool have_tagger, Mode m
 
 void SceneDetector::SceneDetectorImpl::report_start_failure(Mode mode) {
   if (!claim_report()) return;
-  if (auto cb = user_callback.load()) cb(false, mode);
+  // The initialization is over before the application hears of it: a retry once the callback
+  // has returned is never taken for one in progress.
+  auto* const cb = user_callback.load();
   init_status = false;
   init_in_progress = false;
+  call_completion(this, cb, false, mode);
 }
 
 void SceneDetector::SceneDetectorImpl::initialize_tagger_callback() {
@@ -278,53 +325,59 @@ void SceneDetector::SceneDetectorImpl::on_tagger_initialized(bool ok) {
   init_status = ok;
   const std::string mode_text = init_config->getModeAsString();
   KAV_LOG("RX Debug: Initializing tagger done for %s", mode_text.c_str());
+  const Mode mode = init_config->getMode();
+  auto* const cb = user_callback.load();
+  init_in_progress = false;
   try {
-    if (auto cb = user_callback.load()) cb(ok, init_config->getMode());
+    call_completion(this, cb, ok, mode);
     KAV_LOG("RX Debug: Initdone tagger callback Sent Mode=[%s]", mode_text.c_str());
   } catch (const std::exception& e) {
     KAV_LOG("QK Debug: Exception - %s", e.what());
     init_status = false;
   }
-  init_in_progress = false;
 }
 
 void SceneDetector::SceneDetectorImpl::internal_initialize() {
+  { std::lock_guard<std::mutex> started(result_mutex); }
   const std::shared_ptr<Config> cfg = init_config;
   const Mode mode = cfg->getMode();
   const std::string mode_text = cfg->getModeAsString();
   KAV_LOG("QK Debug: Initializing tagger");
   const GetTagger previous_factory = std::move(tagger_factory);
+  // Kept to the end of the thread: the detector may be destroyed from the callback.
+  std::shared_ptr<BaseTagger> built;
+  bool ok = false;
   try {
     tagger_factory = tagger_factory_maker ? tagger_factory_maker() : GetTagger();
-    std::shared_ptr<BaseTagger> built;
     if (tagger_factory) built = tagger_factory(cfg, Completion());
     std::atomic_store(&tagger, built);
-    if (!built) {
-      KAV_LOG("RX Debug: Initializing tagger failed for %s", mode_text.c_str());
-      init_status = false;
-      if (auto cb = user_callback.load()) cb(false, mode);
-    } else {
+    ok = static_cast<bool>(built);
+    if (ok) {
       KAV_LOG("RX Debug: Initializing tagger done for %s", mode_text.c_str());
-      std::lock_guard<std::mutex> lock(result_mutex);
-      init_status = true;
-      if (auto cb = user_callback.load()) cb(true, mode);
+    } else {
+      KAV_LOG("RX Debug: Initializing tagger failed for %s", mode_text.c_str());
     }
   } catch (const std::exception& e) {
     KAV_LOG("QK Debug: Exception - %s", e.what());
-    if (auto cb = user_callback.load()) cb(false, mode);
-    std::lock_guard<std::mutex> lock(result_mutex);
-    init_status = false;
   }
+  auto* const cb = user_callback.load();
+  {
+    std::lock_guard<std::mutex> lock(result_mutex);
+    init_status = ok;
+    init_in_progress = false;
+  }
+  // No lock held: the callback may run a frame, query the results or destroy the detector.
+  call_completion(this, cb, ok, mode);
   KAV_LOG("QK Debug: Initializing tagger done.");
-  std::lock_guard<std::mutex> lock(result_mutex);
-  init_in_progress = false;
 }
 
 int SceneDetector::SceneDetectorImpl::execute(char* buffer, int width, int height,
                                               ImageFormat format, int orientation) {
   const auto start = std::chrono::steady_clock::now();
-  // Nothing may be read past the caller's buffer: refuse frames whose layout cannot be held.
-  if (!is_frame_acceptable(buffer, width, height, format)) {
+  // Nothing may be read past the caller's buffer: refuse frames whose layout cannot be held. The
+  // frame's pixels are counted in int from here on (its area, the darkness share, box shares).
+  if (!is_frame_acceptable(buffer, width, height, format) ||
+      static_cast<std::int64_t>(width) * height > INT_MAX) {
     KAV_LOG("QK Debug: Execute called with an unusable frame (buffer %s, %d x %d, format %d). "
             "Execute aborted !",
             buffer == nullptr ? "null" : "set", width, height, static_cast<int>(format));
@@ -524,6 +577,16 @@ std::vector<Entity> SceneDetector::SceneDetectorImpl::get_tags_from_face_info(
     KAV_LOG("Face Debug: Face is bigger than people_check threshold !!!!!!!!!!");
     result = {faces->getEntity(sid, SCENE_PEOPLE)};
   }
+  if (!result.empty()) {
+    // Garbage metadata may put the face partly or wholly outside the frame, or turn it inside out:
+    // what lies inside is kept, and a face with nothing inside gives no record at all.
+    int width = 0;
+    int height = 0;
+    frame_extent(*faces, width, height);
+    Rectangle& box = result[0].box;
+    check_corner_cases(box, width, height);
+    if (box.right <= box.left || box.bottom <= box.top) result.clear();
+  }
   KAV_LOG("QK Debug: TQ Debug  entities.size=[%u], faceentities.size=[%u]",
           static_cast<unsigned>(result.size()), static_cast<unsigned>(faces->n_faces));
 
@@ -550,8 +613,17 @@ std::vector<Entity> SceneDetector::SceneDetectorImpl::get_tags_from_face_info(
         KAV_LOG("QK Debug: Found Setting SCENE_FACEWITHTEXT in scene");
         return result;
       }
+      // The text box is in the upright crop the tagger saw, the faces in the frame as handed in:
+      // the text box is brought into the frame's coordinates as its record would be.
+      int width = 0;
+      int height = 0;
+      frame_extent(*faces, width, height);
+      const Rectangle text_in_frame =
+          rotation_corrected_roi(Rectangle(t.box.left + crop_x, t.box.top + crop_y, t.box.right + crop_x,
+                                           t.box.bottom + crop_y),
+                                 width, height, faces->image_orientation);
       for (int i = 0; i < faces->n_faces; ++i) {
-        if (ROIUtils::get_overlap_between_boxes(t.box, faces->getFaceBounds(i)) > 0.8f) {
+        if (ROIUtils::get_overlap_between_boxes(text_in_frame, faces->getFaceBounds(i)) > 0.8f) {
           text_box = t.box;
           text_on_face = true;
           break;
@@ -635,6 +707,8 @@ void SceneDetector::SceneDetectorImpl::set_scene_info_from_entities() {
   if (config->getVersion() == V2) filter_supported_categories(entities);
   assign_scene_category(entities);
 
+  // Records made from faces keep the faces' own coordinates; every other box is in the crop.
+  const bool from_faces = !face_entities.empty();
   scene_infos.clear();
   scene_infos.reserve(entities.size());
   for (Entity& e : entities) {
@@ -652,8 +726,9 @@ void SceneDetector::SceneDetectorImpl::set_scene_info_from_entities() {
     const int w = e.box.right - e.box.left;
     const int h = e.box.bottom - e.box.top;
     if (w != 0 && h != 0) {
-      info.x = e.box.left + crop_x;
-      info.y = e.box.top + crop_y;
+      const bool in_frame = from_faces && is_face_category(e.scene_category);
+      info.x = e.box.left + (in_frame ? 0 : crop_x);
+      info.y = e.box.top + (in_frame ? 0 : crop_y);
       info.width = w;
       info.height = h;
     }
@@ -663,8 +738,9 @@ void SceneDetector::SceneDetectorImpl::set_scene_info_from_entities() {
 
 void SceneDetector::SceneDetectorImpl::correct_scene_info_boxes(int width, int height,
                                                                 int orientation) {
+  const bool from_faces = !face_entities.empty();
   for (SceneInfo& info : scene_infos) {
-    if (info.scene_category == SCENE_FACE) continue;
+    if (info.scene_category == SCENE_FACE || (from_faces && is_face_category(info.scene_category))) continue;
     const Rectangle box(info.x, info.y, info.x + info.width, info.y + info.height);
     const Rectangle c = rotation_corrected_roi(box, width, height, orientation);
     info.x = c.left;

@@ -126,6 +126,9 @@ class SceneDetector::SceneDetectorImpl {
   // The configuration an initialization started with; its loading reads this copy, never the one
   // that a later (refused) initialize rewrites.
   std::shared_ptr<Config> init_config;
+  // The configuration as the last initialize that was not refused left it; a refused call puts it
+  // back.
+  Config settled_config;
   std::shared_ptr<InitReport> init_report;
 };
 

@@ -9,12 +9,15 @@
 
 float fast_exp(float v) {
   const double x = (static_cast<double>(v) * 1.4426950409 + 126.93490600585938) * 8388608.0;
+  // The largest finite float: a pattern past it would be an infinity, a NaN or, from the sign bit
+  // on, a negative number, which turns a confident "nothing here" into a certain detection.
+  constexpr uint32_t kLargestFinite = 0x7F7FFFFFu;
   uint32_t bits;
   // Out-of-range values saturate rather than wrap (a NaN counts as below range).
   if (!(x >= 0.0)) {
     bits = 0;
-  } else if (x >= 4294967296.0) {
-    bits = UINT32_MAX;
+  } else if (x > static_cast<double>(kLargestFinite)) {
+    bits = kLargestFinite;
   } else {
     bits = static_cast<uint32_t>(x);
   }

@@ -12,6 +12,7 @@
 #include "utils/image_preprocessor.h"
 #include "utils/kav_log.h"
 #include "utils/sys_utils.h"
+#include "utils/thread_self.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ bool NNet::init_net(std::string model_path, std::string module_name_,
                     std::vector<std::string> layer_names, std::int32_t compute_unit,
                     std::int32_t execution_data_type, std::int32_t latency,
                     InitCallback callback) {
-  std::lock_guard<std::mutex> lock(init_mutex);
+  std::unique_lock<std::mutex> lock(init_mutex);
   KAV_LOG("QK Debug: NNet Constructor called for %s, %s", model_path.c_str(),
           module_name_.c_str());
   open_status = false;
@@ -156,8 +157,10 @@ bool NNet::init_net(std::string model_path, std::string module_name_,
           duration_ms(start, end), module_name_.c_str());
 
   open_status = success;
-  if (callback) callback(success, std::string(module_name_));
   init_done = true;
+  lock.unlock();
+  // Last: whoever hears the report may destroy this network from inside the callback.
+  if (callback) callback(success, std::string(module_name_));
   return success;
 }
 
@@ -251,11 +254,13 @@ bool NNet::get_open_status() { return open_status; }
 
 NNet::~NNet() {
   std::lock_guard<std::mutex> lock(destroy_mutex);
-  if (init_thread.joinable()) {
+  // Destroyed from the report of one of its own threads: that thread has nothing left to do with
+  // this network once the report returns, so it is let go instead of joined.
+  if (init_thread.joinable() && !detach_if_current(init_thread)) {
     KAV_LOG("QK Debug: Joining init thread in ~NNet for %s", module_name.c_str());
     init_thread.join();
   }
-  if (time_fuse_thread.joinable()) time_fuse_thread.join();
+  if (time_fuse_thread.joinable() && !detach_if_current(time_fuse_thread)) time_fuse_thread.join();
 
   const SteadyClock::time_point start = SteadyClock::now();
   KelvraWrapper_destroy_fn destroy_fn = get_destroy_fptr(lib_handle);

@@ -2,7 +2,7 @@
 
 #include <string>
 
-// A handful of developer traces were written to standard output rather than the log. A library must
+// A handful of developer traces are meant for standard output rather than the log. A library must
 // not write into its host's standard output unasked, so they all pass through here and are dropped
 // unless a host turns them on (tests do, to check them).
 namespace kav_debug {

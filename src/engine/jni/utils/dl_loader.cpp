@@ -106,7 +106,7 @@ KelvraWrapper_openDLModel_direct_latency_fn get_open_fptr_direct_latency(void* h
 
 KelvraWrapper_getInputDimens_fn get_inputDimens_fptr(void* handle) {
   void* p = lookup(handle, "KelvraWrapper_getInputDimens");
-  // The message names the pointer, not the symbol; kept as the field logs know it.
+  // The message names the function pointer rather than the symbol it looks up.
   if (p == nullptr) KAV_LOG("QK Debug: KelvraWrapper_inputDimens_fptr symbol not found");
   return reinterpret_cast<KelvraWrapper_getInputDimens_fn>(p);
 }

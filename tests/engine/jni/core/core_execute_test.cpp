@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -66,11 +67,15 @@ TEST_F(Frames, BadFramesAreRefusedAndChangeNothing) {
       {"odd NV12 height", buf.data(), 64, 47, iudl::NV12},
       {"overflowing size", buf.data(), INT_MAX, INT_MAX, iudl::BGR},
       {"overflowing RGBA row", buf.data(), INT_MAX / 2, 2, iudl::RGBA},
+      // Addressable, but with more pixels than an int counts.
+      {"46342 x 46342 BGR", buf.data(), 46342, 46342, iudl::BGR},
+      {"2^31 pixels of NV21", buf.data(), 65536, 32768, iudl::NV21},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     sd_test::LogCapture log;
     EXPECT_EQ(impl.execute(row.buffer, row.width, row.height, row.format, 0), 0);
+    EXPECT_TRUE(log.contains("Execute called with an unusable frame"));
     EXPECT_TRUE(log.contains("Execute aborted !"));
     EXPECT_FALSE(log.contains("Time taken for execution"));
   }
@@ -162,6 +167,27 @@ TEST_F(Frames, ScoresAreZeroInOvxAndPercentInFrameMode) {
   r = records();
   EXPECT_EQ(r[0].score, 87);
   EXPECT_EQ(r[1].score, 50);
+}
+
+// Hostile network outputs give record scores in 0..100 in the modes that report scores.
+TEST_F(Frames, RecordScoresSaturateAtZeroAndHundred) {
+  const struct {
+    float score;
+    int32_t percent;
+  } cases[] = {{1e12f, 100}, {24.0f, 100}, {1.0f, 100}, {0.999f, 99}, {0.87f, 87}, {0.0f, 0},
+               {-0.5f, 0},   {-1e12f, 0},  {std::nanf(""), 0}, {INFINITY, 100}, {-INFINITY, 0}};
+  start(iudl::CH, iudl::V5);
+  for (const iudl::Mode mode : {iudl::CH, iudl::OVX_FRAME}) {
+    impl.get_config()->setMode(mode);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(mode) + ": " + std::to_string(c.score));
+      tagger->answers[ROI_AND_SCENE] = {tag("Food", c.score)};
+      ASSERT_EQ(run(), 1);
+      const auto r = records();
+      ASSERT_EQ(r.size(), 1u);
+      EXPECT_EQ(r[0].score, c.percent);
+    }
+  }
 }
 
 TEST_F(Frames, TextInvalidFirstSkipsFullTagger) {

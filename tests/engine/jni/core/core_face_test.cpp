@@ -273,3 +273,118 @@ TEST_F(FaceTags, FaceResultsDoNotOutliveTheirInitialization) {
   ASSERT_EQ(run(), 1);
   EXPECT_EQ(texts(), std::vector<std::string>{"Dog"});
 }
+
+// Face-derived boxes from garbage metadata are clipped to the frame as handed in; a face with
+// nothing left inside gives no face-derived record (the tagger's results stand); a well-formed
+// face keeps its box.
+TEST_F(FaceTags, FaceBoxesAreClippedToTheFrame) {
+  struct Row {
+    const char* what;
+    Box face;
+    bool face_record;
+    int x, y, width, height;
+  };
+  const Row rows[] = {
+      {"well formed", kLargeLowFace, true, 200, 300, 100, 100},
+      {"over the left edge", {-100, 100, 400, 300}, true, 0, 100, 400, 200},
+      {"wider than the frame", {-200, 200, 840, 260}, true, 0, 200, 640, 60},
+      {"below the bottom", {250, 380, 350, 500}, true, 250, 380, 100, 100},
+      {"inside out", {400, 300, 200, 100}, false, 0, 0, 0, 0},
+  };
+  start(iudl::OVX, iudl::V3);
+  tagger->answers[ROI_AND_SCENE] = {tag("Dog", 0.9f)};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    faces({row.face});
+    ASSERT_EQ(run(), 1);
+    const auto r = records();
+    ASSERT_EQ(r.size(), 1u);
+    if (!row.face_record) {
+      EXPECT_STREQ(r[0].display_string, "Dog");
+      continue;
+    }
+    EXPECT_TRUE(r[0].scene_category == iudl::SCENE_FACE || r[0].scene_category == iudl::SCENE_PERSON)
+        << r[0].display_string;
+    EXPECT_EQ(r[0].x, row.x);
+    EXPECT_EQ(r[0].y, row.y);
+    EXPECT_EQ(r[0].width, row.width);
+    EXPECT_EQ(r[0].height, row.height);
+  }
+}
+
+namespace {
+
+// A 1920 x 1080 camera frame: upright it is 1920 x 1080 at orientations 0 and 180, cropped to 4:3
+// at x 240; and 1080 x 1920 at 90 and 270, cropped at y 160.
+constexpr int kWideW = 1920;
+constexpr int kWideH = 1080;
+
+// The box in the upright crop that the detector maps back onto the given box of the camera frame.
+Rectangle crop_box_for(const Rectangle& f, int orientation) {
+  Rectangle up = f;
+  if (orientation == 90) up = Rectangle(kWideH - f.bottom, f.left, kWideH - f.top, f.right);
+  if (orientation == 180) up = Rectangle(kWideW - f.right, kWideH - f.bottom, kWideW - f.left, kWideH - f.top);
+  if (orientation == 270) up = Rectangle(f.top, kWideW - f.right, f.bottom, kWideW - f.left);
+  const bool turned = orientation == 90 || orientation == 270;
+  const int cx = turned ? 0 : 240;
+  const int cy = turned ? 160 : 0;
+  return Rectangle(up.left - cx, up.top - cy, up.right - cx, up.bottom - cy);
+}
+
+}  // namespace
+
+// Records made from faces are in the coordinates of the frame as the faces arrived, at every
+// orientation and whatever the crop: a face at x = 480 of a 1920 x 1080 frame is reported there.
+TEST_F(FaceTags, FaceRecordsStayInTheFrameCoordinates) {
+  const Box large{480, 300, 680, 500};   // 40000 px: a face shot upright at 0 and 180
+  const Box small{900, 400, 960, 460};   // 3600 px: a person shot only
+  start(iudl::OVX, iudl::V3);
+  tagger->answers[ROI_AND_SCENE] = {tag("Dog", 0.9f)};
+  for (const Box& face : {large, small}) {
+    for (const int orientation : {0, 90, 180, 270}) {
+      SCOPED_TRACE(std::to_string(face.left) + " at " + std::to_string(orientation));
+      faces({face});
+      ASSERT_EQ(run(kWideW, kWideH, orientation), 1);
+      const auto r = records();
+      ASSERT_EQ(r.size(), 1u);
+      EXPECT_TRUE(r[0].scene_category == iudl::SCENE_FACE || r[0].scene_category == iudl::SCENE_PERSON)
+          << r[0].display_string;
+      EXPECT_EQ(r[0].x, face.left);
+      EXPECT_EQ(r[0].y, face.top);
+      EXPECT_EQ(r[0].width, face.right - face.left);
+      EXPECT_EQ(r[0].height, face.bottom - face.top);
+    }
+  }
+}
+
+// Text over a face is found by comparing both in the frame's coordinates; the FaceWithText record
+// carries the text box mapped like any tagger box. A 4:3 frame at orientation 0 (no crop, no turn)
+// is the case where nothing moves.
+TEST_F(FaceTags, TextOverAFaceIsFoundInTheFrameCoordinates) {
+  const Box face{480, 300, 680, 500};
+  const Rectangle text_in_frame(470, 290, 690, 510);
+  struct Row {
+    int width, height, orientation;
+  };
+  const Row rows[] = {{kWideW, kWideH, 0}, {kWideW, kWideH, 90}, {kWideW, kWideH, 180}, {kWideW, kWideH, 270},
+                      {640, 480, 0}};
+  start(iudl::OVX, iudl::V7);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.width) + " at " + std::to_string(row.orientation));
+    const Rectangle text = row.width == kWideW ? crop_box_for(text_in_frame, row.orientation) : text_in_frame;
+    const Box f = row.width == kWideW ? face : Box{200, 150, 400, 350};
+    const Rectangle t = row.width == kWideW ? text : Rectangle(190, 140, 410, 360);
+    tagger->answers[ROI_AND_SCENE] = {tag("Text", 0.9f, t)};
+    tagger->answers[SCENE_ONLY] = {tag("Text", 0.7f)};
+    faces({f});
+    ASSERT_EQ(run(row.width, row.height, row.orientation), 1);
+    const auto r = records();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].scene_category, iudl::SCENE_FACEWITHTEXT);
+    const Rectangle want = row.width == kWideW ? text_in_frame : Rectangle(190, 140, 410, 360);
+    EXPECT_EQ(r[0].x, want.left);
+    EXPECT_EQ(r[0].y, want.top);
+    EXPECT_EQ(r[0].width, want.right - want.left);
+    EXPECT_EQ(r[0].height, want.bottom - want.top);
+  }
+}

@@ -1,10 +1,12 @@
 #include "tagger/factory/frame_tagging.h"
 
+#include <cstdint>
+
 #include "tagger/base_tagger.h"
 
 std::vector<Entity> frame_person_or_scene_tags(BaseTagger& tagger, cv::Mat image, float person_area_ratio) {
   std::vector<Entity> rois = tagger.get_rois(image);
-  const float frame = static_cast<float>(image.rows * image.cols);
+  const float frame = static_cast<float>(static_cast<std::int64_t>(image.rows) * image.cols);
   for (const Entity& roi : rois) {
     if (roi.object_label != "person") continue;
     const float area = static_cast<float>(static_cast<int>(roi.box.Area()));

@@ -13,6 +13,9 @@ namespace {
 int box_width(const Rectangle& r) { return r.right - r.left + 1; }
 int box_height(const Rectangle& r) { return r.bottom - r.top + 1; }
 
+// A frame's (or box's) pixel count, which for large sides does not fit in an int.
+float area_of(int width, int height) { return static_cast<float>(static_cast<std::int64_t>(width) * height); }
+
 // Integer division that yields 0 for a zero divisor, so a degenerate frame cannot trap.
 int div_or_zero(int num, int den) { return den == 0 ? 0 : num / den; }
 
@@ -50,13 +53,13 @@ bool ROIUtils::isCentered(Rectangle box, int width, int height, float area_ratio
 std::vector<Entity> ROIUtils::remove_smaller_boxes(std::vector<Entity> rois, int width, int height, float area_ratio,
                                                    int mode) {
   const float elongated_ratio = mode == 1 ? 0.05f : 0.02f;
-  const float frame_area = static_cast<float>(width * height);
+  const float frame_area = area_of(width, height);
   std::vector<Entity> kept;
   for (const Entity& roi : rois) {
     const int bw = box_width(roi.box);
     const int bh = box_height(roi.box);
     const float aspect = static_cast<float>(bw) / static_cast<float>(bh);
-    const float share = static_cast<float>(bw * bh) / frame_area;
+    const float share = area_of(bw, bh) / frame_area;
     const float limit = (aspect > 2.0f || aspect < 0.5f) ? elongated_ratio : area_ratio;
     if (share > limit) kept.push_back(roi);
   }
@@ -69,7 +72,7 @@ std::vector<Entity> ROIUtils::remove_bigger_boxes(std::vector<Entity> rois, int 
   Entity big;
   big.box = Rectangle(-1, -1, -1, -1);
   bool big_seen = false;
-  const float frame_area = static_cast<float>(width * height);
+  const float frame_area = area_of(width, height);
   for (const Entity& roi : rois) {
     if (roi.object_label == "person") {
       result.push_back(roi);
@@ -155,7 +158,7 @@ std::vector<Entity> ROIUtils::get_top_boxes_HQ(std::vector<Entity>& rois, int wi
     const double ddy = y - gy;
     return std::exp(-(ddx * ddx + ddy * ddy) / spread);
   };
-  const float frame_area = static_cast<float>(width * height);
+  const float frame_area = area_of(width, height);
 
   Ranked centred;
   Ranked off;
@@ -180,7 +183,7 @@ std::vector<Entity> ROIUtils::get_top_boxes_HQ(std::vector<Entity>& rois, int wi
       const int yb = std::min(div_or_zero(b.bottom * grid_h, height), grid_h - 1);
       const int xl = std::max(div_or_zero(b.left * grid_w, width), 0);
       const int yt = std::max(div_or_zero(b.top * grid_h, height), 0);
-      const float covered = static_cast<float>(box_width(b) * box_height(b)) / frame_area;
+      const float covered = area_of(box_width(b), box_height(b)) / frame_area;
       const double rank = (1.0 - gauss(xr, yb)) + (1.0 - gauss(xr, yt)) + (1.0 - gauss(xl, yt)) +
                           (1.0 - gauss(xl, yb)) + (1.0f - covered) + (1.0f - roi.object_score);
       off.entities.push_back(roi);

@@ -21,8 +21,8 @@ def fast_exp(v):
     x = (float(f32(v)) * 1.4426950409 + 126.93490600585938) * 8388608.0
     if not x >= 0.0:
         b = 0
-    elif x >= 4294967296.0:
-        b = 0xFFFFFFFF
+    elif x > 0x7F7FFFFF:
+        b = 0x7F7FFFFF
     else:
         b = int(x)
     return f32(struct.unpack('<f', struct.pack('<I', b))[0])

@@ -51,12 +51,46 @@ TEST(FastExp, BitPatternsOfTheApproximation) {
   EXPECT_NEAR(fast_exp(0.0f), 0.9675f, 1e-4);
   EXPECT_NEAR(fast_exp(1.0f), std::exp(1.0f), 0.1f);
   EXPECT_NEAR(fast_exp(-3.0f), std::exp(-3.0f), 0.01f);
-  // Below the range: 0; above it: the largest pattern.
+  // Below the range: 0; above it: the largest finite float.
   EXPECT_EQ(bits(fast_exp(-100.0f)), 0u);
-  EXPECT_EQ(bits(fast_exp(10000.0f)), 0xFFFFFFFFu);
+  EXPECT_EQ(bits(fast_exp(10000.0f)), 0x7F7FFFFFu);
   EXPECT_EQ(bits(fast_exp(std::nanf(""))), 0u);
   EXPECT_NEAR(fast_sigmoid(0.0f), 0.508f, 1e-3);
   EXPECT_LT(fast_sigmoid(-1.0f), 0.3f);
+}
+
+// Around the top of the float range: up to 88.73 the patterns are those of the formula; from 89 on
+// (where the formula's pattern would be a NaN, and from about 99 a negative number) the largest
+// finite float, so that a very negative score has a sigmoid of about 0.
+TEST(FastExp, PatternsPastTheLargestFiniteFloatSaturate) {
+  const struct {
+    float v;
+    uint32_t pattern;
+  } cases[] = {{88.0f, 0x7ef22f56u}, {88.7f, 0x7f737327u}, {88.73f, 0x7f78fdafu}, {89.0f, 0x7F7FFFFFu},
+               {100.0f, 0x7F7FFFFFu}, {200.0f, 0x7F7FFFFFu}, {1e30f, 0x7F7FFFFFu}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.v);
+    EXPECT_EQ(bits(fast_exp(c.v)), c.pattern);
+    EXPECT_TRUE(std::isfinite(fast_exp(c.v)));
+    EXPECT_GT(fast_exp(c.v), 0.0f);
+  }
+  for (const float score : {-88.0f, -89.0f, -100.0f, -200.0f, -1e30f}) {
+    SCOPED_TRACE(score);
+    EXPECT_GE(fast_sigmoid(score), 0.0f);
+    EXPECT_LT(fast_sigmoid(score), 1e-30f);
+  }
+}
+
+// A whole layer whose every class says a confident "nothing here" gives no box.
+TEST(RidedIriDecoder, ConfidentlyEmptyLayerGivesNoBox) {
+  Configured c;
+  const size_t points = c.decoder.center_priors.size();
+  std::vector<float> v(points * kCols, 0.0f);
+  for (size_t i = 0; i < points; ++i) {
+    for (int k = 0; k < kClasses; ++k) v[i * kCols + k] = -100.0f;
+  }
+  Tensor2D<float> feats(v.data(), false, static_cast<int>(points), kCols);
+  EXPECT_TRUE(c.decoder.decode(feats).empty());
 }
 
 TEST(RidedIriDecoder, ConstructionLogsAndStartsEmpty) {

@@ -116,7 +116,7 @@ std::map<std::string, V8Class> v8_listing(std::vector<std::string>* groups_out =
   return out;
 }
 
-// add_display_tags that the stated rules give a v8 class.
+// add_display_tags that the v8 taxonomy's rules give a class.
 std::vector<std::string> v8_rule_tags(const V8Class& c) {
   static const std::map<std::string, std::string> backup = {
       {"Animal", "Animal_bk"},         {"Dog", "Animal_bk"},           {"Cat", "Animal_bk"},

@@ -118,7 +118,8 @@ TEST(Nv21Paths, SinglePrecisionRangeEnd) {
   for (const auto& c : cases) EXPECT_EQ(kav_arm_neon::detail::nv21_single_precision_end(c[0]), c[1]) << c[0];
 }
 
-// Expected bytes worked out on x86-64 from the stated arithmetic (independently of this code).
+// Expected bytes worked out on x86-64 from the conversion's formulas in both precisions (independently
+// of this code).
 struct Golden {
   unsigned char y, v, u;
   unsigned char single_bgr[3];
@@ -146,7 +147,7 @@ void expect_pixels(const unsigned char* bgr, int w, int h, int from, int to, con
   }
 }
 
-TEST(Nv21Golden, EachPathGivesTheStatedBytesInBothRanges) {
+TEST(Nv21Golden, EachPathGivesTheGoldenBytesInBothRanges) {
   for (const Nv21Path& path : kav_arm_neon::detail::nv21_paths()) {
     for (const Golden& g : kGolden) {
       const std::string what = std::string(path.name) + " Y" + std::to_string(g.y) + " V" +

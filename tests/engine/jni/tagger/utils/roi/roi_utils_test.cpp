@@ -84,6 +84,12 @@ TEST(ROIUtilsSmaller, LimitsDependOnShapeAndMode) {
   // The limit is exclusive: a share of exactly 0.09 with a limit of 0.09 is dropped.
   EXPECT_EQ(labels(ROIUtils::remove_smaller_boxes({roi("exact", 0, 0, 299, 299)}, 1000, 1000, 0.09f, 1)), Labels{});
   EXPECT_TRUE(ROIUtils::remove_smaller_boxes({}, 1000, 1000, 0.1f, 1).empty());
+
+  // Frame and box areas beyond an int: a 65536 x 65536 frame, a box of 2.5e9 pixels (share 0.58)
+  // and one of 1e8 (0.023).
+  EXPECT_EQ(labels(ROIUtils::remove_smaller_boxes({roi("large", 0, 0, 49999, 49999), roi("small", 0, 0, 9999, 9999)},
+                                                  65536, 65536, 0.1f, 1)),
+            Labels{"large"});
 }
 
 TEST(ROIUtilsBigger, ContainersAndFrameFillersGo) {
