@@ -46,8 +46,8 @@ class IUDL_EXPORT SceneDetectorAbstract {
   //     for byte; the mode is not compared);
   //   - model_path is empty or null;
   //   - the loading could not be started (no thread, an exception; logged).
-  // Every call, refused ones too, re-reads the model version of the given path and mode, so
-  // getModelVersion and getSupportedSceneCategory follow the last call.
+  // A refused call changes nothing: the running models, their mode and version, and what
+  // getModelVersion and getSupportedSceneCategory answer stay those of the last accepted call.
   // After a success, a call with another path reloads; after a failure, any call starts again.
   // While a new loading runs, frames are refused.
   //
@@ -106,7 +106,8 @@ class IUDL_EXPORT SceneDetectorAbstract {
   // Writes the categories the current model version can report into categories (room for
   // SCENE_SUPPORTED_CATEGORIES_MAX ints; null writes nothing) and returns how many, 0 for a
   // version without a list; -1 if a list were longer than SCENE_SUPPORTED_CATEGORIES_MAX (no
-  // shipped version's is). Follows the version of the last initialize call. Control thread only.
+  // shipped version's is). Follows the version of the last accepted initialize call. Control
+  // thread only.
   virtual int getSupportedSceneCategory(int* categories) = 0;
 
   // Hands in one record of the camera's metadata for the next frame. Send the records the frame
@@ -142,14 +143,14 @@ class IUDL_EXPORT SceneDetectorAbstract {
   virtual int setSceneInfo(char* data, int size, MetaInfo kind) = 0;
 
   // The pause, in milliseconds, to leave between two frames: 1000 for versions V2 and V3, 0 for
-  // every other version. Follows the version of the last initialize call.
+  // every other version. Follows the version of the last accepted initialize call.
   virtual int getIdleTime() = 0;
 
   // A fixed accuracy threshold kept for compatibility: always 1.
   virtual int getAccThreshold() = 0;
 
-  // The tagger version read from the model at the last initialize call (V5 before the first;
-  // see Version for how it is read).
+  // The tagger version read from the model at the last accepted initialize call (V5 before the
+  // first; see Version for how it is read).
   virtual Version getModelVersion() = 0;
 };
 
