@@ -153,6 +153,12 @@ ParseResult parse_options(const std::vector<std::string>& args) {
       if (!take("nv21, nv12, rgba or bgr")) return fail(r.error);
       if (!parse_format(value, o.format)) return fail("--format must be nv21, nv12, rgba or bgr, not '" + value + "'");
       o.format_given = true;
+    } else if (name == "--range") {
+      if (!take("full or video")) return fail(r.error);
+      if (value == "full") o.range = CameraBuffer::Range::Full;
+      else if (value == "video") o.range = CameraBuffer::Range::Video;
+      else return fail("--range must be full or video, not '" + value + "'");
+      o.range_given = true;
     } else if (name == "--orientation") {
       if (!take("0, 90, 180 or 270")) return fail(r.error);
       if (!parse_int(value, 0, 270, o.orientation) || o.orientation % 90 != 0)
@@ -186,8 +192,13 @@ ParseResult parse_options(const std::vector<std::string>& args) {
   if (o.inputs.empty()) return fail("no input given (pictures, directories, videos or raw dumps)");
   if (!o.meta_file.empty() && !o.meta_dir.empty()) return fail("--meta and --meta-dir exclude each other");
   if (o.raw && !o.format_given) o.format = iudl::NV21;
-  if (o.raw && (o.format == iudl::NV21 || o.format == iudl::NV12) && (o.raw_width % 2 || o.raw_height % 2))
+  const bool yuv = o.format == iudl::NV21 || o.format == iudl::NV12;
+  if (o.raw && yuv && (o.raw_width % 2 || o.raw_height % 2))
     return fail("--raw: NV21 and NV12 buffers need an even width and height");
+  // Pictures and videos are converted into the range the detector decodes; only a dump brings
+  // a range of its own.
+  if (o.range_given && !(o.raw && yuv)) return fail("--range applies to raw nv21 and nv12 dumps only");
+  if (!o.range_given) o.range = CameraBuffer::detector_range(o.format);
   r.ok = true;
   return r;
 }
@@ -204,8 +215,11 @@ Inputs and frames:
   --format F           nv21, nv12, rgba or bgr: the layout of raw buffers (default nv21); for
                        pictures and videos, the layout the frames are converted to before they
                        are handed to the detector (default bgr)
+  --range R            full or video: the value range of raw nv21 and nv12 dumps, converted to
+                       the range the detector decodes (default: that range, nv21 full and nv12
+                       video, so that the buffers are handed on as they are)
   --orientation D      0, 90, 180 or 270: the orientation passed with every frame (default 0)
-  --every N            videos: take every N-th frame (default 1)
+  --every N            videos and raw dumps: take every N-th frame (default 1)
   --meta FILE          face metadata (JSON) sent before every frame
   --meta-dir DIR       face metadata per frame: DIR/<name>.json, for video frames
                        DIR/<name>_<frame>.json first

@@ -36,11 +36,24 @@ std::vector<json> json_lines(const ToolRun& r) {
 
 int first_category(const json& j) { return j["records"].empty() ? -1 : j["records"][0]["category"].get<int>(); }
 
-// An NV21 frame of one colour, written by hand from the BT.601 video-range formulas.
-std::string nv21_frame(int w, int h, int r, int g, int b) {
-  const int y = ((66 * r + 129 * g + 25 * b + 128) >> 8) + 16;
-  const int u = ((-38 * r - 74 * g + 112 * b + 128) >> 8) + 128;
-  const int v = ((112 * r - 94 * g - 18 * b + 128) >> 8) + 128;
+enum class Range { Full, Video };
+
+// An NV21 frame of one colour, written by hand from the BT.601 formulas: video range (Y 16..235)
+// as encoders write it, or full range as the camera hands it over.
+std::string nv21_frame(int w, int h, int r, int g, int b, Range range = Range::Video) {
+  int y = 0;
+  int u = 0;
+  int v = 0;
+  if (range == Range::Video) {
+    y = ((66 * r + 129 * g + 25 * b + 128) >> 8) + 16;
+    u = ((-38 * r - 74 * g + 112 * b + 128) >> 8) + 128;
+    v = ((112 * r - 94 * g - 18 * b + 128) >> 8) + 128;
+  } else {
+    const double luma = 0.299 * r + 0.587 * g + 0.114 * b;
+    y = static_cast<int>(luma + 0.5);
+    u = static_cast<int>((b - luma) / 1.772 + 128.5);
+    v = static_cast<int>((r - luma) / 1.402 + 128.5);
+  }
   std::string f(static_cast<std::size_t>(w) * h, static_cast<char>(y));
   for (int i = 0; i < w * h / 4; ++i) {
     f += static_cast<char>(v);
@@ -191,24 +204,68 @@ TEST(SceneDetectCli, BadOptionsGiveStatusTwo) {
   EXPECT_NE(help.out.find("Usage: scene-detect"), std::string::npos);
 }
 
-TEST(SceneDetectCli, RawNv21DumpOfTwoFrames) {
+TEST(SceneDetectCli, RawNv21DumpsInEitherRange) {
   sd_test::TempDir d;
-  // Sky blue, then a grass green: two frames back to back.
-  const std::string dump = d.write("preview.nv21", nv21_frame(320, 240, 70, 140, 235) + nv21_frame(320, 240, 40, 150, 40));
-  const ToolRun r = run_tool({"--json", "--raw", "320x240", "--format", "nv21", "--models", kModels, dump});
-  ASSERT_EQ(r.status, 0) << r.err;
-  const std::vector<json> lines = json_lines(r);
-  ASSERT_EQ(lines.size(), 2u) << r.out;
-  EXPECT_EQ(lines[0]["frame"], 0);
-  EXPECT_EQ(lines[1]["frame"], 1);
-  EXPECT_EQ(lines[0]["width"], 320);
-  EXPECT_EQ(first_category(lines[0]), 32);
-  EXPECT_EQ(first_category(lines[1]), 21);
+  // Sky blue, then a grass green: two frames back to back, as a camera hands them over (full
+  // range) and as a video tool writes them (video range).
+  const std::string camera = d.write("camera.nv21", nv21_frame(320, 240, 70, 140, 235, Range::Full) +
+                                                         nv21_frame(320, 240, 40, 150, 40, Range::Full));
+  const std::string dumped =
+      d.write("dumped.nv21", nv21_frame(320, 240, 70, 140, 235) + nv21_frame(320, 240, 40, 150, 40));
+  for (const auto& args : {std::vector<std::string>{camera}, {"--range", "full", camera}, {"--range", "video", dumped}}) {
+    std::vector<std::string> all = {"--json", "--mode", "frame", "--top", "1", "--raw", "320x240", "--format", "nv21",
+                                    "--models", kModels};
+    all.insert(all.end(), args.begin(), args.end());
+    const ToolRun r = run_tool(all);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<json> lines = json_lines(r);
+    ASSERT_EQ(lines.size(), 2u) << r.out;
+    EXPECT_EQ(lines[0]["frame"], 0);
+    EXPECT_EQ(lines[1]["frame"], 1);
+    EXPECT_EQ(lines[0]["width"], 320);
+    EXPECT_EQ(first_category(lines[0]), 32) << args.front();
+    EXPECT_EQ(first_category(lines[1]), 21) << args.front();
+  }
+  // The same colours reach the detector either way: the converted dump scores as the camera's.
+  const ToolRun as_camera =
+      run_tool({"--json", "--mode", "frame", "--top", "1", "--raw", "320x240", "--models", kModels, camera});
+  const ToolRun converted = run_tool(
+      {"--json", "--mode", "frame", "--top", "1", "--raw", "320x240", "--range", "video", "--models", kModels, dumped});
+  const std::vector<json> a = json_lines(as_camera);
+  const std::vector<json> b = json_lines(converted);
+  ASSERT_EQ(a.size(), 2u);
+  ASSERT_EQ(b.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_NEAR(a[i]["records"][0]["score"].get<int>(), b[i]["records"][0]["score"].get<int>(), 2) << "frame " << i;
+  }
 
   const std::string cut = d.write("cut.nv21", nv21_frame(320, 240, 0, 0, 0).substr(1000));
   const ToolRun bad = run_tool({"--json", "--raw", "320x240", "--models", kModels, cut});
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.err.find("not a whole number of 320x240 nv21 frames"), std::string::npos) << bad.err;
+}
+
+TEST(SceneDetectCli, RawDumpEveryNthFrame) {
+  sd_test::TempDir d;
+  // Five frames: sky, green, sky, green, sky. Every second one is sky.
+  std::string frames;
+  for (int i = 0; i < 5; ++i) {
+    frames += i % 2 ? nv21_frame(64, 48, 40, 150, 40, Range::Full) : nv21_frame(64, 48, 70, 140, 235, Range::Full);
+  }
+  const std::string dump = d.write("five.nv21", frames);
+  const ToolRun r = run_tool({"--json", "--raw", "64x48", "--every", "2", "--models", kModels, dump});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<json> lines = json_lines(r);
+  ASSERT_EQ(lines.size(), 3u) << r.out;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(lines[i]["frame"], 2 * i);
+    EXPECT_EQ(first_category(lines[i]), 32) << "frame " << 2 * i;
+  }
+  const ToolRun third = run_tool({"--json", "--raw", "64x48", "--every", "3", "--models", kModels, dump});
+  const std::vector<json> two = json_lines(third);
+  ASSERT_EQ(two.size(), 2u) << third.out;
+  EXPECT_EQ(two[1]["frame"], 3);
+  EXPECT_EQ(first_category(two[1]), 21);
 }
 
 TEST(SceneDetectCli, PicturesConvertedToCameraLayouts) {
@@ -219,6 +276,38 @@ TEST(SceneDetectCli, PicturesConvertedToCameraLayouts) {
     const std::vector<json> lines = json_lines(r);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(first_category(lines[0]), 10) << format;
+  }
+}
+
+TEST(SceneDetectCli, CameraLayoutsGiveTheDetectorThePicturesColours) {
+  // Mode frame reports scores: a picture handed over in any layout must be scored as the picture
+  // itself (dark stays dark, sky stays sky), within a point or two for the 4:2:0 chroma.
+  const auto top = [](const std::string& format, const std::string& input) {
+    const ToolRun r = run_tool({"--json", "--mode", "frame", "--top", "1", "--format", format, "--models", kModels, input});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return json_lines(r);
+  };
+  const std::vector<json> reference = top("bgr", kSamples);
+  ASSERT_EQ(reference.size(), 6u);
+  for (const char* format : {"nv21", "nv12", "rgba"}) {
+    const std::vector<json> lines = top(format, kSamples);
+    ASSERT_EQ(lines.size(), reference.size()) << format;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(lines[i]["executed"], reference[i]["executed"]) << format << " " << lines[i]["file"];
+      EXPECT_EQ(first_category(lines[i]), first_category(reference[i])) << format << " " << lines[i]["file"];
+      EXPECT_NEAR(lines[i]["records"][0]["score"].get<int>(), reference[i]["records"][0]["score"].get<int>(), 2)
+          << format << " " << lines[i]["file"];
+    }
+  }
+}
+
+TEST(SceneDetectCli, RangeIsForRawYuvDumpsOnly) {
+  for (const auto& args : {std::vector<std::string>{"--range", "video", "x.png"},
+                           {"--raw", "64x48", "--format", "bgr", "--range", "full", "x"},
+                           {"--raw", "64x48", "--range", "studio", "x"}}) {
+    const ToolRun r = run_tool(args);
+    EXPECT_EQ(r.status, 2) << args.back();
+    EXPECT_NE(r.err.find("--range"), std::string::npos) << r.err;
   }
 }
 
