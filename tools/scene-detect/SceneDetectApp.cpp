@@ -154,7 +154,7 @@ int run_scene_detect(const std::string& exe_path, const std::vector<std::string>
   bool long_run = inputs.items.size() > 1;
   for (const InputItem& item : inputs.items) long_run = long_run || item.kind == InputKind::Video;
   ProgressBar bar(stderr, o.progress && !o.json && long_run && isatty(STDERR_FILENO) == 1);
-  const Annotator annotator(o.annotate_dir);
+  Annotator annotator(o.annotate_dir);
 
   long done = 0;
   long total = 0;
@@ -172,6 +172,7 @@ int run_scene_detect(const std::string& exe_path, const std::vector<std::string>
     total = static_cast<long>(inputs.items.size()) - static_cast<long>(i) + done - 1 +
             (source.expected_frames() > 0 ? source.expected_frames() : 1);
     const bool multi = item.kind != InputKind::Image;
+    const std::string annotated_base = o.annotate_dir.empty() ? std::string() : annotator.reserve(item);
     Frame frame;
     while (source.next(frame, error)) {
       bar.update(done, total, item.relative);
@@ -209,7 +210,8 @@ int run_scene_detect(const std::string& exe_path, const std::vector<std::string>
       if (!o.annotate_dir.empty()) {
         const cv::Mat bgr = CameraBuffer::to_bgr(frame.buffer.data(), frame.width, frame.height, frame.format);
         std::string write_error;
-        if (!annotator.write(bgr, result, annotator.output_path(item, frame.index, multi), write_error)) {
+        if (!annotator.write(bgr, result, o.top, Annotator::frame_path(annotated_base, frame.index, multi),
+                             write_error)) {
           error_line(bar, write_error);
           ++failures;
         }

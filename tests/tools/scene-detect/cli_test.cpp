@@ -318,11 +318,54 @@ TEST(SceneDetectCli, AnnotatedCopies) {
   ASSERT_EQ(r.status, 0) << r.err;
   for (const char* name : {"sky", "greenery", "snow", "night", "sunset", "dark"}) {
     const cv::Mat original = cv::imread(sample(name));
-    const cv::Mat annotated = cv::imread(out + "/" + name + ".png");
+    const cv::Mat annotated = cv::imread(out + "/" + name + ".png.png");
     ASSERT_FALSE(annotated.empty()) << name;
     EXPECT_EQ(annotated.size(), original.size()) << name;
     EXPECT_GT(cv::norm(annotated, original, cv::NORM_L1), 0) << name << ": a label is drawn";
   }
+}
+
+TEST(SceneDetectCli, AnnotatedCopiesNeverShareAName) {
+  sd_test::TempDir d;
+  fs::copy_file(sample("sky"), d.mkdir("a") + "/x.png");
+  fs::copy_file(sample("night"), d.mkdir("b") + "/x.png");
+  cv::imwrite(d.path() + "/x.jpg", cv::imread(sample("snow")));
+  const std::string out = d.path() + "/annotated";
+  const ToolRun r = run_tool({"--annotate", out, "--models", kModels, d.path() + "/a/x.png", d.path() + "/b/x.png",
+                              d.path() + "/x.jpg"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // Each input has its own copy: the night picture is not written over the sky picture.
+  const cv::Mat sky = cv::imread(out + "/x.png.png");
+  const cv::Mat night = cv::imread(out + "/x.png~2.png");
+  ASSERT_FALSE(sky.empty());
+  ASSERT_FALSE(night.empty());
+  EXPECT_GT(cv::mean(sky)[0], cv::mean(night)[0] + 50) << "the blue sky is the first copy";
+  EXPECT_TRUE(fs::exists(out + "/x.jpg.png"));
+  // Raw dumps of one name in two layouts.
+  const std::string nv21 = d.write("home.nv21", nv21_frame(64, 48, 70, 140, 235, Range::Full));
+  const std::string nv12 = d.write("home.nv12", nv21_frame(64, 48, 70, 140, 235));
+  const ToolRun raw = run_tool({"--annotate", out, "--raw", "64x48", "--models", kModels, nv21});
+  const ToolRun raw12 = run_tool({"--annotate", out, "--raw", "64x48", "--format", "nv12", "--models", kModels, nv12});
+  ASSERT_EQ(raw.status, 0) << raw.err;
+  ASSERT_EQ(raw12.status, 0) << raw12.err;
+  EXPECT_TRUE(fs::exists(out + "/home.nv21_f000000.png"));
+  EXPECT_TRUE(fs::exists(out + "/home.nv12_f000000.png"));
+}
+
+TEST(SceneDetectCli, AnnotationsDrawWhatTopPrints) {
+  sd_test::TempDir d;
+  // Mode frame reports all 36 tags; with --top 1 the copy carries one label and the count of the
+  // others, and nothing further down the picture.
+  const std::string out = d.path() + "/ann";
+  const ToolRun r = run_tool({"--annotate", out, "--mode", "frame", "--top", "1", "--models", kModels, sample("snow")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("(35 more)"), std::string::npos) << r.out;
+  const cv::Mat original = cv::imread(sample("snow"));
+  const cv::Mat annotated = cv::imread(out + "/snow.png.png");
+  ASSERT_EQ(annotated.size(), original.size());
+  const cv::Rect lower(0, original.rows / 2, original.cols, original.rows - original.rows / 2);
+  EXPECT_GT(cv::norm(annotated, original, cv::NORM_L1), 0);
+  EXPECT_EQ(cv::norm(annotated(lower), original(lower), cv::NORM_INF), 0) << "labels beyond the two lines";
 }
 
 TEST(SceneDetectCli, VideoEveryNthFrame) {
@@ -344,7 +387,7 @@ TEST(SceneDetectCli, VideoEveryNthFrame) {
   EXPECT_EQ(lines[2]["frame"], 4);
   EXPECT_EQ(first_category(lines[0]), 32);
   EXPECT_EQ(first_category(lines[2]), 21);
-  EXPECT_TRUE(fs::exists(d.path() + "/ann/clip_f000004.png"));
+  EXPECT_TRUE(fs::exists(d.path() + "/ann/clip.avi_f000004.png"));
 }
 
 TEST(SceneDetectCli, FaceMetadataReachesTheDetector) {

@@ -223,17 +223,75 @@ TEST(CameraBuffer, OddPicturesLoseALineFor420) {
   EXPECT_EQ(w, 7);
 }
 
-TEST(Annotator, OutputNamesMirrorTheInputs) {
-  const Annotator a("/out");
-  EXPECT_EQ(a.output_path({"in/sub/x.jpg", "sub/x.jpg", InputKind::Image, true}, 0, false), "/out/sub/x.png");
-  EXPECT_EQ(a.output_path({"clip.mp4", "clip.mp4", InputKind::Video, false}, 12, true), "/out/clip_f000012.png");
+TEST(Annotator, OutputNamesMirrorTheInputsAndNeverCollide) {
+  Annotator a("/out");
+  const std::string sub_x = a.reserve({"in/sub/x.jpg", "sub/x.jpg", InputKind::Image, true});
+  EXPECT_EQ(Annotator::frame_path(sub_x, 0, false), "/out/sub/x.jpg.png");
+  const std::string clip = a.reserve({"clip.mp4", "clip.mp4", InputKind::Video, false});
+  EXPECT_EQ(Annotator::frame_path(clip, 12, true), "/out/clip.mp4_f000012.png");
+  // Extensions keep pictures and dumps of one name apart; one name from two places is numbered.
+  const struct {
+    InputItem item;
+    const char* name;
+  } cases[] = {
+      {{"a/x.png", "x.png", InputKind::Image, false}, "/out/x.png"},
+      {{"b/x.png", "x.png", InputKind::Image, false}, "/out/x.png~2"},
+      {{"x.jpg", "x.jpg", InputKind::Image, false}, "/out/x.jpg"},
+      {{"c/x.png", "./x.png", InputKind::Image, true}, "/out/x.png~3"},
+      {{"home.nv21", "home.nv21", InputKind::Raw, false}, "/out/home.nv21"},
+      {{"home.nv12", "home.nv12", InputKind::Raw, false}, "/out/home.nv12"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(a.reserve(c.item), c.name) << c.item.path;
+}
+
+namespace {
+
+// The rows of column 5 that a corner label's black background covers, as (first, last) runs.
+std::vector<std::pair<int, int>> label_bands(const cv::Mat& drawn) {
+  std::vector<std::pair<int, int>> bands;
+  for (int y = 0; y < drawn.rows; ++y) {
+    if (drawn.at<cv::Vec3b>(y, 5) != cv::Vec3b(0, 0, 0)) continue;
+    if (!bands.empty() && bands.back().second == y - 1) bands.back().second = y;
+    else bands.push_back({y, y});
+  }
+  return bands;
+}
+
+FrameResult whole_frame_records(int count) {
+  FrameResult r;
+  for (int i = 0; i < count; ++i) r.records.push_back({i, "Tag" + std::to_string(i), 90 - i, 0, 0, 0, 0});
+  return r;
+}
+
+}  // namespace
+
+TEST(Annotator, DrawsWhatTopShowsAndWhatFits) {
+  const cv::Mat grey(240, 320, CV_8UC3, cv::Scalar(128, 128, 128));
+  const FrameResult many = whole_frame_records(36);
+  // --top 2: two labels and the line counting the other 34.
+  EXPECT_EQ(label_bands(Annotator::draw(grey, many, 2)).size(), 3u);
+  // Nothing left out: no counting line.
+  EXPECT_EQ(label_bands(Annotator::draw(grey, whole_frame_records(2), 5)).size(), 2u);
+  // All 36 do not fit in 240 rows: as many lines as fit, each apart from the next and of full
+  // height (none cut off at the bottom).
+  for (const cv::Mat& picture : {grey, cv::Mat(grey(cv::Rect(0, 0, 320, 61)))}) {
+    const auto bands = label_bands(Annotator::draw(picture, many, 0));
+    ASSERT_FALSE(bands.empty());
+    EXPECT_LT(bands.size(), 36u);
+    for (std::size_t i = 1; i < bands.size(); ++i) {
+      EXPECT_EQ(bands[i].second - bands[i].first, bands[0].second - bands[0].first) << "line " << i << " overlaps";
+    }
+  }
+  // A picture too small for one line gets no label rather than one cut off.
+  const cv::Mat strip(8, 320, CV_8UC3, cv::Scalar(128, 128, 128));
+  EXPECT_EQ(cv::norm(Annotator::draw(strip, many, 1), strip, cv::NORM_INF), 0);
 }
 
 TEST(Annotator, DrawsBoxesAndLabels) {
   const cv::Mat grey(120, 160, CV_8UC3, cv::Scalar(128, 128, 128));
   FrameResult r;
   r.records = {{3, "Person", 0, 40, 30, 50, 60}};
-  const cv::Mat drawn = Annotator::draw(grey, r);
+  const cv::Mat drawn = Annotator::draw(grey, r, 0);
   ASSERT_EQ(drawn.size(), grey.size());
   EXPECT_EQ(cv::norm(grey, cv::Mat(120, 160, CV_8UC3, cv::Scalar(128, 128, 128)), cv::NORM_INF), 0)
       << "the input is left alone";
