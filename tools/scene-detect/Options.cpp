@@ -144,6 +144,11 @@ ParseResult parse_options(const std::vector<std::string>& args) {
       if (!take("a number of runs")) return fail(r.error);
       if (!parse_int(value, 1, 100000, o.bench))
         return fail("--bench must be a whole number of runs from 1 to 100000, not '" + value + "'");
+    } else if (name == "--warmup") {
+      if (!take("a number of runs")) return fail(r.error);
+      if (!parse_int(value, 0, 100000, o.warmup))
+        return fail("--warmup must be a whole number of runs from 0 to 100000, not '" + value + "'");
+      o.warmup_given = true;
     } else if (name == "--raw") {
       if (!take("a size WxH")) return fail(r.error);
       if (!parse_size(value, o.raw_width, o.raw_height))
@@ -191,6 +196,7 @@ ParseResult parse_options(const std::vector<std::string>& args) {
   }
   if (o.inputs.empty()) return fail("no input given (pictures, directories, videos or raw dumps)");
   if (!o.meta_file.empty() && !o.meta_dir.empty()) return fail("--meta and --meta-dir exclude each other");
+  if (o.warmup_given && o.bench == 0) return fail("--warmup needs --bench");
   if (o.raw && !o.format_given) o.format = iudl::NV21;
   const bool yuv = o.format == iudl::NV21 || o.format == iudl::NV12;
   if (o.raw && yuv && (o.raw_width % 2 || o.raw_height % 2))
@@ -231,7 +237,10 @@ Output:
   --top N              records printed per frame, 0 for all (default 5)
   --json               one JSON object per line and frame on standard output
   --annotate DIR       write copies of the frames with boxes and labels into DIR
-  --bench N            execute every frame N times and report min/median/max
+  --bench N            execute every frame N times after the warm-up and report the time of
+                       execute (count, mean, std dev, min, median, max), the networks' own
+                       times, the models' open time and the peak resident memory
+  --warmup N           under --bench: unmeasured runs of every frame first (default 1)
   --log                the library's log lines on standard error
   --no-progress        no progress bar on standard error
   -h, --help           this text

@@ -18,6 +18,8 @@ struct Options {
   std::string annotate_dir;
   bool log = false;
   int bench = 0;  // 0: one execute per frame, no statistics
+  int warmup = 1;  // under --bench: unmeasured runs before the measured ones
+  bool warmup_given = false;
   bool raw = false;
   int raw_width = 0;
   int raw_height = 0;

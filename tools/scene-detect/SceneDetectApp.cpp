@@ -1,10 +1,12 @@
 #include "SceneDetectApp.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #include "Annotator.h"
@@ -14,6 +16,7 @@
 #include "FrameSource.h"
 #include "InputCollector.h"
 #include "LibraryLog.h"
+#include "LogReader.h"
 #include "Options.h"
 #include "ProgressBar.h"
 #include "ResultPrinter.h"
@@ -24,8 +27,14 @@ namespace scene_detect {
 namespace {
 
 void error_line(ProgressBar& bar, const std::string& message) {
-  bar.clear();
-  std::fprintf(stderr, "scene-detect: %s\n", message.c_str());
+  bar.interrupt([&message] { std::fprintf(stderr, "scene-detect: %s\n", message.c_str()); });
+}
+
+// The process's peak resident set so far.
+double peak_resident_mib() {
+  struct rusage usage {};
+  if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
 const char* const kModules[][2] = {{"ovx_classifier", "ovx_detector"}, {"ovx_verifier", nullptr},
@@ -72,7 +81,6 @@ int run_scene_detect(const std::string& exe_path, const std::vector<std::string>
     std::fputs(usage_text().c_str(), stdout);
     return kExitOk;
   }
-  install_library_logger(o.log);
 
   FaceMetadata shared_meta;
   if (!o.meta_file.empty()) {
@@ -128,6 +136,15 @@ int run_scene_detect(const std::string& exe_path, const std::vector<std::string>
     return kExitInputFailed;
   }
 
+  bool long_run = inputs.items.size() > 1;
+  for (const InputItem& item : inputs.items) long_run = long_run || item.kind == InputKind::Video;
+  ProgressBar bar(stderr, o.progress && !o.json && long_run && isatty(STDERR_FILENO) == 1);
+  const bool stdout_on_terminal = isatty(STDOUT_FILENO) == 1;
+  LogReader library_lines;
+  LibraryLog::install(
+      o.log, [&library_lines](const std::string& message) { library_lines.observe(message); },
+      [&bar](const std::function<void()>& write) { bar.interrupt(write); });
+
   DetectorSession session;
   switch (session.initialize(model_dir, o.mode, o.timeout_s)) {
     case DetectorSession::InitResult::Ready:
@@ -151,9 +168,6 @@ int run_scene_detect(const std::string& exe_path, const std::vector<std::string>
       std::_Exit(kExitInitFailed);
   }
 
-  bool long_run = inputs.items.size() > 1;
-  for (const InputItem& item : inputs.items) long_run = long_run || item.kind == InputKind::Video;
-  ProgressBar bar(stderr, o.progress && !o.json && long_run && isatty(STDERR_FILENO) == 1);
   Annotator annotator(o.annotate_dir);
 
   long done = 0;
@@ -189,24 +203,41 @@ int run_scene_detect(const std::string& exe_path, const std::vector<std::string>
       result.width = frame.width;
       result.height = frame.height;
       std::vector<double> times;
-      const int runs = o.bench > 0 ? o.bench : 1;
+      std::vector<std::vector<NetworkTime>> networks;
+      const int warmup = o.bench > 0 ? o.warmup : 0;
+      const int runs = warmup + (o.bench > 0 ? o.bench : 1);
       for (int run = 0; run < runs; ++run) {
         // The detector forgets face metadata after every frame, so each run gets it again.
         meta.send(session.detector());
+        library_lines.start_run();
         double ms = 0;
         result.executed =
             session.execute(frame.buffer.data(), frame.width, frame.height, o.orientation, frame.format, ms);
-        times.push_back(ms);
+        if (run < warmup) {
+          result.warmup_ms.push_back(ms);
+        } else {
+          times.push_back(ms);
+          networks.push_back(library_lines.run());
+        }
       }
       result.execute_ms = times.back();
       if (o.bench > 0) {
         result.has_bench = true;
         result.bench = bench_stats(times);
+        result.execute_ms = result.bench.median_ms;
+        result.networks = network_stats(networks);
+        result.open_ms = session.open_ms();
+        result.peak_rss_mib = peak_resident_mib();
       }
       result.records = session.records();
-      bar.clear();
-      std::fputs((o.json ? format_json(result, o.top) : format_text(result, o.top)).c_str(), stdout);
-      std::fflush(stdout);
+      const std::string printed = o.json ? format_json(result, o.top) : format_text(result, o.top);
+      const auto print = [&printed] {
+        std::fputs(printed.c_str(), stdout);
+        std::fflush(stdout);
+      };
+      // Results on the bar's terminal must not share its row; elsewhere the bar stays.
+      if (stdout_on_terminal) bar.interrupt(print);
+      else print();
       if (!o.annotate_dir.empty()) {
         const cv::Mat bgr = CameraBuffer::to_bgr(frame.buffer.data(), frame.width, frame.height, frame.format);
         std::string write_error;
@@ -224,7 +255,17 @@ int run_scene_detect(const std::string& exe_path, const std::vector<std::string>
       ++failures;
     }
   }
-  bar.clear();
+  bar.finish(done, total);
+  if (o.bench > 0 && !o.json && done > 0) {
+    std::string opens;
+    for (const NetworkTime& t : library_lines.opens()) {
+      char buf[160];
+      std::snprintf(buf, sizeof buf, "%s%s %.2f ms", opens.empty() ? "" : ", ", t.name.c_str(), t.ms);
+      opens += buf;
+    }
+    std::printf("benchmark: models opened in %.2f ms (initialize to callback%s%s), peak resident memory %.1f MiB\n",
+                session.open_ms(), opens.empty() ? "" : "; as logged: ", opens.c_str(), peak_resident_mib());
+  }
   return failures > 0 ? kExitInputFailed : kExitOk;
 }
 

@@ -109,11 +109,50 @@ TEST(SceneDetectCli, QuietByDefaultAndScoresInFrameMode) {
 }
 
 TEST(SceneDetectCli, TextOutputAndBench) {
-  const ToolRun r = run_tool({"--bench", "3", "--models", kModels, sample("sky")});
+  const ToolRun r = run_tool({"--bench", "100", "--models", kModels, sample("sky")});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.rfind(sample("sky") + ": 1 record, execute ", 0), 0u) << r.out;
   EXPECT_NE(r.out.find("1. Sky_Blue"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("execute over 3 runs: min "), std::string::npos) << r.out;
+  // The warm-up apart from the measured runs, the statistics of execute, the networks' own times
+  // from the library's log (read although --log is not given), the open time and the memory.
+  const std::vector<std::string> lines = r.out_lines();
+  const auto line_with = [&lines](const std::string& start) {
+    for (const std::string& l : lines) {
+      if (l.rfind(start, 0) == 0) return l;
+    }
+    return std::string();
+  };
+  EXPECT_NE(line_with("  warm-up: 1 run, "), "") << r.out;
+  const std::string stats = line_with("  execute over 100 runs: ");
+  for (const char* part : {"mean ", "std dev ", "min ", "median ", "max "}) EXPECT_NE(stats.find(part), std::string::npos) << stats;
+  const std::string networks = line_with("  networks, median per run: ");
+  EXPECT_NE(networks.find("ovx_classifier "), std::string::npos) << r.out;
+  EXPECT_NE(networks.find("ovx_detector "), std::string::npos) << r.out;
+  EXPECT_NE(line_with("benchmark: models opened in ").find("peak resident memory "), std::string::npos) << r.out;
+  EXPECT_EQ(r.err, "");
+
+  // The JSON's execute_ms is the median of the measured runs, and the warm-up is counted apart.
+  const ToolRun j = run_tool({"--json", "--bench", "9", "--warmup", "3", "--models", kModels, sample("sky")});
+  ASSERT_EQ(j.status, 0) << j.err;
+  const std::vector<json> frames = json_lines(j);
+  ASSERT_EQ(frames.size(), 1u);
+  const json& bench = frames[0]["bench"];
+  EXPECT_EQ(bench["runs"], 9);
+  EXPECT_EQ(bench["warmup_ms"].size(), 3u);
+  EXPECT_EQ(frames[0]["execute_ms"], bench["median_ms"]);
+  EXPECT_LE(bench["min_ms"].get<double>(), bench["median_ms"].get<double>());
+  EXPECT_LE(bench["median_ms"].get<double>(), bench["max_ms"].get<double>());
+  EXPECT_GT(bench["open_ms"].get<double>(), 0);
+  EXPECT_GT(bench["peak_rss_mib"].get<double>(), 1);
+  ASSERT_EQ(bench["networks"].size(), 2u) << bench.dump();
+  for (const json& n : bench["networks"]) {
+    EXPECT_GT(n["median_ms"].get<double>(), 0) << n.dump();
+    EXPECT_LE(n["median_ms"].get<double>(), bench["median_ms"].get<double>()) << "a part of execute";
+  }
+
+  const ToolRun no_bench = run_tool({"--warmup", "2", sample("sky")});
+  EXPECT_EQ(no_bench.status, 2);
+  EXPECT_NE(no_bench.err.find("--warmup needs --bench"), std::string::npos) << no_bench.err;
 }
 
 TEST(SceneDetectCli, DefaultModelsAreTheInstalledDemo) {

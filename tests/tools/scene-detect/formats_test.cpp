@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -36,14 +37,18 @@ FrameResult two_records() {
 
 }  // namespace
 
-TEST(BenchStats, MinMedianMax) {
+TEST(BenchStats, CountMeanDeviationMinMedianMax) {
   const BenchStats odd = bench_stats({5, 1, 3});
   EXPECT_EQ(odd.runs, 3);
   EXPECT_DOUBLE_EQ(odd.min_ms, 1);
   EXPECT_DOUBLE_EQ(odd.median_ms, 3);
   EXPECT_DOUBLE_EQ(odd.max_ms, 5);
+  EXPECT_DOUBLE_EQ(odd.mean_ms, 3);
+  EXPECT_DOUBLE_EQ(odd.std_ms, std::sqrt(8.0 / 3.0));
   const BenchStats even = bench_stats({4, 1, 2, 10});
   EXPECT_DOUBLE_EQ(even.median_ms, 3);  // mean of the middle two
+  EXPECT_DOUBLE_EQ(even.mean_ms, 4.25);
+  EXPECT_DOUBLE_EQ(bench_stats({7}).std_ms, 0);
   EXPECT_EQ(bench_stats({}).runs, 0);
 }
 
@@ -51,6 +56,10 @@ TEST(ResultPrinter, JsonObjectShape) {
   FrameResult r = two_records();
   r.has_bench = true;
   r.bench = bench_stats({1, 2, 3});
+  r.warmup_ms = {9.5};
+  r.networks = {{"ovx_classifier", 0.75, 2}};
+  r.open_ms = 42.25;
+  r.peak_rss_mib = 80.04;
   const std::string line = format_json(r, 0);
   ASSERT_EQ(line.back(), '\n');
   EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line per frame";
@@ -71,6 +80,13 @@ TEST(ResultPrinter, JsonObjectShape) {
   EXPECT_EQ(j["records"][0]["name"], "SCENE_SKY_BLUE");
   EXPECT_EQ(j["bench"]["runs"], 3);
   EXPECT_DOUBLE_EQ(j["bench"]["median_ms"].get<double>(), 2);
+  EXPECT_DOUBLE_EQ(j["bench"]["mean_ms"].get<double>(), 2);
+  EXPECT_DOUBLE_EQ(j["bench"]["std_ms"].get<double>(), 0.816);
+  EXPECT_EQ(j["bench"]["warmup_ms"], nlohmann::json::array({9.5}));
+  EXPECT_EQ(j["bench"]["networks"][0]["name"], "ovx_classifier");
+  EXPECT_DOUBLE_EQ(j["bench"]["networks"][0]["median_ms"].get<double>(), 0.75);
+  EXPECT_DOUBLE_EQ(j["bench"]["open_ms"].get<double>(), 42.25);
+  EXPECT_DOUBLE_EQ(j["bench"]["peak_rss_mib"].get<double>(), 80.0);
 
   const auto top1 = nlohmann::json::parse(format_json(r, 1));
   EXPECT_EQ(top1["records"].size(), 1u);
