@@ -58,6 +58,11 @@ void ProgressBar::interrupt(const std::function<void()>& write) {
   write();
 }
 
+void ProgressBar::exclusive(const std::function<void()>& work) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  work();
+}
+
 void ProgressBar::finish(long done, long total) {
   if (!enabled_) return;
   std::lock_guard<std::mutex> lock(mutex_);

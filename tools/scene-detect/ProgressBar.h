@@ -27,6 +27,8 @@ class ProgressBar {
   void clear();
   // Clears the bar's line, then calls write, which writes whole lines of its own.
   void interrupt(const std::function<void()>& write);
+  // Runs work while no other writer reaches the stream through the bar, leaving the bar as it is.
+  void exclusive(const std::function<void()>& work);
   // Draws the final count and ends the bar's line, leaving it on the terminal.
   void finish(long done, long total);
 

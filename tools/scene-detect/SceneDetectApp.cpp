@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <system_error>
 
 #include "Annotator.h"
@@ -20,6 +21,7 @@
 #include "Options.h"
 #include "ProgressBar.h"
 #include "ResultPrinter.h"
+#include "StderrCapture.h"
 
 namespace fs = std::filesystem;
 
@@ -176,7 +178,16 @@ int run_scene_detect(const std::string& exe_path, const std::vector<std::string>
     const InputItem& item = inputs.items[i];
     FrameSource source;
     std::string error;
-    if (!source.open(item, o, error)) {
+    bool opened = false;
+    // Decoder warnings name no file: they are caught and printed under the input's name. Library
+    // log lines on other threads wait meanwhile, so that none is taken for a decoder's.
+    std::string decoder_output;
+    bar.exclusive([&] { decoder_output = StderrCapture::run([&] { opened = source.open(item, o, error); }); });
+    std::istringstream decoder_lines(decoder_output);
+    for (std::string line; std::getline(decoder_lines, line);) {
+      if (!line.empty()) error_line(bar, "'" + item.path + "': " + line);
+    }
+    if (!opened) {
       error_line(bar, "cannot read '" + item.path + "': " + error + (item.from_directory ? " (skipped)" : ""));
       if (o.json) std::fputs(format_json_error(item.path, error).c_str(), stdout);
       ++failures;

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -427,6 +428,61 @@ TEST(SceneDetectCli, VideoEveryNthFrame) {
   EXPECT_EQ(first_category(lines[0]), 32);
   EXPECT_EQ(first_category(lines[2]), 21);
   EXPECT_TRUE(fs::exists(d.path() + "/ann/clip.avi_f000004.png"));
+}
+
+TEST(SceneDetectCli, TheTerminalGetsABarThatEndsAtTheTotalAndLogLinesOfTheirOwn) {
+  sd_test::TempDir d;
+  const std::string video = d.path() + "/clip.avi";
+  {
+    cv::VideoWriter writer(video, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 10, cv::Size(320, 240));
+    ASSERT_TRUE(writer.isOpened());
+    const cv::Mat sky = cv::imread(sample("sky"));
+    for (int i = 0; i < 40; ++i) writer.write(sky);
+  }
+  const ToolRun r = run_tool_on_terminal({"--log", "--models", kModels, video});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // The terminal's line discipline turns each line feed into CR LF.
+  std::string err = r.err;
+  for (std::size_t at; (at = err.find("\r\n")) != std::string::npos;) err.replace(at, 2, "\n");
+  EXPECT_NE(err.find("40/40"), std::string::npos) << "the bar ends at the total";
+  // The run takes well under three seconds: a bar redrawn four times a second at most.
+  int drawings = 0;
+  for (std::size_t at = err.find("\r["); at != std::string::npos; at = err.find("\r[", at + 1)) ++drawings;
+  EXPECT_GE(drawings, 1);
+  EXPECT_LE(drawings, 12) << "not once per frame";
+  // Every library line starts a line of its own: after a line feed or a cleared bar.
+  int log_lines = 0;
+  for (std::size_t at = err.find("ZazivOrizudUZI_OVX"); at != std::string::npos;
+       at = err.find("ZazivOrizudUZI_OVX", at + 1)) {
+    ++log_lines;
+    const bool own_line = at == 0 || err[at - 1] == '\n' || (at >= 4 && err.compare(at - 4, 4, "\r\033[K") == 0);
+    EXPECT_TRUE(own_line) << "at " << at << ": ..." << err.substr(at >= 60 ? at - 60 : 0, 80);
+    if (!own_line) break;
+  }
+  EXPECT_GT(log_lines, 40);
+  EXPECT_EQ(json_lines(run_tool({"--json", "--models", kModels, video})).size(), 40u);
+}
+
+TEST(SceneDetectCli, DecoderWarningsNameTheirFile) {
+  sd_test::TempDir d;
+  // A PNG with a text chunk whose checksum is wrong: the PNG library warns and reads on.
+  std::ifstream in(sample("sky"), std::ios::binary);
+  const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t after_header = 8 + 4 + 4 + 13 + 4;
+  const std::string chunk = std::string("\0\0\0\x0b", 4) + std::string("tEXtComment\0abc", 15) + std::string(4, '\0');
+  const std::string broken = d.write("odd.png", png.substr(0, after_header) + chunk + png.substr(after_header));
+  const ToolRun r = run_tool({"--models", kModels, broken, sample("night")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("scene-detect: '" + broken + "': libpng warning: tEXt: CRC error"), std::string::npos) << r.err;
+  // Every decoder line is under the file's name (here: one).
+  int named = 0;
+  int bare = 0;
+  for (std::size_t at = r.err.find("libpng"); at != std::string::npos; at = r.err.find("libpng", at + 1)) {
+    ++(r.err.rfind("': ", at) == at - 3 ? named : bare);
+  }
+  EXPECT_EQ(named, 1) << r.err;
+  EXPECT_EQ(bare, 0) << r.err;
+  EXPECT_NE(r.out.find("1. Sky_Blue"), std::string::npos) << r.out;
 }
 
 TEST(SceneDetectCli, FaceMetadataReachesTheDetector) {
