@@ -18,6 +18,7 @@
 #include "InputCollector.h"
 #include "LibraryLog.h"
 #include "LogReader.h"
+#include "ModuleCheck.h"
 #include "Options.h"
 #include "ProgressBar.h"
 #include "ResultPrinter.h"
@@ -38,9 +39,6 @@ double peak_resident_mib() {
   if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
   return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
-
-const char* const kModules[][2] = {{"ovx_classifier", "ovx_detector"}, {"ovx_verifier", nullptr},
-                                   {"ovx_classifier", nullptr}, {"ovx_classifier", "ovx_detector"}};
 
 // The metadata for one frame: the one file for all frames, or the frame's own file in the
 // metadata directory (none is fine). false with a message for a file that exists but is broken.
@@ -118,10 +116,9 @@ int run_scene_detect(const std::string& exe_path, const std::vector<std::string>
                  "for a model file name; modules whose info file gives no \"model_path\" will not open\n",
                  model_dir.c_str());
   }
-  for (const char* module : kModules[static_cast<int>(o.mode)]) {
-    if (module == nullptr) continue;
+  for (const std::string& module : ModuleCheck::modules(o.mode)) {
     if (!fs::exists(fs::path(model_dir) / module, ec)) {
-      std::fprintf(stderr, "scene-detect: warning: no module '%s' in '%s' (mode %s needs it)\n", module,
+      std::fprintf(stderr, "scene-detect: warning: no module '%s' in '%s' (mode %s needs it)\n", module.c_str(),
                    model_dir.c_str(), mode_name(o.mode));
     }
   }
@@ -147,6 +144,8 @@ int run_scene_detect(const std::string& exe_path, const std::vector<std::string>
       o.log, [&library_lines](const std::string& message) { library_lines.observe(message); },
       [&bar](const std::function<void()>& write) { bar.interrupt(write); });
 
+  // The host runtime gives the reason of a failed open only when asked through its environment.
+  if (o.log) setenv("KELVRA_HOST_VERBOSE", "1", 1);
   DetectorSession session;
   switch (session.initialize(model_dir, o.mode, o.timeout_s)) {
     case DetectorSession::InitResult::Ready:
@@ -154,11 +153,20 @@ int run_scene_detect(const std::string& exe_path, const std::vector<std::string>
     case DetectorSession::InitResult::Refused:
       std::fprintf(stderr, "scene-detect: the library refused to initialize with '%s'\n", model_dir.c_str());
       return kExitInitFailed;
-    case DetectorSession::InitResult::Failed:
-      std::fprintf(stderr,
-                   "scene-detect: the models in '%s' did not initialize (mode %s); run with --log to see why\n",
-                   model_dir.c_str(), mode_name(o.mode));
+    case DetectorSession::InitResult::Failed: {
+      // The library names the modules that failed in its log; the reason is on the file system
+      // or, with --log, in the host runtime's own lines.
+      std::vector<std::string> failed = library_lines.failed_modules();
+      if (failed.empty()) failed = ModuleCheck::modules(o.mode);
+      std::string reasons;
+      for (const std::string& module : failed) {
+        reasons += (reasons.empty() ? ": " : "; ") + module + ": " + ModuleCheck::problem(model_dir, module);
+      }
+      std::fprintf(stderr, "scene-detect: the models in '%s' did not initialize (mode %s)%s; %s\n", model_dir.c_str(),
+                   mode_name(o.mode), reasons.c_str(),
+                   o.log ? "the log above says more" : "run with --log to see why");
       return kExitInitFailed;
+    }
     case DetectorSession::InitResult::TimedOut:
       std::fprintf(stderr, "scene-detect: the models in '%s' did not report within %g s (mode %s)\n",
                    model_dir.c_str(), o.timeout_s, mode_name(o.mode));

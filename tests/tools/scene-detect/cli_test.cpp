@@ -202,20 +202,38 @@ TEST(SceneDetectCli, ModelDirectoriesThatDoNotInitialize) {
   d.write("broken/ovx_classifier/ovx_classifier_cnn.info", R"({"version_id": "v8"})");
   d.write("broken/ovx_detector/ovx_detector_cnn.info", R"({"version_id": "v8"})");
   d.mkdir("empty");
+  // A model file that is no model, beside a good detector.
+  fs::copy(kModels, d.path() + "/garbled", fs::copy_options::recursive);
+  d.write("garbled/ovx_classifier/ovx_classifier.onnx", "not a network");
+  // Mode video opens the detector as well.
+  fs::copy(kModels + "/ovx_classifier", d.mkdir("classifier_only/ovx_classifier"), fs::copy_options::recursive);
   const struct {
     std::string dir;
-    const char* message;
+    std::vector<std::string> args;
+    std::vector<std::string> messages;
   } cases[] = {
-      {d.path() + "/broken", "did not initialize"},
-      {d.path() + "/empty", "did not initialize"},
-      {d.path() + "/absent", "does not exist"},
+      {d.path() + "/broken", {}, {"did not initialize", "ovx_classifier: no ovx_classifier.onnx, .prototxt or .json",
+                                  "ovx_detector: no ovx_detector.onnx", "run with --log to see why"}},
+      {d.path() + "/empty", {}, {"did not initialize", "ovx_classifier: no directory", "ovx_detector: no directory"}},
+      {d.path() + "/absent", {}, {"does not exist"}},
+      {d.path() + "/garbled", {}, {"(mode ovx): ovx_classifier: the runtime did not open the model file '"}},
+      {d.path() + "/classifier_only", {"--mode", "video"},
+       {"no module 'ovx_detector'", "(mode video): ovx_detector: no directory"}},
+      // With --log the host runtime's own reason comes too.
+      {d.path() + "/garbled", {"--log"}, {"kelvra host runtime: malformed model file", "the log above says more"}},
   };
   for (const auto& c : cases) {
-    const ToolRun r = run_tool({"--json", "--models", c.dir, sample("sky")});
+    std::vector<std::string> args = {"--json", "--models", c.dir};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.push_back(sample("sky"));
+    const ToolRun r = run_tool(args);
     EXPECT_EQ(r.status, 3) << c.dir << "\n" << r.err;
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    for (const std::string& m : c.messages) EXPECT_NE(r.err.find(m), std::string::npos) << m << " in\n" << r.err;
     EXPECT_EQ(r.out, "") << c.dir;
   }
+  // The garbled classifier is named, the good detector is not.
+  const ToolRun garbled = run_tool({"--models", d.path() + "/garbled", sample("sky")});
+  EXPECT_EQ(garbled.err.find("ovx_detector"), std::string::npos) << garbled.err;
 }
 
 TEST(SceneDetectCli, ModelsThatNeverReportTimeOut) {
