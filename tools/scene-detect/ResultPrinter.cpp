@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "SceneCategoryNames.h"
+#include "iudl/SceneTypes.h"
 
 namespace scene_detect {
 namespace {
@@ -19,6 +20,22 @@ std::string ms(double v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.2f", v);
   return buf;
+}
+
+// The name of an iudl::Version value; the number itself for one the enumeration lacks.
+std::string version_name(int version) {
+  switch (version) {
+    case iudl::V2: return "V2";
+    case iudl::V3: return "V3";
+    case iudl::V4: return "V4";
+    case iudl::V5: return "V5";
+    case iudl::V5_VIDEO: return "V5_VIDEO";
+    case iudl::V6: return "V6";
+    case iudl::V7: return "V7";
+    case iudl::V6_ALT: return "V6_ALT";
+    case iudl::V8: return "V8";
+  }
+  return std::to_string(version);
 }
 
 // Milliseconds rounded to microseconds, so that the JSON carries no false precision.
@@ -119,6 +136,10 @@ std::string format_json(const FrameResult& r, int top) {
   j["frame"] = r.frame;
   j["width"] = r.width;
   j["height"] = r.height;
+  j["format"] = r.format;
+  j["orientation"] = r.orientation;
+  j["mode"] = r.mode;
+  j["model_version"] = version_name(r.model_version);
   j["executed"] = r.executed;
   j["execute_ms"] = round_us(r.execute_ms);
   nlohmann::ordered_json records = nlohmann::ordered_json::array();

@@ -31,6 +31,12 @@ struct FrameResult {
   bool multi_frame = false;  // a video or raw dump: the frame number is shown
   int width = 0;
   int height = 0;
+  // How the frame was handed over and to what: the layout, the orientation, the mode and the
+  // model version the library reports (iudl::Version).
+  std::string format;
+  int orientation = 0;
+  std::string mode;
+  int model_version = 0;
   int executed = 0;  // execute's own result
   double execute_ms = 0;  // under a benchmark the median of the measured runs
   std::vector<Record> records;

@@ -179,6 +179,7 @@ int run_scene_detect(const std::string& exe_path, const std::vector<std::string>
   }
 
   Annotator annotator(o.annotate_dir);
+  const int model_version = session.model_version();
 
   long done = 0;
   long total = 0;
@@ -221,6 +222,10 @@ int run_scene_detect(const std::string& exe_path, const std::vector<std::string>
       result.multi_frame = multi;
       result.width = frame.width;
       result.height = frame.height;
+      result.format = format_name(frame.format);
+      result.orientation = o.orientation;
+      result.mode = mode_name(o.mode);
+      result.model_version = model_version;
       std::vector<double> times;
       std::vector<std::vector<NetworkTime>> networks;
       const int warmup = o.bench > 0 ? o.warmup : 0;

@@ -75,6 +75,11 @@ TEST(SceneDetectCli, SamplesAsJsonWithNothingElseOnStandardOutput) {
   for (const json& j : lines) {
     for (const char* key : {"file", "frame", "width", "height", "executed", "execute_ms", "records"})
       EXPECT_TRUE(j.contains(key)) << key << " in " << j.dump();
+    // Every line names its context: layout, orientation, mode and the version the library reports.
+    EXPECT_EQ(j["format"], "bgr");
+    EXPECT_EQ(j["orientation"], 0);
+    EXPECT_EQ(j["mode"], "ovx");
+    EXPECT_EQ(j["model_version"], "V8");
     for (const json& rec : j["records"]) {
       for (const char* key : {"category", "name", "text", "score", "box"}) EXPECT_TRUE(rec.contains(key)) << key;
       for (const char* key : {"x", "y", "width", "height"}) EXPECT_TRUE(rec["box"].contains(key)) << key;
@@ -107,6 +112,7 @@ TEST(SceneDetectCli, QuietByDefaultAndScoresInFrameMode) {
   ASSERT_EQ(lines[0]["records"].size(), 1u);
   EXPECT_EQ(first_category(lines[0]), 13);
   EXPECT_GT(lines[0]["records"][0]["score"].get<int>(), 50);
+  EXPECT_EQ(lines[0]["mode"], "frame");
 }
 
 TEST(SceneDetectCli, TextOutputAndBench) {
@@ -334,6 +340,8 @@ TEST(SceneDetectCli, PicturesConvertedToCameraLayouts) {
     const std::vector<json> lines = json_lines(r);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(first_category(lines[0]), 10) << format;
+    EXPECT_EQ(lines[0]["format"], format);
+    EXPECT_EQ(lines[0]["orientation"], 90);
   }
 }
 

@@ -31,6 +31,10 @@ FrameResult two_records() {
   r.height = 480;
   r.executed = 1;
   r.execute_ms = 3.14159;
+  r.format = "nv21";
+  r.orientation = 90;
+  r.mode = "frame";
+  r.model_version = iudl::V8;
   r.records = {{32, "Sky_Blue", 48, 0, 0, 0, 0}, {3, "Person", 0, 10, 20, 100, 200}};
   return r;
 }
@@ -70,6 +74,10 @@ TEST(ResultPrinter, JsonObjectShape) {
   EXPECT_EQ(j["height"], 480);
   EXPECT_EQ(j["executed"], 1);
   EXPECT_DOUBLE_EQ(j["execute_ms"].get<double>(), 3.142);
+  EXPECT_EQ(j["format"], "nv21");
+  EXPECT_EQ(j["orientation"], 90);
+  EXPECT_EQ(j["mode"], "frame");
+  EXPECT_EQ(j["model_version"], "V8");
   ASSERT_EQ(j["records"].size(), 2u);
   const auto& p = j["records"][1];
   EXPECT_EQ(p["category"], 3);
