@@ -37,11 +37,14 @@ std::string Annotator::reserve(const InputItem& item) {
   return name;
 }
 
-std::string Annotator::frame_path(const std::string& base, int frame, bool multi_frame) {
-  if (!multi_frame) return base + ".png";
+std::string Annotator::frame_suffix(int frame) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "_f%06d", frame);
-  return base + buf + ".png";
+  return buf;
+}
+
+std::string Annotator::frame_path(const std::string& base, int frame, bool multi_frame) {
+  return multi_frame ? base + frame_suffix(frame) + ".png" : base + ".png";
 }
 
 cv::Mat Annotator::draw(const cv::Mat& bgr, const FrameResult& r, int top) {

@@ -24,6 +24,8 @@ class Annotator {
   // The file one frame is written to: base + ".png", or base + "_f<frame, six digits>.png" for
   // the frames of videos and raw dumps.
   static std::string frame_path(const std::string& base, int frame, bool multi_frame);
+  // "_f<frame, six digits>", the part of a frame's name after its input's.
+  static std::string frame_suffix(int frame);
 
   // Draws what format_text shows for top on a copy of bgr and writes it; false with a message
   // when writing failed.

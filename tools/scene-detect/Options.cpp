@@ -220,15 +220,18 @@ Inputs and frames:
                        frames back to back)
   --format F           nv21, nv12, rgba or bgr: the layout of raw buffers (default nv21); for
                        pictures and videos, the layout the frames are converted to before they
-                       are handed to the detector (default bgr)
+                       are handed to the detector (default bgr; nv21 in full range and nv12 in
+                       video range, the ranges the detector decodes them in)
   --range R            full or video: the value range of raw nv21 and nv12 dumps, converted to
                        the range the detector decodes (default: that range, nv21 full and nv12
                        video, so that the buffers are handed on as they are)
   --orientation D      0, 90, 180 or 270: the orientation passed with every frame (default 0)
   --every N            videos and raw dumps: take every N-th frame (default 1)
-  --meta FILE          face metadata (JSON) sent before every frame
-  --meta-dir DIR       face metadata per frame: DIR/<name>.json, for video frames
-                       DIR/<name>_<frame>.json first
+  --meta FILE          face metadata (JSON) sent before every frame (modes ovx and video use
+                       it; mode frame takes no face results from it)
+  --meta-dir DIR       face metadata per frame: DIR/<name>.json, for the frames of videos and
+                       raw dumps DIR/<name>_<frame>.json or DIR/<name>_f<frame, 6 digits>.json
+                       first (<name>: the input's relative name without its extension)
 Detector:
   --models DIR         model directory (default: the demo models installed with the tool)
   --mode M             ovx, ch, video or frame (default ovx)
@@ -236,12 +239,14 @@ Detector:
 Output:
   --top N              records printed per frame, 0 for all (default 5)
   --json               one JSON object per line and frame on standard output
-  --annotate DIR       write copies of the frames with boxes and labels into DIR
+  --annotate DIR       write copies of the frames into DIR with the boxes and labels of the
+                       records --top prints
   --bench N            execute every frame N times after the warm-up and report the time of
                        execute (count, mean, std dev, min, median, max), the networks' own
                        times, the models' open time and the peak resident memory
   --warmup N           under --bench: unmeasured runs of every frame first (default 1)
-  --log                the library's log lines on standard error
+  --log                the log lines of the library and of the inference runtime on standard
+                       error
   --no-progress        no progress bar on standard error
   -h, --help           this text
 

@@ -52,7 +52,11 @@ bool frame_metadata(const Options& o, const FaceMetadata& shared, const InputIte
   if (o.meta_dir.empty()) return true;
   const std::string stem = fs::path(item.relative).replace_extension().string();
   std::vector<fs::path> candidates;
-  if (multi) candidates.push_back(fs::path(o.meta_dir) / (stem + "_" + std::to_string(frame) + ".json"));
+  if (multi) {
+    // The frame number as it is, or padded as in the names of annotated copies.
+    candidates.push_back(fs::path(o.meta_dir) / (stem + "_" + std::to_string(frame) + ".json"));
+    candidates.push_back(fs::path(o.meta_dir) / (stem + Annotator::frame_suffix(frame) + ".json"));
+  }
   candidates.push_back(fs::path(o.meta_dir) / (stem + ".json"));
   for (const fs::path& p : candidates) {
     std::error_code ec;

@@ -543,3 +543,26 @@ TEST(SceneDetectCli, FaceMetadataReachesTheDetector) {
   EXPECT_EQ(broken_meta.status, 2);
   EXPECT_NE(broken_meta.err.find("bad.json"), std::string::npos) << broken_meta.err;
 }
+
+TEST(SceneDetectCli, MetadataDirectoryNamesOfVideoFrames) {
+  sd_test::TempDir d;
+  const std::string video = d.path() + "/clip.avi";
+  {
+    cv::VideoWriter writer(video, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 10, cv::Size(320, 240));
+    ASSERT_TRUE(writer.isOpened());
+    const cv::Mat sky = cv::imread(sample("sky"));
+    for (int i = 0; i < 3; ++i) writer.write(sky);
+  }
+  const std::string face = R"({"active_array": [0, 0, 320, 240], "crop_region": [0, 0, 320, 240],
+      "faces": [{"box": [100, 40, 220, 200], "score": 99}]})";
+  // Frame 0 has no file, frame 1 the padded name of annotated copies, frame 2 the plain number.
+  d.write("meta/clip_f000001.json", face);
+  d.write("meta/clip_2.json", face);
+  const ToolRun r = run_tool({"--json", "--meta-dir", d.path() + "/meta", "--models", kModels, video});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<json> lines = json_lines(r);
+  ASSERT_EQ(lines.size(), 3u) << r.out;
+  EXPECT_EQ(first_category(lines[0]), 32);
+  EXPECT_EQ(first_category(lines[1]), 38);
+  EXPECT_EQ(first_category(lines[2]), 38);
+}
