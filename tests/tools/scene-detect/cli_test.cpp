@@ -35,6 +35,14 @@ std::vector<json> json_lines(const ToolRun& r) {
   return out;
 }
 
+// An MJPG video whose frames are the named samples, in order; false when it cannot be written.
+bool write_clip(const std::string& path, const std::vector<std::string>& frames) {
+  cv::VideoWriter writer(path, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 10, cv::Size(320, 240));
+  if (!writer.isOpened()) return false;
+  for (const std::string& name : frames) writer.write(cv::imread(sample(name.c_str())));
+  return true;
+}
+
 int first_category(const json& j) { return j["records"].empty() ? -1 : j["records"][0]["category"].get<int>(); }
 
 enum class Range { Full, Video };
@@ -437,13 +445,7 @@ TEST(SceneDetectCli, AnnotationsDrawWhatTopPrints) {
 TEST(SceneDetectCli, VideoEveryNthFrame) {
   sd_test::TempDir d;
   const std::string video = d.path() + "/clip.avi";
-  {
-    cv::VideoWriter writer(video, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 10, cv::Size(320, 240));
-    ASSERT_TRUE(writer.isOpened());
-    const cv::Mat sky = cv::imread(sample("sky"));
-    const cv::Mat green = cv::imread(sample("greenery"));
-    for (int i = 0; i < 6; ++i) writer.write(i < 3 ? sky : green);
-  }
+  ASSERT_TRUE(write_clip(video, {"sky", "sky", "sky", "greenery", "greenery", "greenery"}));
   const ToolRun r = run_tool({"--json", "--every", "2", "--annotate", d.path() + "/ann", "--models", kModels, video});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::vector<json> lines = json_lines(r);
@@ -459,12 +461,7 @@ TEST(SceneDetectCli, VideoEveryNthFrame) {
 TEST(SceneDetectCli, TheTerminalGetsABarThatEndsAtTheTotalAndLogLinesOfTheirOwn) {
   sd_test::TempDir d;
   const std::string video = d.path() + "/clip.avi";
-  {
-    cv::VideoWriter writer(video, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 10, cv::Size(320, 240));
-    ASSERT_TRUE(writer.isOpened());
-    const cv::Mat sky = cv::imread(sample("sky"));
-    for (int i = 0; i < 40; ++i) writer.write(sky);
-  }
+  ASSERT_TRUE(write_clip(video, std::vector<std::string>(40, "sky")));
   const ToolRun r = run_tool_on_terminal({"--log", "--models", kModels, video});
   ASSERT_EQ(r.status, 0) << r.err;
   // The terminal's line discipline turns each line feed into CR LF.
@@ -547,12 +544,7 @@ TEST(SceneDetectCli, FaceMetadataReachesTheDetector) {
 TEST(SceneDetectCli, MetadataDirectoryNamesOfVideoFrames) {
   sd_test::TempDir d;
   const std::string video = d.path() + "/clip.avi";
-  {
-    cv::VideoWriter writer(video, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 10, cv::Size(320, 240));
-    ASSERT_TRUE(writer.isOpened());
-    const cv::Mat sky = cv::imread(sample("sky"));
-    for (int i = 0; i < 3; ++i) writer.write(sky);
-  }
+  ASSERT_TRUE(write_clip(video, std::vector<std::string>(3, "sky")));
   const std::string face = R"({"active_array": [0, 0, 320, 240], "crop_region": [0, 0, 320, 240],
       "faces": [{"box": [100, 40, 220, 200], "score": 99}]})";
   // Frame 0 has no file, frame 1 the padded name of annotated copies, frame 2 the plain number.
