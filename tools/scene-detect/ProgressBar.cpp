@@ -49,12 +49,9 @@ void ProgressBar::clear() {
 }
 
 void ProgressBar::interrupt(const std::function<void()>& write) {
-  if (!enabled_) {
-    write();
-    return;
-  }
+  // Locked even when disabled: exclusive() keeps writers out whether or not a bar is shown.
   std::lock_guard<std::mutex> lock(mutex_);
-  erase();
+  if (enabled_) erase();
   write();
 }
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <future>
+#include <mutex>
 #include <thread>
 
 #include "ProgressBar.h"
@@ -85,4 +87,29 @@ TEST(ProgressBar, OtherLinesNeverShareTheBarsRow) {
   disabled.interrupt([&off] { std::fputs("line\n", off.file()); });
   disabled.finish(2, 2);
   EXPECT_EQ(off.text(), "line\n");
+}
+
+TEST(ProgressBar, ExclusiveWorkKeepsOtherWritersOutEvenWithoutABar) {
+  // While a picture is decoded with standard error caught, a library line from another thread
+  // must wait rather than be caught with the decoder's.
+  for (const bool enabled : {false, true}) {
+    MemoryStream out;
+    ProgressBar bar(out.file(), enabled);
+    std::string order;
+    std::mutex order_mutex;
+    std::thread writer;
+    bar.exclusive([&] {
+      writer = std::thread([&] {
+        bar.interrupt([&] {
+          std::lock_guard<std::mutex> lock(order_mutex);
+          order += "line;";
+        });
+      });
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      std::lock_guard<std::mutex> lock(order_mutex);
+      order += "decoded;";
+    });
+    writer.join();
+    EXPECT_EQ(order, "decoded;line;") << (enabled ? "with" : "without") << " a bar";
+  }
 }
