@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -29,23 +30,51 @@ void label(cv::Mat& img, const std::string& text, cv::Point at, double scale, co
 
 }  // namespace
 
-std::string Annotator::output_path(const InputItem& item, int frame, bool multi_frame) const {
-  fs::path rel(item.relative);
-  std::string stem = rel.stem().string();
-  if (multi_frame) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "_f%06d", frame);
-    stem += buf;
-  }
-  return (fs::path(dir_) / rel.parent_path() / (stem + ".png")).string();
+std::string Annotator::reserve(const InputItem& item) {
+  const std::string base = (fs::path(dir_) / fs::path(item.relative)).lexically_normal().string();
+  std::string name = base;
+  for (int n = 2; !taken_.insert(name).second; ++n) name = base + "~" + std::to_string(n);
+  return name;
 }
 
-cv::Mat Annotator::draw(const cv::Mat& bgr, const FrameResult& r) {
+std::string Annotator::frame_suffix(int frame) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "_f%06d", frame);
+  return buf;
+}
+
+std::string Annotator::frame_path(const std::string& base, int frame, bool multi_frame) {
+  return multi_frame ? base + frame_suffix(frame) + ".png" : base + ".png";
+}
+
+cv::Mat Annotator::draw(const cv::Mat& bgr, const FrameResult& r, int top) {
   cv::Mat img = bgr.clone();
   const double scale = std::max(0.4, std::min(img.cols, img.rows) / 600.0);
   const int thickness = std::max(1, static_cast<int>(scale * 3));
+  const std::size_t shown =
+      top <= 0 ? r.records.size() : std::min(r.records.size(), static_cast<std::size_t>(top));
+  // Whole-frame results are listed in the top left corner, one line each while the picture has
+  // room; the last line that fits says how many were left out.
+  // A line is a label's height (text, its margin of 4 and the descent) and a gap of 2.
+  int base = 0;
+  const int text_height =
+      cv::getTextSize("Ag", cv::FONT_HERSHEY_SIMPLEX, scale, std::max(1, static_cast<int>(scale * 2)), &base).height;
+  const int step = text_height + 4 + base + 2;
+  const int room = std::max(0, (img.rows - 1 - base) / step);
+  std::vector<std::size_t> listed;
+  for (std::size_t i = 0; i < shown; ++i) {
+    if (r.records[i].width <= 0 || r.records[i].height <= 0) listed.push_back(i);
+  }
+  const std::size_t left_out = r.records.size() - shown;
+  std::size_t lines = listed.size() + (left_out > 0 ? 1 : 0);
+  std::size_t fitting = listed.size();
+  if (lines > static_cast<std::size_t>(room)) {
+    fitting = room > 0 ? static_cast<std::size_t>(room - 1) : 0;
+    lines = room;
+  }
   int line = 0;
-  for (std::size_t i = 0; i < r.records.size(); ++i) {
+  std::size_t listed_drawn = 0;
+  for (std::size_t i = 0; i < shown; ++i) {
     const Record& rec = r.records[i];
     const cv::Scalar& colour = kColours[i % (sizeof kColours / sizeof kColours[0])];
     // Modes ovx and video always report score 0; a "0%" label would only mislead.
@@ -53,17 +82,21 @@ cv::Mat Annotator::draw(const cv::Mat& bgr, const FrameResult& r) {
     if (rec.width > 0 && rec.height > 0) {
       cv::rectangle(img, cv::Rect(rec.x, rec.y, rec.width, rec.height), colour, thickness);
       label(img, text, cv::Point(rec.x, rec.y), scale, colour);
-    } else {
-      // Whole-frame results are listed in the top left corner.
-      const int step = static_cast<int>(30 * scale) + 6;
+    } else if (listed_drawn < fitting) {
       label(img, text, cv::Point(4, step * (line + 1)), scale, colour);
       ++line;
+      ++listed_drawn;
     }
+  }
+  if (static_cast<std::size_t>(line) < lines) {
+    const std::size_t more = r.records.size() - listed_drawn - (shown - listed.size());
+    label(img, "(" + std::to_string(more) + " more)", cv::Point(4, step * (line + 1)), scale, cv::Scalar(200, 200, 200));
   }
   return img;
 }
 
-bool Annotator::write(const cv::Mat& bgr, const FrameResult& r, const std::string& path, std::string& error) const {
+bool Annotator::write(const cv::Mat& bgr, const FrameResult& r, int top, const std::string& path,
+                      std::string& error) const {
   std::error_code ec;
   fs::create_directories(fs::path(path).parent_path(), ec);
   if (ec) {
@@ -72,7 +105,7 @@ bool Annotator::write(const cv::Mat& bgr, const FrameResult& r, const std::strin
   }
   bool ok = false;
   try {
-    ok = cv::imwrite(path, draw(bgr, r));
+    ok = cv::imwrite(path, draw(bgr, r, top));
   } catch (const cv::Exception& e) {
     error = "cannot write '" + path + "': " + e.what();
     return false;

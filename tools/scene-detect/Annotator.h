@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 
 #include <opencv2/core.hpp>
@@ -15,18 +16,28 @@ class Annotator {
  public:
   explicit Annotator(std::string dir) : dir_(std::move(dir)) {}
 
-  // The file an input's frame is written to: <dir>/<relative name without extension>.png, with
-  // "_f<frame>" added for frames of videos and raw dumps.
-  std::string output_path(const InputItem& item, int frame, bool multi_frame) const;
+  // The name of an input's copies, without ".png": <dir>/<relative name>, extension kept, so that
+  // x.png and x.jpg, or a.nv21 and a.nv12, keep apart. An input whose name an earlier input
+  // already has (the same file name given from two places) gets "~2", "~3", ... appended.
+  std::string reserve(const InputItem& item);
 
-  // Draws r on a copy of bgr and writes it; false with a message when writing failed.
-  bool write(const cv::Mat& bgr, const FrameResult& r, const std::string& path, std::string& error) const;
+  // The file one frame is written to: base + ".png", or base + "_f<frame, six digits>.png" for
+  // the frames of videos and raw dumps.
+  static std::string frame_path(const std::string& base, int frame, bool multi_frame);
+  // "_f<frame, six digits>", the part of a frame's name after its input's.
+  static std::string frame_suffix(int frame);
 
-  // The drawing alone (for callers that keep the picture).
-  static cv::Mat draw(const cv::Mat& bgr, const FrameResult& r);
+  // Draws what format_text shows for top on a copy of bgr and writes it; false with a message
+  // when writing failed.
+  bool write(const cv::Mat& bgr, const FrameResult& r, int top, const std::string& path, std::string& error) const;
+
+  // The drawing alone: the first top records (0: all), whole-frame ones listed in the corner as
+  // far as the picture has room, with a last line counting those left out.
+  static cv::Mat draw(const cv::Mat& bgr, const FrameResult& r, int top);
 
  private:
   std::string dir_;
+  std::set<std::string> taken_;
 };
 
 }  // namespace scene_detect

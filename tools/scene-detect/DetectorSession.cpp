@@ -15,6 +15,7 @@ struct InitReport {
   std::condition_variable changed;
   bool arrived = false;
   bool ok = false;
+  std::chrono::steady_clock::time_point at;
 };
 
 InitReport& report() {
@@ -28,6 +29,7 @@ void on_initialized(bool ok, int /*mode*/) {
     std::lock_guard<std::mutex> lock(r.mutex);
     r.arrived = true;
     r.ok = ok;
+    r.at = std::chrono::steady_clock::now();
   }
   r.changed.notify_all();
 }
@@ -47,10 +49,12 @@ DetectorSession::InitResult DetectorSession::initialize(const std::string& model
     r.arrived = false;
     r.ok = false;
   }
+  const auto start = std::chrono::steady_clock::now();
   if (detector_->initialize(on_initialized, model_dir.c_str(), mode) != 1) return InitResult::Refused;
   std::unique_lock<std::mutex> lock(r.mutex);
   const auto budget = std::chrono::duration<double>(timeout_s);
   if (!r.changed.wait_for(lock, budget, [&r] { return r.arrived; })) return InitResult::TimedOut;
+  open_ms_ = std::chrono::duration<double, std::milli>(r.at - start).count();
   return r.ok ? InitResult::Ready : InitResult::Failed;
 }
 

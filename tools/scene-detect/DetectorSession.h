@@ -33,6 +33,8 @@ class DetectorSession {
 
   // Waits for the completion callback up to timeout_s seconds.
   InitResult initialize(const std::string& model_dir, iudl::Mode mode, double timeout_s);
+  // From the initialize call to the arrival of the callback, in milliseconds.
+  double open_ms() const { return open_ms_; }
 
   iudl::SceneDetectorAbstract& detector() { return *detector_; }
 
@@ -50,6 +52,7 @@ class DetectorSession {
 
  private:
   iudl::SceneDetectorAbstract* detector_ = nullptr;
+  double open_ms_ = 0;
 };
 
 }  // namespace scene_detect

@@ -12,6 +12,7 @@ namespace scene_detect {
 bool FrameSource::open(const InputItem& item, const Options& options, std::string& error) {
   kind_ = item.kind;
   format_ = options.format;
+  range_ = options.range;
   every_ = options.every;
   path_ = item.path;
   done_ = false;
@@ -64,7 +65,8 @@ bool FrameSource::open(const InputItem& item, const Options& options, std::strin
         error = "cannot be opened";
         return false;
       }
-      expected_ = static_cast<long>(size / raw_bytes_);
+      raw_frames_ = static_cast<long>(size / raw_bytes_);
+      expected_ = (raw_frames_ + every_ - 1) / every_;
       raw_index_ = 0;
       return true;
     }
@@ -110,10 +112,11 @@ bool FrameSource::next(Frame& frame, std::string& error) {
       return true;
     }
     case InputKind::Raw: {
-      if (raw_index_ >= expected_) {
+      if (raw_index_ >= raw_frames_) {
         done_ = true;
         return false;
       }
+      raw_.seekg(static_cast<std::streamoff>(raw_index_) * static_cast<std::streamoff>(raw_bytes_));
       frame.buffer.resize(raw_bytes_);
       raw_.read(frame.buffer.data(), static_cast<std::streamsize>(raw_bytes_));
       if (raw_.gcount() != static_cast<std::streamsize>(raw_bytes_)) {
@@ -121,10 +124,15 @@ bool FrameSource::next(Frame& frame, std::string& error) {
         done_ = true;
         return false;
       }
-      frame.index = static_cast<int>(raw_index_++);
+      frame.index = static_cast<int>(raw_index_);
+      raw_index_ += every_;
       frame.width = raw_width_;
       frame.height = raw_height_;
       frame.format = format_;
+      const CameraBuffer::Range decoded = CameraBuffer::detector_range(format_);
+      if ((format_ == iudl::NV21 || format_ == iudl::NV12) && range_ != decoded) {
+        CameraBuffer::convert_range(frame.buffer.data(), raw_width_, raw_height_, range_, decoded);
+      }
       return true;
     }
   }

@@ -8,6 +8,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/videoio.hpp>
 
+#include "CameraBuffer.h"
 #include "InputCollector.h"
 #include "Options.h"
 
@@ -23,7 +24,7 @@ struct Frame {
 };
 
 // Reads the frames of one input: a picture (one frame), a video (every n-th frame) or a raw dump
-// (one or more buffers of the raw size back to back).
+// (every n-th of one or more buffers of the raw size back to back).
 class FrameSource {
  public:
   // false with a message when the input cannot be read at all.
@@ -36,6 +37,7 @@ class FrameSource {
  private:
   InputKind kind_ = InputKind::Image;
   iudl::ImageFormat format_ = iudl::BGR;
+  CameraBuffer::Range range_ = CameraBuffer::Range::Full;
   int every_ = 1;
   long expected_ = 0;
   bool done_ = false;
@@ -47,6 +49,7 @@ class FrameSource {
   int raw_height_ = 0;
   std::size_t raw_bytes_ = 0;
   long raw_index_ = 0;
+  long raw_frames_ = 0;
   std::string path_;
 };
 

@@ -144,6 +144,11 @@ ParseResult parse_options(const std::vector<std::string>& args) {
       if (!take("a number of runs")) return fail(r.error);
       if (!parse_int(value, 1, 100000, o.bench))
         return fail("--bench must be a whole number of runs from 1 to 100000, not '" + value + "'");
+    } else if (name == "--warmup") {
+      if (!take("a number of runs")) return fail(r.error);
+      if (!parse_int(value, 0, 100000, o.warmup))
+        return fail("--warmup must be a whole number of runs from 0 to 100000, not '" + value + "'");
+      o.warmup_given = true;
     } else if (name == "--raw") {
       if (!take("a size WxH")) return fail(r.error);
       if (!parse_size(value, o.raw_width, o.raw_height))
@@ -153,6 +158,12 @@ ParseResult parse_options(const std::vector<std::string>& args) {
       if (!take("nv21, nv12, rgba or bgr")) return fail(r.error);
       if (!parse_format(value, o.format)) return fail("--format must be nv21, nv12, rgba or bgr, not '" + value + "'");
       o.format_given = true;
+    } else if (name == "--range") {
+      if (!take("full or video")) return fail(r.error);
+      if (value == "full") o.range = CameraBuffer::Range::Full;
+      else if (value == "video") o.range = CameraBuffer::Range::Video;
+      else return fail("--range must be full or video, not '" + value + "'");
+      o.range_given = true;
     } else if (name == "--orientation") {
       if (!take("0, 90, 180 or 270")) return fail(r.error);
       if (!parse_int(value, 0, 270, o.orientation) || o.orientation % 90 != 0)
@@ -185,9 +196,15 @@ ParseResult parse_options(const std::vector<std::string>& args) {
   }
   if (o.inputs.empty()) return fail("no input given (pictures, directories, videos or raw dumps)");
   if (!o.meta_file.empty() && !o.meta_dir.empty()) return fail("--meta and --meta-dir exclude each other");
+  if (o.warmup_given && o.bench == 0) return fail("--warmup needs --bench");
   if (o.raw && !o.format_given) o.format = iudl::NV21;
-  if (o.raw && (o.format == iudl::NV21 || o.format == iudl::NV12) && (o.raw_width % 2 || o.raw_height % 2))
+  const bool yuv = o.format == iudl::NV21 || o.format == iudl::NV12;
+  if (o.raw && yuv && (o.raw_width % 2 || o.raw_height % 2))
     return fail("--raw: NV21 and NV12 buffers need an even width and height");
+  // Pictures and videos are converted into the range the detector decodes; only a dump brings
+  // a range of its own.
+  if (o.range_given && !(o.raw && yuv)) return fail("--range applies to raw nv21 and nv12 dumps only");
+  if (!o.range_given) o.range = CameraBuffer::detector_range(o.format);
   r.ok = true;
   return r;
 }
@@ -203,12 +220,18 @@ Inputs and frames:
                        frames back to back)
   --format F           nv21, nv12, rgba or bgr: the layout of raw buffers (default nv21); for
                        pictures and videos, the layout the frames are converted to before they
-                       are handed to the detector (default bgr)
+                       are handed to the detector (default bgr; nv21 in full range and nv12 in
+                       video range, the ranges the detector decodes them in)
+  --range R            full or video: the value range of raw nv21 and nv12 dumps, converted to
+                       the range the detector decodes (default: that range, nv21 full and nv12
+                       video, so that the buffers are handed on as they are)
   --orientation D      0, 90, 180 or 270: the orientation passed with every frame (default 0)
-  --every N            videos: take every N-th frame (default 1)
-  --meta FILE          face metadata (JSON) sent before every frame
-  --meta-dir DIR       face metadata per frame: DIR/<name>.json, for video frames
-                       DIR/<name>_<frame>.json first
+  --every N            videos and raw dumps: take every N-th frame (default 1)
+  --meta FILE          face metadata (JSON) sent before every frame (modes ovx and video use
+                       it; mode frame takes no face results from it)
+  --meta-dir DIR       face metadata per frame: DIR/<name>.json, for the frames of videos and
+                       raw dumps DIR/<name>_<frame>.json or DIR/<name>_f<frame, 6 digits>.json
+                       first (<name>: the input's relative name without its extension)
 Detector:
   --models DIR         model directory (default: the demo models installed with the tool)
   --mode M             ovx, ch, video or frame (default ovx)
@@ -216,9 +239,14 @@ Detector:
 Output:
   --top N              records printed per frame, 0 for all (default 5)
   --json               one JSON object per line and frame on standard output
-  --annotate DIR       write copies of the frames with boxes and labels into DIR
-  --bench N            execute every frame N times and report min/median/max
-  --log                the library's log lines on standard error
+  --annotate DIR       write copies of the frames into DIR with the boxes and labels of the
+                       records --top prints
+  --bench N            execute every frame N times after the warm-up and report the time of
+                       execute (count, mean, std dev, min, median, max), the networks' own
+                       times, the models' open time and the peak resident memory
+  --warmup N           under --bench: unmeasured runs of every frame first (default 1)
+  --log                the log lines of the library and of the inference runtime on standard
+                       error
   --no-progress        no progress bar on standard error
   -h, --help           this text
 

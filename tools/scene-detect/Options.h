@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "CameraBuffer.h"
 #include "iudl/SceneTypes.h"
 
 namespace scene_detect {
@@ -17,13 +18,17 @@ struct Options {
   std::string annotate_dir;
   bool log = false;
   int bench = 0;  // 0: one execute per frame, no statistics
+  int warmup = 1;  // under --bench: unmeasured runs before the measured ones
+  bool warmup_given = false;
   bool raw = false;
   int raw_width = 0;
   int raw_height = 0;
   bool format_given = false;
   iudl::ImageFormat format = iudl::BGR;
+  bool range_given = false;
+  CameraBuffer::Range range = CameraBuffer::Range::Full;  // of raw 4:2:0 dumps; set from the format when not given
   int orientation = 0;
-  int every = 1;  // videos: every n-th frame
+  int every = 1;  // videos and raw dumps: every n-th frame
   std::string meta_file;
   std::string meta_dir;
   double timeout_s = 30.0;

@@ -2,12 +2,12 @@
 
 namespace scene_detect {
 
-ProgressBar::ProgressBar(std::FILE* stream, bool enabled) : stream_(stream), enabled_(enabled) {}
+ProgressBar::ProgressBar(std::FILE* stream, bool enabled, std::chrono::milliseconds min_interval)
+    : stream_(stream), enabled_(enabled), min_interval_(min_interval) {}
 
 ProgressBar::~ProgressBar() { clear(); }
 
-void ProgressBar::update(long done, long total, const std::string& label) {
-  if (!enabled_) return;
+void ProgressBar::draw(long done, long total, const std::string& label) {
   constexpr int kWidth = 30;
   std::string shown = label;
   // Keep the line on one terminal row: long paths are shortened from the left.
@@ -23,11 +23,49 @@ void ProgressBar::update(long done, long total, const std::string& label) {
   }
   std::fflush(stream_);
   drawn_ = true;
+  ever_drawn_ = true;
+  last_draw_ = std::chrono::steady_clock::now();
+}
+
+void ProgressBar::erase() {
+  if (!drawn_) return;
+  std::fprintf(stream_, "\r\033[K");
+  std::fflush(stream_);
+  drawn_ = false;
+}
+
+void ProgressBar::update(long done, long total, const std::string& label) {
+  if (!enabled_) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  const bool at_end = total > 0 && done >= total;
+  if (ever_drawn_ && !at_end && std::chrono::steady_clock::now() - last_draw_ < min_interval_) return;
+  draw(done, total, label);
 }
 
 void ProgressBar::clear() {
-  if (!enabled_ || !drawn_) return;
-  std::fprintf(stream_, "\r\033[K");
+  if (!enabled_) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  erase();
+}
+
+void ProgressBar::interrupt(const std::function<void()>& write) {
+  // Locked even when disabled: exclusive() keeps writers out whether or not a bar is shown.
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (enabled_) erase();
+  write();
+}
+
+void ProgressBar::exclusive(const std::function<void()>& work) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  work();
+}
+
+void ProgressBar::finish(long done, long total) {
+  if (!enabled_) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!ever_drawn_) return;
+  draw(done, total, "");
+  std::fputc('\n', stream_);
   std::fflush(stream_);
   drawn_ = false;
 }

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "SceneCategoryNames.h"
+#include "iudl/SceneTypes.h"
 
 namespace scene_detect {
 namespace {
@@ -19,6 +20,22 @@ std::string ms(double v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.2f", v);
   return buf;
+}
+
+// The name of an iudl::Version value; the number itself for one the enumeration lacks.
+std::string version_name(int version) {
+  switch (version) {
+    case iudl::V2: return "V2";
+    case iudl::V3: return "V3";
+    case iudl::V4: return "V4";
+    case iudl::V5: return "V5";
+    case iudl::V5_VIDEO: return "V5_VIDEO";
+    case iudl::V6: return "V6";
+    case iudl::V7: return "V7";
+    case iudl::V6_ALT: return "V6_ALT";
+    case iudl::V8: return "V8";
+  }
+  return std::to_string(version);
 }
 
 // Milliseconds rounded to microseconds, so that the JSON carries no false precision.
@@ -35,7 +52,34 @@ BenchStats bench_stats(std::vector<double> t) {
   s.max_ms = t.back();
   const std::size_t n = t.size();
   s.median_ms = n % 2 ? t[n / 2] : (t[n / 2 - 1] + t[n / 2]) / 2.0;
+  double sum = 0;
+  for (double v : t) sum += v;
+  s.mean_ms = sum / static_cast<double>(n);
+  double squares = 0;
+  for (double v : t) squares += (v - s.mean_ms) * (v - s.mean_ms);
+  s.std_ms = std::sqrt(squares / static_cast<double>(n));
   return s;
+}
+
+std::vector<NetworkStat> network_stats(const std::vector<std::vector<NetworkTime>>& runs) {
+  std::vector<std::string> names;
+  for (const auto& run : runs) {
+    for (const NetworkTime& t : run) {
+      if (std::find(names.begin(), names.end(), t.name) == names.end()) names.push_back(t.name);
+    }
+  }
+  std::vector<NetworkStat> out;
+  for (const std::string& name : names) {
+    std::vector<double> ms;
+    int passes = 0;
+    for (const auto& run : runs) {
+      auto it = std::find_if(run.begin(), run.end(), [&name](const NetworkTime& t) { return t.name == name; });
+      ms.push_back(it == run.end() ? 0.0 : it->ms);
+      passes += it == run.end() ? 0 : it->passes;
+    }
+    out.push_back({name, bench_stats(ms).median_ms, static_cast<double>(passes) / static_cast<double>(runs.size())});
+  }
+  return out;
 }
 
 std::string format_text(const FrameResult& r, int top) {
@@ -43,6 +87,7 @@ std::string format_text(const FrameResult& r, int top) {
   if (r.multi_frame) out += " [frame " + std::to_string(r.frame) + "]";
   out += ": " + std::to_string(r.records.size()) + (r.records.size() == 1 ? " record" : " records");
   out += ", execute " + ms(r.execute_ms) + " ms";
+  if (r.has_bench) out += " (median)";
   if (r.executed != 1) out += " (execute returned " + std::to_string(r.executed) + ")";
   out += "\n";
   const std::size_t n = shown(r, top);
@@ -60,8 +105,27 @@ std::string format_text(const FrameResult& r, int top) {
   }
   if (n < r.records.size()) out += "  (" + std::to_string(r.records.size() - n) + " more)\n";
   if (r.has_bench) {
-    out += "  execute over " + std::to_string(r.bench.runs) + " runs: min " + ms(r.bench.min_ms) + " ms, median " +
-           ms(r.bench.median_ms) + " ms, max " + ms(r.bench.max_ms) + " ms\n";
+    if (r.warmup_ms.size() == 1) {
+      out += "  warm-up: 1 run, " + ms(r.warmup_ms[0]) + " ms\n";
+    } else if (!r.warmup_ms.empty()) {
+      out += "  warm-up: " + std::to_string(r.warmup_ms.size()) + " runs, first " + ms(r.warmup_ms.front()) +
+             " ms, mean " + ms(bench_stats(r.warmup_ms).mean_ms) + " ms, last " + ms(r.warmup_ms.back()) + " ms\n";
+    }
+    const BenchStats& b = r.bench;
+    out += "  execute over " + std::to_string(b.runs) + (b.runs == 1 ? " run" : " runs") + ": mean " + ms(b.mean_ms) +
+           " ms, std dev " + ms(b.std_ms) + " ms, min " + ms(b.min_ms) + " ms, median " + ms(b.median_ms) +
+           " ms, max " + ms(b.max_ms) + " ms\n";
+    if (!r.networks.empty()) {
+      out += "  networks, median per run:";
+      for (std::size_t i = 0; i < r.networks.size(); ++i) {
+        const NetworkStat& n = r.networks[i];
+        char passes[32];
+        std::snprintf(passes, sizeof passes, "%g", std::round(n.passes * 100.0) / 100.0);
+        out += std::string(i == 0 ? " " : ", ") + n.name + " " + ms(n.median_ms) + " ms (" + passes +
+               (n.passes == 1 ? " pass)" : " passes)");
+      }
+      out += "\n";
+    }
   }
   return out;
 }
@@ -72,6 +136,10 @@ std::string format_json(const FrameResult& r, int top) {
   j["frame"] = r.frame;
   j["width"] = r.width;
   j["height"] = r.height;
+  j["format"] = r.format;
+  j["orientation"] = r.orientation;
+  j["mode"] = r.mode;
+  j["model_version"] = version_name(r.model_version);
   j["executed"] = r.executed;
   j["execute_ms"] = round_us(r.execute_ms);
   nlohmann::ordered_json records = nlohmann::ordered_json::array();
@@ -86,10 +154,23 @@ std::string format_json(const FrameResult& r, int top) {
   }
   j["records"] = std::move(records);
   if (r.has_bench) {
-    j["bench"] = {{"runs", r.bench.runs},
-                  {"min_ms", round_us(r.bench.min_ms)},
-                  {"median_ms", round_us(r.bench.median_ms)},
-                  {"max_ms", round_us(r.bench.max_ms)}};
+    nlohmann::ordered_json warmup = nlohmann::ordered_json::array();
+    for (double v : r.warmup_ms) warmup.push_back(round_us(v));
+    nlohmann::ordered_json networks = nlohmann::ordered_json::array();
+    for (const NetworkStat& n : r.networks) {
+      networks.push_back({{"name", n.name}, {"median_ms", round_us(n.median_ms)}, {"passes", n.passes}});
+    }
+    const BenchStats& b = r.bench;
+    j["bench"] = {{"open_ms", round_us(r.open_ms)},
+                  {"warmup_ms", std::move(warmup)},
+                  {"runs", b.runs},
+                  {"mean_ms", round_us(b.mean_ms)},
+                  {"std_ms", round_us(b.std_ms)},
+                  {"min_ms", round_us(b.min_ms)},
+                  {"median_ms", round_us(b.median_ms)},
+                  {"max_ms", round_us(b.max_ms)},
+                  {"networks", std::move(networks)},
+                  {"peak_rss_mib", std::round(r.peak_rss_mib * 10.0) / 10.0}};
   }
   // Invalid UTF-8 in a file name must not end the run.
   return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";

@@ -4,14 +4,24 @@
 #include <vector>
 
 #include "DetectorSession.h"
+#include "LogReader.h"
 
 namespace scene_detect {
 
 struct BenchStats {
   int runs = 0;
+  double mean_ms = 0;
+  double std_ms = 0;  // standard deviation of the runs (of the whole set, not an estimate)
   double min_ms = 0;
   double median_ms = 0;
   double max_ms = 0;
+};
+
+// Per network over the measured runs of a frame: the median time per run, and passes per run.
+struct NetworkStat {
+  std::string name;
+  double median_ms = 0;
+  double passes = 0;
 };
 
 // Everything reported about one frame.
@@ -21,16 +31,30 @@ struct FrameResult {
   bool multi_frame = false;  // a video or raw dump: the frame number is shown
   int width = 0;
   int height = 0;
+  // How the frame was handed over and to what: the layout, the orientation, the mode and the
+  // model version the library reports (iudl::Version).
+  std::string format;
+  int orientation = 0;
+  std::string mode;
+  int model_version = 0;
   int executed = 0;  // execute's own result
-  double execute_ms = 0;
+  double execute_ms = 0;  // under a benchmark the median of the measured runs
   std::vector<Record> records;
   bool has_bench = false;
+  std::vector<double> warmup_ms;  // the unmeasured runs before the measured ones
   BenchStats bench;
+  std::vector<NetworkStat> networks;
+  double open_ms = 0;       // initialize to callback
+  double peak_rss_mib = 0;  // of the process so far
 };
 
-// min / median / max of a set of timings (the median of an even count is the mean of the middle
-// two); all 0 for none.
+// count, mean, standard deviation, min, median, max of a set of timings (the median of an even
+// count is the mean of the middle two); all 0 for none.
 BenchStats bench_stats(std::vector<double> times_ms);
+
+// The per-network medians over a frame's measured runs (a network absent from a run counts 0
+// for it), in the order the networks first appear.
+std::vector<NetworkStat> network_stats(const std::vector<std::vector<NetworkTime>>& runs);
 
 // Human-readable block, ending in a line feed. top = 0 shows every record.
 std::string format_text(const FrameResult& r, int top);

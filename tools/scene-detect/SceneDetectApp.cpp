@@ -1,10 +1,13 @@
 #include "SceneDetectApp.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <sstream>
 #include <system_error>
 
 #include "Annotator.h"
@@ -14,9 +17,12 @@
 #include "FrameSource.h"
 #include "InputCollector.h"
 #include "LibraryLog.h"
+#include "LogReader.h"
+#include "ModuleCheck.h"
 #include "Options.h"
 #include "ProgressBar.h"
 #include "ResultPrinter.h"
+#include "StderrCapture.h"
 
 namespace fs = std::filesystem;
 
@@ -24,12 +30,15 @@ namespace scene_detect {
 namespace {
 
 void error_line(ProgressBar& bar, const std::string& message) {
-  bar.clear();
-  std::fprintf(stderr, "scene-detect: %s\n", message.c_str());
+  bar.interrupt([&message] { std::fprintf(stderr, "scene-detect: %s\n", message.c_str()); });
 }
 
-const char* const kModules[][2] = {{"ovx_classifier", "ovx_detector"}, {"ovx_verifier", nullptr},
-                                   {"ovx_classifier", nullptr}, {"ovx_classifier", "ovx_detector"}};
+// The process's peak resident set so far.
+double peak_resident_mib() {
+  struct rusage usage {};
+  if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
 
 // The metadata for one frame: the one file for all frames, or the frame's own file in the
 // metadata directory (none is fine). false with a message for a file that exists but is broken.
@@ -43,7 +52,11 @@ bool frame_metadata(const Options& o, const FaceMetadata& shared, const InputIte
   if (o.meta_dir.empty()) return true;
   const std::string stem = fs::path(item.relative).replace_extension().string();
   std::vector<fs::path> candidates;
-  if (multi) candidates.push_back(fs::path(o.meta_dir) / (stem + "_" + std::to_string(frame) + ".json"));
+  if (multi) {
+    // The frame number as it is, or padded as in the names of annotated copies.
+    candidates.push_back(fs::path(o.meta_dir) / (stem + "_" + std::to_string(frame) + ".json"));
+    candidates.push_back(fs::path(o.meta_dir) / (stem + Annotator::frame_suffix(frame) + ".json"));
+  }
   candidates.push_back(fs::path(o.meta_dir) / (stem + ".json"));
   for (const fs::path& p : candidates) {
     std::error_code ec;
@@ -72,7 +85,6 @@ int run_scene_detect(const std::string& exe_path, const std::vector<std::string>
     std::fputs(usage_text().c_str(), stdout);
     return kExitOk;
   }
-  install_library_logger(o.log);
 
   FaceMetadata shared_meta;
   if (!o.meta_file.empty()) {
@@ -108,10 +120,9 @@ int run_scene_detect(const std::string& exe_path, const std::vector<std::string>
                  "for a model file name; modules whose info file gives no \"model_path\" will not open\n",
                  model_dir.c_str());
   }
-  for (const char* module : kModules[static_cast<int>(o.mode)]) {
-    if (module == nullptr) continue;
+  for (const std::string& module : ModuleCheck::modules(o.mode)) {
     if (!fs::exists(fs::path(model_dir) / module, ec)) {
-      std::fprintf(stderr, "scene-detect: warning: no module '%s' in '%s' (mode %s needs it)\n", module,
+      std::fprintf(stderr, "scene-detect: warning: no module '%s' in '%s' (mode %s needs it)\n", module.c_str(),
                    model_dir.c_str(), mode_name(o.mode));
     }
   }
@@ -128,6 +139,17 @@ int run_scene_detect(const std::string& exe_path, const std::vector<std::string>
     return kExitInputFailed;
   }
 
+  bool long_run = inputs.items.size() > 1;
+  for (const InputItem& item : inputs.items) long_run = long_run || item.kind == InputKind::Video;
+  ProgressBar bar(stderr, o.progress && !o.json && long_run && isatty(STDERR_FILENO) == 1);
+  const bool stdout_on_terminal = isatty(STDOUT_FILENO) == 1;
+  LogReader library_lines;
+  LibraryLog::install(
+      o.log, [&library_lines](const std::string& message) { library_lines.observe(message); },
+      [&bar](const std::function<void()>& write) { bar.interrupt(write); });
+
+  // The host runtime gives the reason of a failed open only when asked through its environment.
+  if (o.log) setenv("KELVRA_HOST_VERBOSE", "1", 1);
   DetectorSession session;
   switch (session.initialize(model_dir, o.mode, o.timeout_s)) {
     case DetectorSession::InitResult::Ready:
@@ -135,11 +157,20 @@ int run_scene_detect(const std::string& exe_path, const std::vector<std::string>
     case DetectorSession::InitResult::Refused:
       std::fprintf(stderr, "scene-detect: the library refused to initialize with '%s'\n", model_dir.c_str());
       return kExitInitFailed;
-    case DetectorSession::InitResult::Failed:
-      std::fprintf(stderr,
-                   "scene-detect: the models in '%s' did not initialize (mode %s); run with --log to see why\n",
-                   model_dir.c_str(), mode_name(o.mode));
+    case DetectorSession::InitResult::Failed: {
+      // The library names the modules that failed in its log; the reason is on the file system
+      // or, with --log, in the host runtime's own lines.
+      std::vector<std::string> failed = library_lines.failed_modules();
+      if (failed.empty()) failed = ModuleCheck::modules(o.mode);
+      std::string reasons;
+      for (const std::string& module : failed) {
+        reasons += (reasons.empty() ? ": " : "; ") + module + ": " + ModuleCheck::problem(model_dir, module);
+      }
+      std::fprintf(stderr, "scene-detect: the models in '%s' did not initialize (mode %s)%s; %s\n", model_dir.c_str(),
+                   mode_name(o.mode), reasons.c_str(),
+                   o.log ? "the log above says more" : "run with --log to see why");
       return kExitInitFailed;
+    }
     case DetectorSession::InitResult::TimedOut:
       std::fprintf(stderr, "scene-detect: the models in '%s' did not report within %g s (mode %s)\n",
                    model_dir.c_str(), o.timeout_s, mode_name(o.mode));
@@ -151,10 +182,8 @@ int run_scene_detect(const std::string& exe_path, const std::vector<std::string>
       std::_Exit(kExitInitFailed);
   }
 
-  bool long_run = inputs.items.size() > 1;
-  for (const InputItem& item : inputs.items) long_run = long_run || item.kind == InputKind::Video;
-  ProgressBar bar(stderr, o.progress && !o.json && long_run && isatty(STDERR_FILENO) == 1);
-  const Annotator annotator(o.annotate_dir);
+  Annotator annotator(o.annotate_dir);
+  const int model_version = session.model_version();
 
   long done = 0;
   long total = 0;
@@ -162,7 +191,16 @@ int run_scene_detect(const std::string& exe_path, const std::vector<std::string>
     const InputItem& item = inputs.items[i];
     FrameSource source;
     std::string error;
-    if (!source.open(item, o, error)) {
+    bool opened = false;
+    // Decoder warnings name no file: they are caught and printed under the input's name. Library
+    // log lines on other threads wait meanwhile, so that none is taken for a decoder's.
+    std::string decoder_output;
+    bar.exclusive([&] { decoder_output = StderrCapture::run([&] { opened = source.open(item, o, error); }); });
+    std::istringstream decoder_lines(decoder_output);
+    for (std::string line; std::getline(decoder_lines, line);) {
+      if (!line.empty()) error_line(bar, "'" + item.path + "': " + line);
+    }
+    if (!opened) {
       error_line(bar, "cannot read '" + item.path + "': " + error + (item.from_directory ? " (skipped)" : ""));
       if (o.json) std::fputs(format_json_error(item.path, error).c_str(), stdout);
       ++failures;
@@ -172,6 +210,7 @@ int run_scene_detect(const std::string& exe_path, const std::vector<std::string>
     total = static_cast<long>(inputs.items.size()) - static_cast<long>(i) + done - 1 +
             (source.expected_frames() > 0 ? source.expected_frames() : 1);
     const bool multi = item.kind != InputKind::Image;
+    const std::string annotated_base = o.annotate_dir.empty() ? std::string() : annotator.reserve(item);
     Frame frame;
     while (source.next(frame, error)) {
       bar.update(done, total, item.relative);
@@ -187,29 +226,51 @@ int run_scene_detect(const std::string& exe_path, const std::vector<std::string>
       result.multi_frame = multi;
       result.width = frame.width;
       result.height = frame.height;
+      result.format = format_name(frame.format);
+      result.orientation = o.orientation;
+      result.mode = mode_name(o.mode);
+      result.model_version = model_version;
       std::vector<double> times;
-      const int runs = o.bench > 0 ? o.bench : 1;
+      std::vector<std::vector<NetworkTime>> networks;
+      const int warmup = o.bench > 0 ? o.warmup : 0;
+      const int runs = warmup + (o.bench > 0 ? o.bench : 1);
       for (int run = 0; run < runs; ++run) {
         // The detector forgets face metadata after every frame, so each run gets it again.
         meta.send(session.detector());
+        library_lines.start_run();
         double ms = 0;
         result.executed =
             session.execute(frame.buffer.data(), frame.width, frame.height, o.orientation, frame.format, ms);
-        times.push_back(ms);
+        if (run < warmup) {
+          result.warmup_ms.push_back(ms);
+        } else {
+          times.push_back(ms);
+          networks.push_back(library_lines.run());
+        }
       }
       result.execute_ms = times.back();
       if (o.bench > 0) {
         result.has_bench = true;
         result.bench = bench_stats(times);
+        result.execute_ms = result.bench.median_ms;
+        result.networks = network_stats(networks);
+        result.open_ms = session.open_ms();
+        result.peak_rss_mib = peak_resident_mib();
       }
       result.records = session.records();
-      bar.clear();
-      std::fputs((o.json ? format_json(result, o.top) : format_text(result, o.top)).c_str(), stdout);
-      std::fflush(stdout);
+      const std::string printed = o.json ? format_json(result, o.top) : format_text(result, o.top);
+      const auto print = [&printed] {
+        std::fputs(printed.c_str(), stdout);
+        std::fflush(stdout);
+      };
+      // Results on the bar's terminal must not share its row; elsewhere the bar stays.
+      if (stdout_on_terminal) bar.interrupt(print);
+      else print();
       if (!o.annotate_dir.empty()) {
         const cv::Mat bgr = CameraBuffer::to_bgr(frame.buffer.data(), frame.width, frame.height, frame.format);
         std::string write_error;
-        if (!annotator.write(bgr, result, annotator.output_path(item, frame.index, multi), write_error)) {
+        if (!annotator.write(bgr, result, o.top, Annotator::frame_path(annotated_base, frame.index, multi),
+                             write_error)) {
           error_line(bar, write_error);
           ++failures;
         }
@@ -222,7 +283,17 @@ int run_scene_detect(const std::string& exe_path, const std::vector<std::string>
       ++failures;
     }
   }
-  bar.clear();
+  bar.finish(done, total);
+  if (o.bench > 0 && !o.json && done > 0) {
+    std::string opens;
+    for (const NetworkTime& t : library_lines.opens()) {
+      char buf[160];
+      std::snprintf(buf, sizeof buf, "%s%s %.2f ms", opens.empty() ? "" : ", ", t.name.c_str(), t.ms);
+      opens += buf;
+    }
+    std::printf("benchmark: models opened in %.2f ms (initialize to callback%s%s), peak resident memory %.1f MiB\n",
+                session.open_ms(), opens.empty() ? "" : "; as logged: ", opens.c_str(), peak_resident_mib());
+  }
   return failures > 0 ? kExitInputFailed : kExitOk;
 }
 

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -34,13 +35,34 @@ std::vector<json> json_lines(const ToolRun& r) {
   return out;
 }
 
+// An MJPG video whose frames are the named samples, in order; false when it cannot be written.
+bool write_clip(const std::string& path, const std::vector<std::string>& frames) {
+  cv::VideoWriter writer(path, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 10, cv::Size(320, 240));
+  if (!writer.isOpened()) return false;
+  for (const std::string& name : frames) writer.write(cv::imread(sample(name.c_str())));
+  return true;
+}
+
 int first_category(const json& j) { return j["records"].empty() ? -1 : j["records"][0]["category"].get<int>(); }
 
-// An NV21 frame of one colour, written by hand from the BT.601 video-range formulas.
-std::string nv21_frame(int w, int h, int r, int g, int b) {
-  const int y = ((66 * r + 129 * g + 25 * b + 128) >> 8) + 16;
-  const int u = ((-38 * r - 74 * g + 112 * b + 128) >> 8) + 128;
-  const int v = ((112 * r - 94 * g - 18 * b + 128) >> 8) + 128;
+enum class Range { Full, Video };
+
+// An NV21 frame of one colour, written by hand from the BT.601 formulas: video range (Y 16..235)
+// as encoders write it, or full range as the camera hands it over.
+std::string nv21_frame(int w, int h, int r, int g, int b, Range range = Range::Video) {
+  int y = 0;
+  int u = 0;
+  int v = 0;
+  if (range == Range::Video) {
+    y = ((66 * r + 129 * g + 25 * b + 128) >> 8) + 16;
+    u = ((-38 * r - 74 * g + 112 * b + 128) >> 8) + 128;
+    v = ((112 * r - 94 * g - 18 * b + 128) >> 8) + 128;
+  } else {
+    const double luma = 0.299 * r + 0.587 * g + 0.114 * b;
+    y = static_cast<int>(luma + 0.5);
+    u = static_cast<int>((b - luma) / 1.772 + 128.5);
+    v = static_cast<int>((r - luma) / 1.402 + 128.5);
+  }
   std::string f(static_cast<std::size_t>(w) * h, static_cast<char>(y));
   for (int i = 0; i < w * h / 4; ++i) {
     f += static_cast<char>(v);
@@ -61,6 +83,11 @@ TEST(SceneDetectCli, SamplesAsJsonWithNothingElseOnStandardOutput) {
   for (const json& j : lines) {
     for (const char* key : {"file", "frame", "width", "height", "executed", "execute_ms", "records"})
       EXPECT_TRUE(j.contains(key)) << key << " in " << j.dump();
+    // Every line names its context: layout, orientation, mode and the version the library reports.
+    EXPECT_EQ(j["format"], "bgr");
+    EXPECT_EQ(j["orientation"], 0);
+    EXPECT_EQ(j["mode"], "ovx");
+    EXPECT_EQ(j["model_version"], "V8");
     for (const json& rec : j["records"]) {
       for (const char* key : {"category", "name", "text", "score", "box"}) EXPECT_TRUE(rec.contains(key)) << key;
       for (const char* key : {"x", "y", "width", "height"}) EXPECT_TRUE(rec["box"].contains(key)) << key;
@@ -93,14 +120,54 @@ TEST(SceneDetectCli, QuietByDefaultAndScoresInFrameMode) {
   ASSERT_EQ(lines[0]["records"].size(), 1u);
   EXPECT_EQ(first_category(lines[0]), 13);
   EXPECT_GT(lines[0]["records"][0]["score"].get<int>(), 50);
+  EXPECT_EQ(lines[0]["mode"], "frame");
 }
 
 TEST(SceneDetectCli, TextOutputAndBench) {
-  const ToolRun r = run_tool({"--bench", "3", "--models", kModels, sample("sky")});
+  const ToolRun r = run_tool({"--bench", "100", "--models", kModels, sample("sky")});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.rfind(sample("sky") + ": 1 record, execute ", 0), 0u) << r.out;
   EXPECT_NE(r.out.find("1. Sky_Blue"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("execute over 3 runs: min "), std::string::npos) << r.out;
+  // The warm-up apart from the measured runs, the statistics of execute, the networks' own times
+  // from the library's log (read although --log is not given), the open time and the memory.
+  const std::vector<std::string> lines = r.out_lines();
+  const auto line_with = [&lines](const std::string& start) {
+    for (const std::string& l : lines) {
+      if (l.rfind(start, 0) == 0) return l;
+    }
+    return std::string();
+  };
+  EXPECT_NE(line_with("  warm-up: 1 run, "), "") << r.out;
+  const std::string stats = line_with("  execute over 100 runs: ");
+  for (const char* part : {"mean ", "std dev ", "min ", "median ", "max "}) EXPECT_NE(stats.find(part), std::string::npos) << stats;
+  const std::string networks = line_with("  networks, median per run: ");
+  EXPECT_NE(networks.find("ovx_classifier "), std::string::npos) << r.out;
+  EXPECT_NE(networks.find("ovx_detector "), std::string::npos) << r.out;
+  EXPECT_NE(line_with("benchmark: models opened in ").find("peak resident memory "), std::string::npos) << r.out;
+  EXPECT_EQ(r.err, "");
+
+  // The JSON's execute_ms is the median of the measured runs, and the warm-up is counted apart.
+  const ToolRun j = run_tool({"--json", "--bench", "9", "--warmup", "3", "--models", kModels, sample("sky")});
+  ASSERT_EQ(j.status, 0) << j.err;
+  const std::vector<json> frames = json_lines(j);
+  ASSERT_EQ(frames.size(), 1u);
+  const json& bench = frames[0]["bench"];
+  EXPECT_EQ(bench["runs"], 9);
+  EXPECT_EQ(bench["warmup_ms"].size(), 3u);
+  EXPECT_EQ(frames[0]["execute_ms"], bench["median_ms"]);
+  EXPECT_LE(bench["min_ms"].get<double>(), bench["median_ms"].get<double>());
+  EXPECT_LE(bench["median_ms"].get<double>(), bench["max_ms"].get<double>());
+  EXPECT_GT(bench["open_ms"].get<double>(), 0);
+  EXPECT_GT(bench["peak_rss_mib"].get<double>(), 1);
+  ASSERT_EQ(bench["networks"].size(), 2u) << bench.dump();
+  for (const json& n : bench["networks"]) {
+    EXPECT_GT(n["median_ms"].get<double>(), 0) << n.dump();
+    EXPECT_LE(n["median_ms"].get<double>(), bench["median_ms"].get<double>()) << "a part of execute";
+  }
+
+  const ToolRun no_bench = run_tool({"--warmup", "2", sample("sky")});
+  EXPECT_EQ(no_bench.status, 2);
+  EXPECT_NE(no_bench.err.find("--warmup needs --bench"), std::string::npos) << no_bench.err;
 }
 
 TEST(SceneDetectCli, DefaultModelsAreTheInstalledDemo) {
@@ -149,20 +216,38 @@ TEST(SceneDetectCli, ModelDirectoriesThatDoNotInitialize) {
   d.write("broken/ovx_classifier/ovx_classifier_cnn.info", R"({"version_id": "v8"})");
   d.write("broken/ovx_detector/ovx_detector_cnn.info", R"({"version_id": "v8"})");
   d.mkdir("empty");
+  // A model file that is no model, beside a good detector.
+  fs::copy(kModels, d.path() + "/garbled", fs::copy_options::recursive);
+  d.write("garbled/ovx_classifier/ovx_classifier.onnx", "not a network");
+  // Mode video opens the detector as well.
+  fs::copy(kModels + "/ovx_classifier", d.mkdir("classifier_only/ovx_classifier"), fs::copy_options::recursive);
   const struct {
     std::string dir;
-    const char* message;
+    std::vector<std::string> args;
+    std::vector<std::string> messages;
   } cases[] = {
-      {d.path() + "/broken", "did not initialize"},
-      {d.path() + "/empty", "did not initialize"},
-      {d.path() + "/absent", "does not exist"},
+      {d.path() + "/broken", {}, {"did not initialize", "ovx_classifier: no ovx_classifier.onnx, .prototxt or .json",
+                                  "ovx_detector: no ovx_detector.onnx", "run with --log to see why"}},
+      {d.path() + "/empty", {}, {"did not initialize", "ovx_classifier: no directory", "ovx_detector: no directory"}},
+      {d.path() + "/absent", {}, {"does not exist"}},
+      {d.path() + "/garbled", {}, {"(mode ovx): ovx_classifier: the runtime did not open the model file '"}},
+      {d.path() + "/classifier_only", {"--mode", "video"},
+       {"no module 'ovx_detector'", "(mode video): ovx_detector: no directory"}},
+      // With --log the host runtime's own reason comes too.
+      {d.path() + "/garbled", {"--log"}, {"kelvra host runtime: malformed model file", "the log above says more"}},
   };
   for (const auto& c : cases) {
-    const ToolRun r = run_tool({"--json", "--models", c.dir, sample("sky")});
+    std::vector<std::string> args = {"--json", "--models", c.dir};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.push_back(sample("sky"));
+    const ToolRun r = run_tool(args);
     EXPECT_EQ(r.status, 3) << c.dir << "\n" << r.err;
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    for (const std::string& m : c.messages) EXPECT_NE(r.err.find(m), std::string::npos) << m << " in\n" << r.err;
     EXPECT_EQ(r.out, "") << c.dir;
   }
+  // The garbled classifier is named, the good detector is not.
+  const ToolRun garbled = run_tool({"--models", d.path() + "/garbled", sample("sky")});
+  EXPECT_EQ(garbled.err.find("ovx_detector"), std::string::npos) << garbled.err;
 }
 
 TEST(SceneDetectCli, ModelsThatNeverReportTimeOut) {
@@ -191,24 +276,68 @@ TEST(SceneDetectCli, BadOptionsGiveStatusTwo) {
   EXPECT_NE(help.out.find("Usage: scene-detect"), std::string::npos);
 }
 
-TEST(SceneDetectCli, RawNv21DumpOfTwoFrames) {
+TEST(SceneDetectCli, RawNv21DumpsInEitherRange) {
   sd_test::TempDir d;
-  // Sky blue, then a grass green: two frames back to back.
-  const std::string dump = d.write("preview.nv21", nv21_frame(320, 240, 70, 140, 235) + nv21_frame(320, 240, 40, 150, 40));
-  const ToolRun r = run_tool({"--json", "--raw", "320x240", "--format", "nv21", "--models", kModels, dump});
-  ASSERT_EQ(r.status, 0) << r.err;
-  const std::vector<json> lines = json_lines(r);
-  ASSERT_EQ(lines.size(), 2u) << r.out;
-  EXPECT_EQ(lines[0]["frame"], 0);
-  EXPECT_EQ(lines[1]["frame"], 1);
-  EXPECT_EQ(lines[0]["width"], 320);
-  EXPECT_EQ(first_category(lines[0]), 32);
-  EXPECT_EQ(first_category(lines[1]), 21);
+  // Sky blue, then a grass green: two frames back to back, as a camera hands them over (full
+  // range) and as a video tool writes them (video range).
+  const std::string camera = d.write("camera.nv21", nv21_frame(320, 240, 70, 140, 235, Range::Full) +
+                                                         nv21_frame(320, 240, 40, 150, 40, Range::Full));
+  const std::string dumped =
+      d.write("dumped.nv21", nv21_frame(320, 240, 70, 140, 235) + nv21_frame(320, 240, 40, 150, 40));
+  for (const auto& args : {std::vector<std::string>{camera}, {"--range", "full", camera}, {"--range", "video", dumped}}) {
+    std::vector<std::string> all = {"--json", "--mode", "frame", "--top", "1", "--raw", "320x240", "--format", "nv21",
+                                    "--models", kModels};
+    all.insert(all.end(), args.begin(), args.end());
+    const ToolRun r = run_tool(all);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<json> lines = json_lines(r);
+    ASSERT_EQ(lines.size(), 2u) << r.out;
+    EXPECT_EQ(lines[0]["frame"], 0);
+    EXPECT_EQ(lines[1]["frame"], 1);
+    EXPECT_EQ(lines[0]["width"], 320);
+    EXPECT_EQ(first_category(lines[0]), 32) << args.front();
+    EXPECT_EQ(first_category(lines[1]), 21) << args.front();
+  }
+  // The same colours reach the detector either way: the converted dump scores as the camera's.
+  const ToolRun as_camera =
+      run_tool({"--json", "--mode", "frame", "--top", "1", "--raw", "320x240", "--models", kModels, camera});
+  const ToolRun converted = run_tool(
+      {"--json", "--mode", "frame", "--top", "1", "--raw", "320x240", "--range", "video", "--models", kModels, dumped});
+  const std::vector<json> a = json_lines(as_camera);
+  const std::vector<json> b = json_lines(converted);
+  ASSERT_EQ(a.size(), 2u);
+  ASSERT_EQ(b.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_NEAR(a[i]["records"][0]["score"].get<int>(), b[i]["records"][0]["score"].get<int>(), 2) << "frame " << i;
+  }
 
   const std::string cut = d.write("cut.nv21", nv21_frame(320, 240, 0, 0, 0).substr(1000));
   const ToolRun bad = run_tool({"--json", "--raw", "320x240", "--models", kModels, cut});
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.err.find("not a whole number of 320x240 nv21 frames"), std::string::npos) << bad.err;
+}
+
+TEST(SceneDetectCli, RawDumpEveryNthFrame) {
+  sd_test::TempDir d;
+  // Five frames: sky, green, sky, green, sky. Every second one is sky.
+  std::string frames;
+  for (int i = 0; i < 5; ++i) {
+    frames += i % 2 ? nv21_frame(64, 48, 40, 150, 40, Range::Full) : nv21_frame(64, 48, 70, 140, 235, Range::Full);
+  }
+  const std::string dump = d.write("five.nv21", frames);
+  const ToolRun r = run_tool({"--json", "--raw", "64x48", "--every", "2", "--models", kModels, dump});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<json> lines = json_lines(r);
+  ASSERT_EQ(lines.size(), 3u) << r.out;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(lines[i]["frame"], 2 * i);
+    EXPECT_EQ(first_category(lines[i]), 32) << "frame " << 2 * i;
+  }
+  const ToolRun third = run_tool({"--json", "--raw", "64x48", "--every", "3", "--models", kModels, dump});
+  const std::vector<json> two = json_lines(third);
+  ASSERT_EQ(two.size(), 2u) << third.out;
+  EXPECT_EQ(two[1]["frame"], 3);
+  EXPECT_EQ(first_category(two[1]), 21);
 }
 
 TEST(SceneDetectCli, PicturesConvertedToCameraLayouts) {
@@ -219,6 +348,40 @@ TEST(SceneDetectCli, PicturesConvertedToCameraLayouts) {
     const std::vector<json> lines = json_lines(r);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(first_category(lines[0]), 10) << format;
+    EXPECT_EQ(lines[0]["format"], format);
+    EXPECT_EQ(lines[0]["orientation"], 90);
+  }
+}
+
+TEST(SceneDetectCli, CameraLayoutsGiveTheDetectorThePicturesColours) {
+  // Mode frame reports scores: a picture handed over in any layout must be scored as the picture
+  // itself (dark stays dark, sky stays sky), within a point or two for the 4:2:0 chroma.
+  const auto top = [](const std::string& format, const std::string& input) {
+    const ToolRun r = run_tool({"--json", "--mode", "frame", "--top", "1", "--format", format, "--models", kModels, input});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return json_lines(r);
+  };
+  const std::vector<json> reference = top("bgr", kSamples);
+  ASSERT_EQ(reference.size(), 6u);
+  for (const char* format : {"nv21", "nv12", "rgba"}) {
+    const std::vector<json> lines = top(format, kSamples);
+    ASSERT_EQ(lines.size(), reference.size()) << format;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(lines[i]["executed"], reference[i]["executed"]) << format << " " << lines[i]["file"];
+      EXPECT_EQ(first_category(lines[i]), first_category(reference[i])) << format << " " << lines[i]["file"];
+      EXPECT_NEAR(lines[i]["records"][0]["score"].get<int>(), reference[i]["records"][0]["score"].get<int>(), 2)
+          << format << " " << lines[i]["file"];
+    }
+  }
+}
+
+TEST(SceneDetectCli, RangeIsForRawYuvDumpsOnly) {
+  for (const auto& args : {std::vector<std::string>{"--range", "video", "x.png"},
+                           {"--raw", "64x48", "--format", "bgr", "--range", "full", "x"},
+                           {"--raw", "64x48", "--range", "studio", "x"}}) {
+    const ToolRun r = run_tool(args);
+    EXPECT_EQ(r.status, 2) << args.back();
+    EXPECT_NE(r.err.find("--range"), std::string::npos) << r.err;
   }
 }
 
@@ -229,23 +392,60 @@ TEST(SceneDetectCli, AnnotatedCopies) {
   ASSERT_EQ(r.status, 0) << r.err;
   for (const char* name : {"sky", "greenery", "snow", "night", "sunset", "dark"}) {
     const cv::Mat original = cv::imread(sample(name));
-    const cv::Mat annotated = cv::imread(out + "/" + name + ".png");
+    const cv::Mat annotated = cv::imread(out + "/" + name + ".png.png");
     ASSERT_FALSE(annotated.empty()) << name;
     EXPECT_EQ(annotated.size(), original.size()) << name;
     EXPECT_GT(cv::norm(annotated, original, cv::NORM_L1), 0) << name << ": a label is drawn";
   }
 }
 
+TEST(SceneDetectCli, AnnotatedCopiesNeverShareAName) {
+  sd_test::TempDir d;
+  fs::copy_file(sample("sky"), d.mkdir("a") + "/x.png");
+  fs::copy_file(sample("night"), d.mkdir("b") + "/x.png");
+  cv::imwrite(d.path() + "/x.jpg", cv::imread(sample("snow")));
+  const std::string out = d.path() + "/annotated";
+  const ToolRun r = run_tool({"--annotate", out, "--models", kModels, d.path() + "/a/x.png", d.path() + "/b/x.png",
+                              d.path() + "/x.jpg"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // Each input has its own copy: the night picture is not written over the sky picture.
+  const cv::Mat sky = cv::imread(out + "/x.png.png");
+  const cv::Mat night = cv::imread(out + "/x.png~2.png");
+  ASSERT_FALSE(sky.empty());
+  ASSERT_FALSE(night.empty());
+  EXPECT_GT(cv::mean(sky)[0], cv::mean(night)[0] + 50) << "the blue sky is the first copy";
+  EXPECT_TRUE(fs::exists(out + "/x.jpg.png"));
+  // Raw dumps of one name in two layouts.
+  const std::string nv21 = d.write("home.nv21", nv21_frame(64, 48, 70, 140, 235, Range::Full));
+  const std::string nv12 = d.write("home.nv12", nv21_frame(64, 48, 70, 140, 235));
+  const ToolRun raw = run_tool({"--annotate", out, "--raw", "64x48", "--models", kModels, nv21});
+  const ToolRun raw12 = run_tool({"--annotate", out, "--raw", "64x48", "--format", "nv12", "--models", kModels, nv12});
+  ASSERT_EQ(raw.status, 0) << raw.err;
+  ASSERT_EQ(raw12.status, 0) << raw12.err;
+  EXPECT_TRUE(fs::exists(out + "/home.nv21_f000000.png"));
+  EXPECT_TRUE(fs::exists(out + "/home.nv12_f000000.png"));
+}
+
+TEST(SceneDetectCli, AnnotationsDrawWhatTopPrints) {
+  sd_test::TempDir d;
+  // Mode frame reports all 36 tags; with --top 1 the copy carries one label and the count of the
+  // others, and nothing further down the picture.
+  const std::string out = d.path() + "/ann";
+  const ToolRun r = run_tool({"--annotate", out, "--mode", "frame", "--top", "1", "--models", kModels, sample("snow")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("(35 more)"), std::string::npos) << r.out;
+  const cv::Mat original = cv::imread(sample("snow"));
+  const cv::Mat annotated = cv::imread(out + "/snow.png.png");
+  ASSERT_EQ(annotated.size(), original.size());
+  const cv::Rect lower(0, original.rows / 2, original.cols, original.rows - original.rows / 2);
+  EXPECT_GT(cv::norm(annotated, original, cv::NORM_L1), 0);
+  EXPECT_EQ(cv::norm(annotated(lower), original(lower), cv::NORM_INF), 0) << "labels beyond the two lines";
+}
+
 TEST(SceneDetectCli, VideoEveryNthFrame) {
   sd_test::TempDir d;
   const std::string video = d.path() + "/clip.avi";
-  {
-    cv::VideoWriter writer(video, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 10, cv::Size(320, 240));
-    ASSERT_TRUE(writer.isOpened());
-    const cv::Mat sky = cv::imread(sample("sky"));
-    const cv::Mat green = cv::imread(sample("greenery"));
-    for (int i = 0; i < 6; ++i) writer.write(i < 3 ? sky : green);
-  }
+  ASSERT_TRUE(write_clip(video, {"sky", "sky", "sky", "greenery", "greenery", "greenery"}));
   const ToolRun r = run_tool({"--json", "--every", "2", "--annotate", d.path() + "/ann", "--models", kModels, video});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::vector<json> lines = json_lines(r);
@@ -255,7 +455,57 @@ TEST(SceneDetectCli, VideoEveryNthFrame) {
   EXPECT_EQ(lines[2]["frame"], 4);
   EXPECT_EQ(first_category(lines[0]), 32);
   EXPECT_EQ(first_category(lines[2]), 21);
-  EXPECT_TRUE(fs::exists(d.path() + "/ann/clip_f000004.png"));
+  EXPECT_TRUE(fs::exists(d.path() + "/ann/clip.avi_f000004.png"));
+}
+
+TEST(SceneDetectCli, TheTerminalGetsABarThatEndsAtTheTotalAndLogLinesOfTheirOwn) {
+  sd_test::TempDir d;
+  const std::string video = d.path() + "/clip.avi";
+  ASSERT_TRUE(write_clip(video, std::vector<std::string>(40, "sky")));
+  const ToolRun r = run_tool_on_terminal({"--log", "--models", kModels, video});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // The terminal's line discipline turns each line feed into CR LF.
+  std::string err = r.err;
+  for (std::size_t at; (at = err.find("\r\n")) != std::string::npos;) err.replace(at, 2, "\n");
+  EXPECT_NE(err.find("40/40"), std::string::npos) << "the bar ends at the total";
+  // The run takes well under three seconds: a bar redrawn four times a second at most.
+  int drawings = 0;
+  for (std::size_t at = err.find("\r["); at != std::string::npos; at = err.find("\r[", at + 1)) ++drawings;
+  EXPECT_GE(drawings, 1);
+  EXPECT_LE(drawings, 12) << "not once per frame";
+  // Every library line starts a line of its own: after a line feed or a cleared bar.
+  int log_lines = 0;
+  for (std::size_t at = err.find("ZazivOrizudUZI_OVX"); at != std::string::npos;
+       at = err.find("ZazivOrizudUZI_OVX", at + 1)) {
+    ++log_lines;
+    const bool own_line = at == 0 || err[at - 1] == '\n' || (at >= 4 && err.compare(at - 4, 4, "\r\033[K") == 0);
+    EXPECT_TRUE(own_line) << "at " << at << ": ..." << err.substr(at >= 60 ? at - 60 : 0, 80);
+    if (!own_line) break;
+  }
+  EXPECT_GT(log_lines, 40);
+  EXPECT_EQ(json_lines(run_tool({"--json", "--models", kModels, video})).size(), 40u);
+}
+
+TEST(SceneDetectCli, DecoderWarningsNameTheirFile) {
+  sd_test::TempDir d;
+  // A PNG with a text chunk whose checksum is wrong: the PNG library warns and reads on.
+  std::ifstream in(sample("sky"), std::ios::binary);
+  const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t after_header = 8 + 4 + 4 + 13 + 4;
+  const std::string chunk = std::string("\0\0\0\x0b", 4) + std::string("tEXtComment\0abc", 15) + std::string(4, '\0');
+  const std::string broken = d.write("odd.png", png.substr(0, after_header) + chunk + png.substr(after_header));
+  const ToolRun r = run_tool({"--models", kModels, broken, sample("night")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("scene-detect: '" + broken + "': libpng warning: tEXt: CRC error"), std::string::npos) << r.err;
+  // Every decoder line is under the file's name (here: one).
+  int named = 0;
+  int bare = 0;
+  for (std::size_t at = r.err.find("libpng"); at != std::string::npos; at = r.err.find("libpng", at + 1)) {
+    ++(r.err.rfind("': ", at) == at - 3 ? named : bare);
+  }
+  EXPECT_EQ(named, 1) << r.err;
+  EXPECT_EQ(bare, 0) << r.err;
+  EXPECT_NE(r.out.find("1. Sky_Blue"), std::string::npos) << r.out;
 }
 
 TEST(SceneDetectCli, FaceMetadataReachesTheDetector) {
@@ -289,4 +539,22 @@ TEST(SceneDetectCli, FaceMetadataReachesTheDetector) {
   const ToolRun broken_meta = run_tool({"--meta", d.write("bad.json", "{"), sample("sky")});
   EXPECT_EQ(broken_meta.status, 2);
   EXPECT_NE(broken_meta.err.find("bad.json"), std::string::npos) << broken_meta.err;
+}
+
+TEST(SceneDetectCli, MetadataDirectoryNamesOfVideoFrames) {
+  sd_test::TempDir d;
+  const std::string video = d.path() + "/clip.avi";
+  ASSERT_TRUE(write_clip(video, std::vector<std::string>(3, "sky")));
+  const std::string face = R"({"active_array": [0, 0, 320, 240], "crop_region": [0, 0, 320, 240],
+      "faces": [{"box": [100, 40, 220, 200], "score": 99}]})";
+  // Frame 0 has no file, frame 1 the padded name of annotated copies, frame 2 the plain number.
+  d.write("meta/clip_f000001.json", face);
+  d.write("meta/clip_2.json", face);
+  const ToolRun r = run_tool({"--json", "--meta-dir", d.path() + "/meta", "--models", kModels, video});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<json> lines = json_lines(r);
+  ASSERT_EQ(lines.size(), 3u) << r.out;
+  EXPECT_EQ(first_category(lines[0]), 32);
+  EXPECT_EQ(first_category(lines[1]), 38);
+  EXPECT_EQ(first_category(lines[2]), 38);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -30,20 +31,28 @@ FrameResult two_records() {
   r.height = 480;
   r.executed = 1;
   r.execute_ms = 3.14159;
+  r.format = "nv21";
+  r.orientation = 90;
+  r.mode = "frame";
+  r.model_version = iudl::V8;
   r.records = {{32, "Sky_Blue", 48, 0, 0, 0, 0}, {3, "Person", 0, 10, 20, 100, 200}};
   return r;
 }
 
 }  // namespace
 
-TEST(BenchStats, MinMedianMax) {
+TEST(BenchStats, CountMeanDeviationMinMedianMax) {
   const BenchStats odd = bench_stats({5, 1, 3});
   EXPECT_EQ(odd.runs, 3);
   EXPECT_DOUBLE_EQ(odd.min_ms, 1);
   EXPECT_DOUBLE_EQ(odd.median_ms, 3);
   EXPECT_DOUBLE_EQ(odd.max_ms, 5);
+  EXPECT_DOUBLE_EQ(odd.mean_ms, 3);
+  EXPECT_DOUBLE_EQ(odd.std_ms, std::sqrt(8.0 / 3.0));
   const BenchStats even = bench_stats({4, 1, 2, 10});
   EXPECT_DOUBLE_EQ(even.median_ms, 3);  // mean of the middle two
+  EXPECT_DOUBLE_EQ(even.mean_ms, 4.25);
+  EXPECT_DOUBLE_EQ(bench_stats({7}).std_ms, 0);
   EXPECT_EQ(bench_stats({}).runs, 0);
 }
 
@@ -51,6 +60,10 @@ TEST(ResultPrinter, JsonObjectShape) {
   FrameResult r = two_records();
   r.has_bench = true;
   r.bench = bench_stats({1, 2, 3});
+  r.warmup_ms = {9.5};
+  r.networks = {{"ovx_classifier", 0.75, 2}};
+  r.open_ms = 42.25;
+  r.peak_rss_mib = 80.04;
   const std::string line = format_json(r, 0);
   ASSERT_EQ(line.back(), '\n');
   EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line per frame";
@@ -61,6 +74,10 @@ TEST(ResultPrinter, JsonObjectShape) {
   EXPECT_EQ(j["height"], 480);
   EXPECT_EQ(j["executed"], 1);
   EXPECT_DOUBLE_EQ(j["execute_ms"].get<double>(), 3.142);
+  EXPECT_EQ(j["format"], "nv21");
+  EXPECT_EQ(j["orientation"], 90);
+  EXPECT_EQ(j["mode"], "frame");
+  EXPECT_EQ(j["model_version"], "V8");
   ASSERT_EQ(j["records"].size(), 2u);
   const auto& p = j["records"][1];
   EXPECT_EQ(p["category"], 3);
@@ -71,6 +88,13 @@ TEST(ResultPrinter, JsonObjectShape) {
   EXPECT_EQ(j["records"][0]["name"], "SCENE_SKY_BLUE");
   EXPECT_EQ(j["bench"]["runs"], 3);
   EXPECT_DOUBLE_EQ(j["bench"]["median_ms"].get<double>(), 2);
+  EXPECT_DOUBLE_EQ(j["bench"]["mean_ms"].get<double>(), 2);
+  EXPECT_DOUBLE_EQ(j["bench"]["std_ms"].get<double>(), 0.816);
+  EXPECT_EQ(j["bench"]["warmup_ms"], nlohmann::json::array({9.5}));
+  EXPECT_EQ(j["bench"]["networks"][0]["name"], "ovx_classifier");
+  EXPECT_DOUBLE_EQ(j["bench"]["networks"][0]["median_ms"].get<double>(), 0.75);
+  EXPECT_DOUBLE_EQ(j["bench"]["open_ms"].get<double>(), 42.25);
+  EXPECT_DOUBLE_EQ(j["bench"]["peak_rss_mib"].get<double>(), 80.0);
 
   const auto top1 = nlohmann::json::parse(format_json(r, 1));
   EXPECT_EQ(top1["records"].size(), 1u);
@@ -198,9 +222,10 @@ TEST(CameraBuffer, ChromaOrderAndRoundTrip) {
   const auto u = static_cast<unsigned char>(nv21[25]);
   EXPECT_GT(v, 200);
   EXPECT_LT(u, 120);
+  // NV12 is in video range, so its bytes differ, but the high one still comes second.
   const std::vector<char> nv12 = CameraBuffer::from_bgr(red, iudl::NV12, w, h);
-  EXPECT_EQ(static_cast<unsigned char>(nv12[24]), u);
-  EXPECT_EQ(static_cast<unsigned char>(nv12[25]), v);
+  EXPECT_LT(static_cast<unsigned char>(nv12[24]), 120);
+  EXPECT_GT(static_cast<unsigned char>(nv12[25]), 200);
 
   for (iudl::ImageFormat f : {iudl::NV21, iudl::NV12, iudl::RGBA, iudl::BGR}) {
     const cv::Mat colour(8, 10, CV_8UC3, cv::Scalar(200, 120, 40));
@@ -222,17 +247,75 @@ TEST(CameraBuffer, OddPicturesLoseALineFor420) {
   EXPECT_EQ(w, 7);
 }
 
-TEST(Annotator, OutputNamesMirrorTheInputs) {
-  const Annotator a("/out");
-  EXPECT_EQ(a.output_path({"in/sub/x.jpg", "sub/x.jpg", InputKind::Image, true}, 0, false), "/out/sub/x.png");
-  EXPECT_EQ(a.output_path({"clip.mp4", "clip.mp4", InputKind::Video, false}, 12, true), "/out/clip_f000012.png");
+TEST(Annotator, OutputNamesMirrorTheInputsAndNeverCollide) {
+  Annotator a("/out");
+  const std::string sub_x = a.reserve({"in/sub/x.jpg", "sub/x.jpg", InputKind::Image, true});
+  EXPECT_EQ(Annotator::frame_path(sub_x, 0, false), "/out/sub/x.jpg.png");
+  const std::string clip = a.reserve({"clip.mp4", "clip.mp4", InputKind::Video, false});
+  EXPECT_EQ(Annotator::frame_path(clip, 12, true), "/out/clip.mp4_f000012.png");
+  // Extensions keep pictures and dumps of one name apart; one name from two places is numbered.
+  const struct {
+    InputItem item;
+    const char* name;
+  } cases[] = {
+      {{"a/x.png", "x.png", InputKind::Image, false}, "/out/x.png"},
+      {{"b/x.png", "x.png", InputKind::Image, false}, "/out/x.png~2"},
+      {{"x.jpg", "x.jpg", InputKind::Image, false}, "/out/x.jpg"},
+      {{"c/x.png", "./x.png", InputKind::Image, true}, "/out/x.png~3"},
+      {{"home.nv21", "home.nv21", InputKind::Raw, false}, "/out/home.nv21"},
+      {{"home.nv12", "home.nv12", InputKind::Raw, false}, "/out/home.nv12"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(a.reserve(c.item), c.name) << c.item.path;
+}
+
+namespace {
+
+// The rows of column 5 that a corner label's black background covers, as (first, last) runs.
+std::vector<std::pair<int, int>> label_bands(const cv::Mat& drawn) {
+  std::vector<std::pair<int, int>> bands;
+  for (int y = 0; y < drawn.rows; ++y) {
+    if (drawn.at<cv::Vec3b>(y, 5) != cv::Vec3b(0, 0, 0)) continue;
+    if (!bands.empty() && bands.back().second == y - 1) bands.back().second = y;
+    else bands.push_back({y, y});
+  }
+  return bands;
+}
+
+FrameResult whole_frame_records(int count) {
+  FrameResult r;
+  for (int i = 0; i < count; ++i) r.records.push_back({i, "Tag" + std::to_string(i), 90 - i, 0, 0, 0, 0});
+  return r;
+}
+
+}  // namespace
+
+TEST(Annotator, DrawsWhatTopShowsAndWhatFits) {
+  const cv::Mat grey(240, 320, CV_8UC3, cv::Scalar(128, 128, 128));
+  const FrameResult many = whole_frame_records(36);
+  // --top 2: two labels and the line counting the other 34.
+  EXPECT_EQ(label_bands(Annotator::draw(grey, many, 2)).size(), 3u);
+  // Nothing left out: no counting line.
+  EXPECT_EQ(label_bands(Annotator::draw(grey, whole_frame_records(2), 5)).size(), 2u);
+  // All 36 do not fit in 240 rows: as many lines as fit, each apart from the next and of full
+  // height (none cut off at the bottom).
+  for (const cv::Mat& picture : {grey, cv::Mat(grey(cv::Rect(0, 0, 320, 61)))}) {
+    const auto bands = label_bands(Annotator::draw(picture, many, 0));
+    ASSERT_FALSE(bands.empty());
+    EXPECT_LT(bands.size(), 36u);
+    for (std::size_t i = 1; i < bands.size(); ++i) {
+      EXPECT_EQ(bands[i].second - bands[i].first, bands[0].second - bands[0].first) << "line " << i << " overlaps";
+    }
+  }
+  // A picture too small for one line gets no label rather than one cut off.
+  const cv::Mat strip(8, 320, CV_8UC3, cv::Scalar(128, 128, 128));
+  EXPECT_EQ(cv::norm(Annotator::draw(strip, many, 1), strip, cv::NORM_INF), 0);
 }
 
 TEST(Annotator, DrawsBoxesAndLabels) {
   const cv::Mat grey(120, 160, CV_8UC3, cv::Scalar(128, 128, 128));
   FrameResult r;
   r.records = {{3, "Person", 0, 40, 30, 50, 60}};
-  const cv::Mat drawn = Annotator::draw(grey, r);
+  const cv::Mat drawn = Annotator::draw(grey, r, 0);
   ASSERT_EQ(drawn.size(), grey.size());
   EXPECT_EQ(cv::norm(grey, cv::Mat(120, 160, CV_8UC3, cv::Scalar(128, 128, 128)), cv::NORM_INF), 0)
       << "the input is left alone";

@@ -1,6 +1,11 @@
 #include "tool_runner.h"
 
+#include <fcntl.h>
+#include <pty.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <fstream>
@@ -47,5 +52,51 @@ ToolRun run_tool(const std::vector<std::string>& args) {
   r.status = (raw != -1 && WIFEXITED(raw)) ? WEXITSTATUS(raw) : -1;
   r.out = slurp(out);
   r.err = slurp(err);
+  return r;
+}
+
+ToolRun run_tool_on_terminal(const std::vector<std::string>& args) {
+  sd_test::TempDir dir;
+  const std::string out = dir.path() + "/out";
+  ToolRun r;
+  int master = -1;
+  int slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return r;
+  std::vector<std::string> argv_text = {SCENE_DETECT_EXE};
+  argv_text.insert(argv_text.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(master);
+    const int in = open("/dev/null", O_RDONLY);
+    const int file = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || file < 0) _exit(127);
+    dup2(in, 0);
+    dup2(file, 1);
+    dup2(slave, 2);
+    close(slave);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(slave);
+  if (pid < 0) {
+    close(master);
+    return r;
+  }
+  // The terminal's side ends with EIO once the program has closed its end.
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = read(master, buf, sizeof buf);
+    if (n > 0) r.err.append(buf, static_cast<std::size_t>(n));
+    else if (n < 0 && errno == EINTR) continue;
+    else break;
+  }
+  close(master);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = slurp(out);
   return r;
 }

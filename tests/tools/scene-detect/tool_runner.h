@@ -12,3 +12,7 @@ struct ToolRun {
 };
 
 ToolRun run_tool(const std::vector<std::string>& args);
+
+// The same with standard error on a pseudo-terminal (standard output still a file): err holds
+// the bytes the terminal received, progress bar included.
+ToolRun run_tool_on_terminal(const std::vector<std::string>& args);

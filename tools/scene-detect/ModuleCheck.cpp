@@ -1,0 +1,41 @@
+#include "ModuleCheck.h"
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+
+namespace scene_detect {
+
+std::vector<std::string> ModuleCheck::modules(iudl::Mode mode) {
+  if (mode == iudl::CH) return {"ovx_verifier"};
+  return {"ovx_classifier", "ovx_detector"};
+}
+
+std::string ModuleCheck::problem(const std::string& model_dir, const std::string& module) {
+  std::error_code ec;
+  const fs::path dir = fs::path(model_dir) / module;
+  if (!fs::is_directory(dir, ec)) return "no directory '" + dir.string() + "'";
+  std::string model_path;
+  const fs::path info = dir / (module + "_cnn.info");
+  if (fs::exists(info, ec)) {
+    std::ifstream in(info);
+    const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return "its info file '" + info.string() + "' is not a JSON object";
+    if (j.contains("model_path") && j["model_path"].is_string()) model_path = j["model_path"].get<std::string>();
+  }
+  if (!model_path.empty()) {
+    if (!fs::is_regular_file(model_path, ec)) return "the model file '" + model_path + "' its info file names does not exist";
+    return "the runtime did not open the model file '" + model_path + "'";
+  }
+  for (const char* extension : {".onnx", ".prototxt", ".json"}) {
+    const fs::path file = dir / (module + extension);
+    if (fs::is_regular_file(file, ec)) return "the runtime did not open the model file '" + file.string() + "'";
+  }
+  return "no " + module + ".onnx, .prototxt or .json in '" + dir.string() + "'";
+}
+
+}  // namespace scene_detect
