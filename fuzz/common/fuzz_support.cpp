@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "SceneDetectorImpl.h"
-#include "config.h"
+#include "model_info/config.h"
 #include "iudl/SceneInfo.h"
 #include "tagger/base_tagger.h"
 #include "tagger/factory/tagger_factory.h"

@@ -11,7 +11,7 @@
 #include "common/fuzz_support.h"
 #include "iudl/SceneDetector.h"
 #include "support/temp_dir.h"
-#include "utils/sys_utils.h"
+#include "model_info/sys_utils.h"
 
 namespace {
 

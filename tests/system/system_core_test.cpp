@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "SceneDetectorImpl.h"
-#include "config.h"
+#include "model_info/config.h"
 #include "iudl/SceneDetector.h"
 #include "net/NNet.h"
 #include "support/log_capture.h"

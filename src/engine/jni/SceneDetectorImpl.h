@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "config.h"
+#include "model_info/config.h"
 #include "face_info.h"
 #include "iudl/SceneDetector.h"
 #include "iudl/SceneInfo.h"

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "utils/kav_log.h"
-#include "utils/sys_utils.h"
+#include "model_info/sys_utils.h"
 
 namespace {
 

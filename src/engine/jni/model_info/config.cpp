@@ -1,0 +1,80 @@
+#include "model_info/config.h"
+
+#include <utility>
+
+#include "model_info/sys_utils.h"
+
+Config::Config() = default;
+
+Config::Config(const Config& other)
+    : mode(other.mode.load()),
+      version(other.version.load()),
+      model_file_path(other.model_file_path),
+      modules(other.modules) {}
+
+Config& Config::operator=(const Config& other) {
+  if (this != &other) {
+    mode = other.mode.load();
+    version = other.version.load();
+    model_file_path = other.model_file_path;
+    modules = other.modules;
+  }
+  return *this;
+}
+
+void Config::setMode(iudl::Mode m) { mode = m; }
+
+iudl::Mode Config::getMode() const { return mode; }
+
+void Config::setVersion(iudl::Version v) { version = v; }
+
+iudl::Version Config::getVersion() const { return version; }
+
+void Config::setModelFilePath(const char* path) {
+  // A null path from the application reads as an empty one rather than faulting.
+  model_file_path = path != nullptr ? std::string(path) : std::string();
+}
+
+void Config::setModelFilePath(std::string path) { model_file_path = std::move(path); }
+
+std::string Config::getModelFilePath() const { return model_file_path; }
+
+std::string Config::getModeAsString() const {
+  switch (mode.load()) {
+    case iudl::OVX:
+      return "OVX";
+    case iudl::CH:
+      return "CH";
+    case iudl::OVX_VIDEO:
+      return "OVX_VIDEO";
+    case iudl::OVX_FRAME:
+      return "OVX_FRAME";
+  }
+  return "";
+}
+
+void Config::addModule(Tagger_Module module) { modules.push_back(std::move(module)); }
+
+void Config::clearModules() { modules.clear(); }
+
+std::vector<Tagger_Module> Config::getModules() const { return modules; }
+
+void Config::setVersionFromModule(std::string module_name) {
+  const std::string v = get_model_version(module_name, model_file_path);
+  if (v == "v2") {
+    version = iudl::V2;
+  } else if (v == "v3") {
+    version = iudl::V3;
+  } else if (v == "v4") {
+    version = iudl::V4;
+  } else if (v == "v5") {
+    version = mode == iudl::OVX_VIDEO ? iudl::V5_VIDEO : iudl::V5;
+  } else if (v == "v6" || v == "v6mtk") {
+    version = iudl::V6;
+  } else if (v == "v7") {
+    version = iudl::V7;
+  } else if (v == "v8") {
+    version = iudl::V8;
+  }
+  // Any other string: an unknown model keeps whatever tagger version was already chosen.
+}
