@@ -14,8 +14,9 @@ Tagger_Module::Tagger_Module(std::string name, trax::ComputeUnit unit,
 
 Tagger_Module::Tagger_Module(std::string name, std::shared_ptr<Config> config)
     : module_name(std::move(name)) {
-  const std::string base_path = config ? config->getModelFilePath() : std::string();
-  std::map<std::string, std::string> props = get_model_properties(module_name, base_path);
+  std::map<std::string, std::string> props =
+      sys_utils::get_model_properties(config ? config->getModelInfo(module_name)
+                                             : sys_utils::read_model_info(module_name, ""));
   const std::string& model_type = props["model_type"];
   const std::string& precision = props["precision"];
   KAV_LOG("QK Debug: setting COMPUTE UNIT to %s, %s", model_type.c_str(), precision.c_str());

@@ -10,7 +10,9 @@ Config::Config(const Config& other)
     : mode(other.mode.load()),
       version(other.version.load()),
       model_file_path(other.model_file_path),
-      modules(other.modules) {}
+      modules(other.modules),
+      model_infos(other.model_infos),
+      model_infos_path(other.model_infos_path) {}
 
 Config& Config::operator=(const Config& other) {
   if (this != &other) {
@@ -18,6 +20,8 @@ Config& Config::operator=(const Config& other) {
     version = other.version.load();
     model_file_path = other.model_file_path;
     modules = other.modules;
+    model_infos = other.model_infos;
+    model_infos_path = other.model_infos_path;
   }
   return *this;
 }
@@ -55,12 +59,29 @@ std::string Config::getModeAsString() const {
 
 void Config::addModule(Tagger_Module module) { modules.push_back(std::move(module)); }
 
-void Config::clearModules() { modules.clear(); }
+void Config::clearModules() {
+  modules.clear();
+  // The next initialization reads the files afresh: models may have been installed in between.
+  model_infos.clear();
+}
+
+ModelInfo Config::getModelInfo(const std::string& module_name) {
+  if (model_infos_path != model_file_path) {
+    model_infos.clear();
+    model_infos_path = model_file_path;
+  }
+  auto found = model_infos.find(module_name);
+  if (found == model_infos.end()) {
+    found = model_infos.emplace(module_name, sys_utils::read_model_info(module_name, model_file_path))
+                .first;
+  }
+  return found->second;
+}
 
 std::vector<Tagger_Module> Config::getModules() const { return modules; }
 
 void Config::setVersionFromModule(std::string module_name) {
-  const std::string v = get_model_version(module_name, model_file_path);
+  const std::string v = sys_utils::get_model_version(getModelInfo(module_name));
   if (v == "v2") {
     version = iudl::V2;
   } else if (v == "v3") {

@@ -182,3 +182,27 @@ TEST(TaggerModule, MissingInfoFileGivesDefaults) {
   EXPECT_EQ(m.latency, 0);
   EXPECT_TRUE(log.has("QK Debug: setting COMPUTE UNIT to cpu, float16"));
 }
+
+TEST(Config, ModuleAndVersionComeFromOneReadPerInitialization) {
+  ModelRoot root;
+  root.module("ovx_classifier", R"({"version_id":"v7","model_type":"gpu"})");
+  auto c = config_for(root);
+  c->addModule(Tagger_Module("ovx_classifier", c));
+  // Replaced after the module was read: the version still comes from the model that was read.
+  root.module("ovx_classifier", R"({"version_id":"v3","model_type":"dsp"})");
+  c->setVersionFromModule("ovx_classifier");
+  EXPECT_EQ(c->getVersion(), iudl::V7);
+  EXPECT_EQ(c->getModules()[0].compute_unit, trax::GPU);
+
+  // The next initialization starts by clearing the modules, and reads the files afresh.
+  c->clearModules();
+  c->setVersionFromModule("ovx_classifier");
+  EXPECT_EQ(c->getVersion(), iudl::V3);
+
+  // So does a configuration pointed at another model root.
+  ModelRoot other;
+  other.module("ovx_classifier", R"({"version_id":"v8"})");
+  c->setModelFilePath(other.path());
+  c->setVersionFromModule("ovx_classifier");
+  EXPECT_EQ(c->getVersion(), iudl::V8);
+}

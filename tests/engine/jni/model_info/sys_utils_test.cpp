@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/log_capture.h"
@@ -147,6 +154,100 @@ TEST(ModelProperties, MissingModelTypeSkipsPrecision) {
   props = sys_utils::get_model_properties("ovx_detector", root_of(base), {});
   EXPECT_EQ(props.at("model_type"), "gpu");
   EXPECT_EQ(props.at("precision"), "float16");
+}
+
+namespace {
+
+// Runs fn on a thread of its own and says whether it returned in time. A read that blocks (a pipe
+// without a writer) or never ends (an endless device) fails the test instead of hanging it; the
+// stuck thread is left behind.
+bool returns_within(std::chrono::seconds limit, std::function<void()> fn) {
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> finished = done->get_future();
+  std::thread([fn, done] {
+    fn();
+    done->set_value();
+  }).detach();
+  return finished.wait_for(limit) == std::future_status::ready;
+}
+
+// An info file of each kind of file system entry, all under one model root.
+struct InfoEntry {
+  const char* kind;
+  std::function<void(const sd_test::TempDir&, const std::string&)> make;  // relative path
+  bool readable;
+};
+
+const std::string kV7 = R"({"version_id":"v7","model_type":"gpu","precision":"float32"})";
+
+const InfoEntry kInfoEntries[] = {
+    {"directory", [](const sd_test::TempDir& d, const std::string& rel) { d.mkdir(rel); }, false},
+    {"link to /dev/zero",
+     [](const sd_test::TempDir& d, const std::string& rel) {
+       d.mkdir("ovx_classifier");
+       ASSERT_EQ(::symlink("/dev/zero", (d.path() + "/" + rel).c_str()), 0);
+     },
+     false},
+    {"fifo",
+     [](const sd_test::TempDir& d, const std::string& rel) {
+       d.mkdir("ovx_classifier");
+       ASSERT_EQ(::mkfifo((d.path() + "/" + rel).c_str(), 0600), 0);
+     },
+     false},
+    // Valid JSON naming a version: only its size keeps it from being read.
+    {"file over the limit",
+     [](const sd_test::TempDir& d, const std::string& rel) {
+       d.write(rel, kV7 + std::string(static_cast<std::size_t>(sys_utils::kMaxInfoFileBytes), ' '));
+     },
+     false},
+    {"file at the limit",
+     [](const sd_test::TempDir& d, const std::string& rel) {
+       d.write(rel, kV7 + std::string(sys_utils::kMaxInfoFileBytes - kV7.size(), ' '));
+     },
+     true},
+    {"regular file", [](const sd_test::TempDir& d, const std::string& rel) { d.write(rel, kV7); },
+     true},
+};
+
+}  // namespace
+
+TEST(InfoFiles, OnlySmallRegularFilesAreRead) {
+  for (const InfoEntry& entry : kInfoEntries) {
+    SCOPED_TRACE(entry.kind);
+    sd_test::TempDir base;
+    entry.make(base, info("ovx_classifier"));
+    sd_test::LogCapture log;
+    std::string version;
+    std::map<std::string, std::string> props;
+    ASSERT_TRUE(returns_within(std::chrono::seconds(10), [&] {
+      version = sys_utils::get_model_version("ovx_classifier", root_of(base), {});
+      props = sys_utils::get_model_properties("ovx_classifier", root_of(base), {});
+    }));
+    EXPECT_EQ(version, entry.readable ? "v7" : "v4");
+    EXPECT_EQ(log.has("QK Debug: Loading model version from model info file failed, default "
+                      "version_id: v4"),
+              !entry.readable);
+    EXPECT_EQ(props.at("version_id"), entry.readable ? "v7" : "v6");
+    EXPECT_EQ(props.at("model_type"), entry.readable ? "gpu" : "cpu");
+    EXPECT_EQ(props.at("precision"), entry.readable ? "float32" : "float16");
+  }
+}
+
+TEST(InfoFiles, OneReadServesBothViewsWithTheirOwnMessages) {
+  sd_test::TempDir base;
+  base.write(info("ovx_classifier"), R"({"version_id":"v8","tag":"t1","model_type":"dsp"})");
+  const ModelInfo read = sys_utils::read_model_info("ovx_classifier", root_of(base), {});
+  // Whatever happens to the file afterwards, the views report the read.
+  base.write(info("ovx_classifier"), "{not json");
+  sd_test::LogCapture log;
+  EXPECT_EQ(sys_utils::get_model_version(read), "v8");
+  const auto props = sys_utils::get_model_properties(read);
+  EXPECT_EQ(props.at("model_type"), "dsp");
+  EXPECT_EQ(props.at("precision"), "float16");
+  EXPECT_EQ(log.count("QK Debug: Base model parent path: " + root_of(base) + " for ovx_classifier"), 2);
+  EXPECT_EQ(log.count("QK Debug: tag=t1"), 2);
+  EXPECT_TRUE(log.contains("QK Debug: Compiler info not found : "));
+  EXPECT_TRUE(log.contains("QK Debug: Exception in reading from info file : "));
 }
 
 TEST(Overrides, NothingIsOverridden) {

@@ -1,5 +1,6 @@
 #include "tagger/factory/tagger_factory.h"
 
+#include <utility>
 #include <vector>
 
 #include "model_info/config.h"
@@ -43,17 +44,11 @@ TaggerFactory_NX::TaggerFactory_NX() = default;
 TaggerFactory_NX::~TaggerFactory_NX() = default;
 
 ModuleRuntimeConfig TaggerFactory_NX::get_trax_config(std::shared_ptr<Config> config, std::string module_name) {
-  ModuleRuntimeConfig cfg;
   for (const Tagger_Module& m : config->getModules()) {
-    if (m.module_name == module_name) {
-      cfg.compute_unit = m.compute_unit;
-      cfg.execution_data_type = m.execution_data_type;
-      cfg.latency = m.latency;
-      cfg.model_path = m.model_path;
-      return cfg;
-    }
+    if (m.module_name == module_name) return m;
   }
-  return cfg;
+  // A module the configuration does not list runs on the defaults.
+  return Tagger_Module(std::move(module_name), trax::CPU, trax::FLOAT16);
 }
 
 std::string TaggerFactory_NX::get_model_path(std::string default_path, std::string, std::string module_path) {
