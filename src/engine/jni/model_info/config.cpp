@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "model_info/VersionProfile.h"
 #include "model_info/sys_utils.h"
 
 Config::Config() = default;
@@ -82,20 +83,7 @@ std::vector<Tagger_Module> Config::getModules() const { return modules; }
 
 void Config::setVersionFromModule(std::string module_name) {
   const std::string v = sys_utils::get_model_version(getModelInfo(module_name));
-  if (v == "v2") {
-    version = iudl::V2;
-  } else if (v == "v3") {
-    version = iudl::V3;
-  } else if (v == "v4") {
-    version = iudl::V4;
-  } else if (v == "v5") {
-    version = mode == iudl::OVX_VIDEO ? iudl::V5_VIDEO : iudl::V5;
-  } else if (v == "v6" || v == "v6mtk") {
-    version = iudl::V6;
-  } else if (v == "v7") {
-    version = iudl::V7;
-  } else if (v == "v8") {
-    version = iudl::V8;
-  }
+  const VersionProfile* profile = VersionProfile::for_model(v, mode);
   // Any other string: an unknown model keeps whatever tagger version was already chosen.
+  if (profile != nullptr) version = profile->version;
 }
