@@ -7,6 +7,9 @@ bash scripts/install-deps.sh
 
 jobs=$(nproc)
 
+# No engine file includes from a layer above its own (the order is in src/layers.txt).
+python3 scripts/check_layers.py
+
 for preset in default asan; do
   echo "=== ${preset}: configure and build"
   cmake --preset "${preset}"
