@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "face_info.h"
-#include "record_bytes.h"
+#include "support/record_bytes.h"
 #include "support/log_capture.h"
 
 namespace {

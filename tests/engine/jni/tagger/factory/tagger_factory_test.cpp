@@ -19,6 +19,7 @@
 
 #include "model_info/config.h"
 #include "support/log_capture.h"
+#include "support/file_bytes.h"
 #include "support/temp_dir.h"
 #include "tagger/base_tagger.h"
 #include "tagger/data_handler/data/data_factory.h"
@@ -58,10 +59,7 @@ struct Peek : BaseTagger {
   static std::shared_ptr<IImageTagFilterer> image_filter(BaseTagger& t) { return t.*(&Peek::image_tag_filterer); }
 };
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using sd_test::read_file;
 
 // A model directory with one scripted model per module; each writes the open call it received.
 // faults: the "faults" object of a module's script ("" for none).

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "record_bytes.h"
+#include "support/record_bytes.h"
 #include "support/log_capture.h"
 #include "utils/meta_data_parser.h"
 

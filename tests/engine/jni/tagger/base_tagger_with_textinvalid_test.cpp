@@ -11,7 +11,7 @@
 #include "tagger/data_handler/data/data_factory.h"
 #include "tagger/data_handler/data_handler.h"
 #include "tagger/tag_mapper/UnsuppressedMapper.h"
-#include "tagger_fakes.h"
+#include "support/tagger_fakes.h"
 
 using namespace tagger_fakes;
 

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "support/log_capture.h"
+#include "support/random_frame.h"
 #include "tagger/utils/image_transformer.h"
-#include "tagger_fakes.h"
+#include "support/tagger_fakes.h"
 
 using namespace tagger_fakes;
 
@@ -22,11 +23,7 @@ class InspectableTagger : public BaseTagger {
   WorkingMode mode() const { return working_mode; }
 };
 
-cv::Mat make_frame(int cols, int rows) {
-  cv::Mat frame(rows, cols, CV_8UC3);
-  cv::randu(frame, 0, 256);
-  return frame;
-}
+using sd_test::make_frame;
 
 struct Pipeline {
   std::shared_ptr<FakeDetector> detector = std::make_shared<FakeDetector>();
