@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "model_info/config.h"
-#include "utils/kav_log.h"
 #include "model_info/sys_utils.h"
+#include "utils/kav_log.h"
 
 Tagger_Module::Tagger_Module(std::string name, trax::ComputeUnit unit,
                              trax::ExecutionDataType data_type)

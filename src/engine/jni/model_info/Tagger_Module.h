@@ -4,8 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "model_info/ComputeUnit.h"
-#include "model_info/ExecutionDataType.h"
+#include "model_info/trax_types.h"
 
 class Config;
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "iudl/SceneTypes.h"
 #include "model_info/ModelInfo.h"
 #include "model_info/Tagger_Module.h"
-#include "iudl/SceneTypes.h"
 
 // The detector's configuration, rebuilt at every initialize and shared with the tagger factory.
 class Config {

@@ -7,12 +7,12 @@
 #include <stdexcept>
 #include <utility>
 
-#include "model_info/ComputeUnit.h"
+#include "model_info/sys_utils.h"
+#include "model_info/trax_types.h"
 #include "net/ModelInitError.h"
 #include "utils/dl_loader.h"
 #include "utils/image_preprocessor.h"
 #include "utils/kav_log.h"
-#include "model_info/sys_utils.h"
 
 namespace {
 
