@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "model_info/sys_utils.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
-#include "model_info/sys_utils.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "support/log_capture.h"
 #include "support/random_frame.h"
-#include "tagger/utils/image_transformer.h"
 #include "support/tagger_fakes.h"
+#include "tagger/utils/image_transformer.h"
 
 using namespace tagger_fakes;
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "support/log_capture.h"
+#include "support/tagger_fakes.h"
 #include "tagger/data_handler/data/data_factory.h"
 #include "tagger/data_handler/data_handler.h"
 #include "tagger/tag_mapper/UnsuppressedMapper.h"
-#include "support/tagger_fakes.h"
 
 using namespace tagger_fakes;
 

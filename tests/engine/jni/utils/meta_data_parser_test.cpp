@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "support/record_bytes.h"
 #include "support/log_capture.h"
+#include "support/record_bytes.h"
 #include "utils/meta_data_parser.h"
 
 TEST(MetaDataParser, RectangleFieldsComeInWireOrder) {

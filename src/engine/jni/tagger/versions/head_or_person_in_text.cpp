@@ -1,7 +1,7 @@
 #include "tagger/versions/head_or_person_in_text.h"
 
-#include "tagger/versions/frame_area.h"
 #include "tagger/utils/ROIUtils.h"
+#include "tagger/versions/frame_area.h"
 
 HeadOrPersonInText find_head_or_person_in_text(const std::vector<Entity>& rois, const cv::Mat& image) {
   HeadOrPersonInText out;

@@ -3,10 +3,10 @@
 #include "tagger/classifier/base_classifier.h"
 #include "tagger/classifier/decorator/classifier_with_verified_top_crop.h"
 #include "tagger/data_handler/data_handler.h"
-#include "tagger/versions/pipeline_wiring.h"
-#include "tagger/versions/verified_top_crop_classes.h"
 #include "tagger/filterer/roi/TypeConstrainedROIFilterer.h"
 #include "tagger/filterer/roi_tag/PeoplePersonVerifiedROITagFilterer.h"
+#include "tagger/versions/pipeline_wiring.h"
+#include "tagger/versions/verified_top_crop_classes.h"
 
 OvxTaggerV4::OvxTaggerV4(std::shared_ptr<Classifier> classifier, std::shared_ptr<ObjectDetector> detector,
                          std::shared_ptr<DataHandler> store) {

@@ -1,7 +1,7 @@
 #include "tagger/versions/ovx_tagger_v8_frame.h"
 
-#include "tagger/versions/frame_tagging.h"
 #include "tagger/filterer/image_tag/FGConstrainedImageTagFilterer.h"
+#include "tagger/versions/frame_tagging.h"
 #include "utils/kav_log.h"
 
 OvxTaggerV8Frame::OvxTaggerV8Frame(std::shared_ptr<Classifier> classifier, std::shared_ptr<ObjectDetector> detector,

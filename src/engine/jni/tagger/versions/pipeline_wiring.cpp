@@ -6,8 +6,8 @@
 #include "tagger/filterer/image_tag/FGConstrainedImageTagFilterer.h"
 #include "tagger/filterer/roi/PersonVerifiedROIFilterer.h"
 #include "tagger/filterer/roi_tag/PersonVerifiedROITagFilterer.h"
-#include "tagger/tag_mapper/DefaultROITagMapper.h"
 #include "tagger/tag_mapper/DefaultMapper.h"
+#include "tagger/tag_mapper/DefaultROITagMapper.h"
 #include "tagger/tag_mapper/SuppressionConstrainedMapper.h"
 
 void wire_roi_branch(BaseTagger& tagger, std::shared_ptr<ObjectDetector> detector,

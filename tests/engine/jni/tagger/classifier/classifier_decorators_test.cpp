@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "support/tagger_fakes.h"
 #include "support/log_capture.h"
 #include "support/random_frame.h"
+#include "support/tagger_fakes.h"
 #include "tagger/classifier/decorator/classifier_decorator.h"
 #include "tagger/classifier/decorator/classifier_decorator_with_textinvalid.h"
 #include "tagger/classifier/decorator/classifier_with_center_crop.h"

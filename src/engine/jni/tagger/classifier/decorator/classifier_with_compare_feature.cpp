@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "utils/kav_log.h"
 #include "model_info/sys_utils.h"
+#include "utils/kav_log.h"
 
 namespace {
 
