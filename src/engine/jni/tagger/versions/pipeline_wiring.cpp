@@ -2,6 +2,9 @@
 
 #include "tagger/base_tagger.h"
 #include "tagger/classifier/base_classifier.h"
+#include "tagger/classifier/decorator/classifier_with_flip.h"
+#include "tagger/classifier/decorator/classifier_with_verified_top_crop.h"
+#include "tagger/data_handler/data_handler.h"
 #include "tagger/detector/base_detector.h"
 #include "tagger/filterer/image_tag/FGConstrainedImageTagFilterer.h"
 #include "tagger/filterer/roi/PersonVerifiedROIFilterer.h"
@@ -9,6 +12,7 @@
 #include "tagger/tag_mapper/DefaultMapper.h"
 #include "tagger/tag_mapper/DefaultROITagMapper.h"
 #include "tagger/tag_mapper/SuppressionConstrainedMapper.h"
+#include "tagger/versions/verified_top_crop_classes.h"
 
 void wire_roi_branch(BaseTagger& tagger, std::shared_ptr<ObjectDetector> detector,
                      std::shared_ptr<IROIFilterer> roi_filterer, std::shared_ptr<IClassifier> roi_classifier,
@@ -22,6 +26,14 @@ void wire_roi_branch(BaseTagger& tagger, std::shared_ptr<ObjectDetector> detecto
 void wire_scene_tail(BaseTagger& tagger, std::shared_ptr<DataHandler> store) {
   tagger.set_image_tag_mapper(std::make_shared<DefaultMapper>(store));
   tagger.set_image_tag_filterer(std::make_shared<FGConstrainedImageTagFilterer>(store, true));
+}
+
+void wire_flipped_verified_scene(BaseTagger& tagger, std::shared_ptr<Classifier> classifier,
+                                 std::shared_ptr<DataHandler> store) {
+  std::vector<int> verified = verified_top_crop_classes(*store);
+  tagger.set_image_classifier(std::make_shared<ClassifierWithFlip>(
+      std::make_shared<ClassifierWithVerifiedTopCrop>(std::make_shared<BaseClassifier>(classifier), verified)));
+  wire_scene_tail(tagger, store);
 }
 
 void wire_person_verified(BaseTagger& tagger, std::shared_ptr<Classifier> classifier,

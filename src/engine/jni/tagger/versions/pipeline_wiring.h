@@ -24,3 +24,8 @@ void wire_roi_branch(BaseTagger& tagger, std::shared_ptr<ObjectDetector> detecto
 
 // Scene branch tail: default mapper and the foreground-constrained filterer with thresholds on.
 void wire_scene_tail(BaseTagger& tagger, std::shared_ptr<DataHandler> store);
+
+// Versions 5 and 6: the whole frame classified together with its mirror image, each top-crop
+// verified, then the scene branch tail.
+void wire_flipped_verified_scene(BaseTagger& tagger, std::shared_ptr<Classifier> classifier,
+                                 std::shared_ptr<DataHandler> store);
