@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "SceneDetectorImpl.h"
-#include "config.h"
 #include "iudl/SceneInfo.h"
+#include "model_info/config.h"
 #include "tagger/base_tagger.h"
-#include "tagger/factory/tagger_factory.h"
 #include "tagger/data_handler/data/data_factory.h"
 #include "tagger/data_handler/data_handler.h"
+#include "tagger/factory/tagger_factory.h"
 
 namespace sd_fuzz {
 namespace {

@@ -10,8 +10,8 @@
 #include "common/FuzzInput.h"
 #include "common/fuzz_support.h"
 #include "iudl/SceneDetector.h"
+#include "model_info/sys_utils.h"
 #include "support/temp_dir.h"
-#include "utils/sys_utils.h"
 
 namespace {
 

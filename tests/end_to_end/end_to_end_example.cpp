@@ -14,41 +14,13 @@
 #include "iudl/SceneDetectorAbstract.h"
 #include "iudl/SceneInfo.h"
 #include "iudl/SceneTypes.h"
+#include "support/init_reports.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-// The completion callback is a plain function: its reports land here.
-struct Reports {
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::vector<std::pair<bool, int>> calls;
-
-  static Reports& get() {
-    static Reports r;
-    return r;
-  }
-  static void callback(bool ok, int mode) {
-    Reports& r = get();
-    {
-      std::lock_guard<std::mutex> lock(r.mutex);
-      r.calls.emplace_back(ok, mode);
-    }
-    r.changed.notify_all();
-  }
-  // Waits for the n-th report (networks open in the background); bounded.
-  bool wait_for(std::size_t n) {
-    std::unique_lock<std::mutex> lock(mutex);
-    return changed.wait_for(lock, std::chrono::seconds(20), [&] { return calls.size() >= n; });
-  }
-  std::vector<std::pair<bool, int>> take() {
-    std::lock_guard<std::mutex> lock(mutex);
-    std::vector<std::pair<bool, int>> out;
-    out.swap(calls);
-    return out;
-  }
-};
+using sd_test::Reports;
 
 class Detector : public ::testing::Test {
  protected:

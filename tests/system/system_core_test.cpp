@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "SceneDetectorImpl.h"
-#include "config.h"
 #include "iudl/SceneDetector.h"
+#include "model_info/config.h"
 #include "net/NNet.h"
 #include "support/log_capture.h"
 #include "system_support.h"

@@ -25,27 +25,17 @@
 #include "iudl/SceneDetectorAbstract.h"
 #include "iudl/SceneInfo.h"
 #include "iudl/SceneTypes.h"
+#include "support/file_bytes.h"
+#include "support/init_reports.h"
 #include "support/temp_dir.h"
 #include "tagger/data_handler/data/data_factory.h"
 #include "tagger/data_handler/data_handler.h"
 
 namespace sd_system {
 
-inline std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-inline std::vector<float> read_floats(const std::string& path) {
-  const std::string bytes = read_file(path);
-  std::vector<float> values(bytes.size() / sizeof(float));
-  if (!values.empty()) std::memcpy(values.data(), bytes.data(), values.size() * sizeof(float));
-  return values;
-}
-
-inline std::string float_bytes(const std::vector<float>& values) {
-  return std::string(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(float));
-}
+using sd_test::float_bytes;
+using sd_test::read_file;
+using sd_test::read_floats;
 
 // The tagger version a model version string selects in a mode.
 inline iudl::Version version_of(const std::string& version_id, iudl::Mode mode) {
@@ -58,56 +48,7 @@ inline iudl::Version version_of(const std::string& version_id, iudl::Mode mode) 
   return iudl::V8;
 }
 
-// Completion reports of the application's plain-function callback.
-struct Reports {
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::vector<std::pair<bool, int>> calls;
-
-  static Reports& get() {
-    static Reports r;
-    return r;
-  }
-  static void callback(bool ok, int mode) {
-    Reports& r = get();
-    {
-      std::lock_guard<std::mutex> lock(r.mutex);
-      r.calls.emplace_back(ok, mode);
-    }
-    r.changed.notify_all();
-  }
-  bool wait_for(std::size_t n, int seconds = 20) {
-    std::unique_lock<std::mutex> lock(mutex);
-    return changed.wait_for(lock, std::chrono::seconds(seconds), [&] { return calls.size() >= n; });
-  }
-  // The reports of one mode (detectors of different modes may initialize side by side).
-  std::vector<bool> of_mode(int mode) {
-    std::lock_guard<std::mutex> lock(mutex);
-    std::vector<bool> out;
-    for (const auto& c : calls) {
-      if (c.second == mode) out.push_back(c.first);
-    }
-    return out;
-  }
-  bool wait_for_mode(int mode, std::size_t n, int seconds = 20) {
-    std::unique_lock<std::mutex> lock(mutex);
-    return changed.wait_for(lock, std::chrono::seconds(seconds), [&] {
-      std::size_t k = 0;
-      for (const auto& c : calls) k += c.second == mode ? 1 : 0;
-      return k >= n;
-    });
-  }
-  std::vector<std::pair<bool, int>> snapshot() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return calls;
-  }
-  std::vector<std::pair<bool, int>> take() {
-    std::lock_guard<std::mutex> lock(mutex);
-    std::vector<std::pair<bool, int>> out;
-    out.swap(calls);
-    return out;
-  }
-};
+using sd_test::Reports;
 
 // One detection-output row: class id (1 object, 2 person, 3 head, 4 text, 5 text_invalid), score and
 // the corners normalised to the detector's input region.

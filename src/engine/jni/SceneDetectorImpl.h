@@ -11,11 +11,11 @@
 #include <thread>
 #include <vector>
 
-#include "config.h"
 #include "face_info.h"
 #include "iudl/SceneDetector.h"
 #include "iudl/SceneInfo.h"
 #include "iudl/SceneTypes.h"
+#include "model_info/config.h"
 #include "tagger/WorkingMode.h"
 #include "tagger/base_tagger.h"
 #include "types/Entity.h"

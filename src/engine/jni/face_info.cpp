@@ -54,6 +54,27 @@ const char* category_display(iudl::SceneCategory category) {
   }
 }
 
+// The face's extent from top to bottom, and the frame's height, as they lie with the frame turned
+// upright.
+struct UprightSpan {
+  int64_t start;
+  int64_t end;
+  int64_t extent;
+};
+
+UprightSpan upright_span(const kav::Rect& f, int orientation, int width, int height) {
+  switch (orientation) {
+    case 90:
+      return {f.left, f.right, width};
+    case 180:
+      return {static_cast<int64_t>(height) - f.bottom, static_cast<int64_t>(height) - f.top, height};
+    case 270:
+      return {static_cast<int64_t>(width) - f.right, static_cast<int64_t>(width) - f.left, width};
+    default:
+      return {f.top, f.bottom, height};
+  }
+}
+
 }  // namespace
 
 FaceInfo::FaceInfo() = default;
@@ -201,6 +222,16 @@ bool FaceInfo::convertRectActiveArrayBaseToImageBase(int face_index) {
   return true;
 }
 
+void FaceInfo::log_unusable(bool area_unusable) const {
+  KAV_LOG("Face Debug: Process FaceInfo -  image_orientation %d, n_faces is %d", image_orientation, n_faces);
+  if (faces.empty()) KAV_LOG("Face Debug: Process FaceInfo -  faces is NULL");
+  if (!active_array_size) KAV_LOG("Face Debug: Process FaceInfo -  active_array_size is NULL");
+  if (!image_size) KAV_LOG("Face Debug: Process FaceInfo -  image_size is NULL");
+  if (area_unusable) KAV_LOG("Face Debug: Process FaceInfo -  image_size is too large");
+  if (!crop_region) KAV_LOG("Face Debug: Process FaceInfo -  crop_region is NULL");
+  KAV_LOG("Face Debug: the result of condition check for Process FaceInfo -  is false...");
+}
+
 bool FaceInfo::process() {
   uint64_t W = 0;
   uint64_t H = 0;
@@ -210,13 +241,7 @@ bool FaceInfo::process() {
   const bool area_unusable = image_size && (W > static_cast<uint64_t>(kIntMax) || H > static_cast<uint64_t>(kIntMax) ||
                                             W * H > static_cast<uint64_t>(kIntMax));
   if (n_faces < 1 || faces.empty() || !image_size || area_unusable) {
-    KAV_LOG("Face Debug: Process FaceInfo -  image_orientation %d, n_faces is %d", image_orientation, n_faces);
-    if (faces.empty()) KAV_LOG("Face Debug: Process FaceInfo -  faces is NULL");
-    if (!active_array_size) KAV_LOG("Face Debug: Process FaceInfo -  active_array_size is NULL");
-    if (!image_size) KAV_LOG("Face Debug: Process FaceInfo -  image_size is NULL");
-    if (area_unusable) KAV_LOG("Face Debug: Process FaceInfo -  image_size is too large");
-    if (!crop_region) KAV_LOG("Face Debug: Process FaceInfo -  crop_region is NULL");
-    KAV_LOG("Face Debug: the result of condition check for Process FaceInfo -  is false...");
+    log_unusable(area_unusable);
     return true;
   }
 
@@ -268,29 +293,10 @@ bool FaceInfo::process() {
 
   // Without a chosen face, smallest still holds the frame area, which says nothing about a face.
   if (chosen >= 0 && faces.size() == 1) {
-    const kav::Rect& f = *faces[0].bounds;
-    int64_t s = f.top;
-    int64_t e = f.bottom;
-    int64_t extent = height;
-    switch (image_orientation) {
-      case 90:
-        s = f.left;
-        e = f.right;
-        extent = width;
-        break;
-      case 180:
-        s = static_cast<int64_t>(height) - f.bottom;
-        e = static_cast<int64_t>(height) - f.top;
-        extent = height;
-        break;
-      case 270:
-        s = static_cast<int64_t>(width) - f.right;
-        e = static_cast<int64_t>(width) - f.left;
-        extent = width;
-        break;
-      default:
-        break;
-    }
+    const UprightSpan span = upright_span(*faces[0].bounds, image_orientation, width, height);
+    const int64_t s = span.start;
+    const int64_t e = span.end;
+    const int64_t extent = span.extent;
     // Upright, less than three face heights (plus a little) of frame remain below the face.
     if (smallest >= static_cast<int>(face_ratio * static_cast<float>(area_all)) && extent - e < 3 * (e - s) + 3) {
       face_check = true;

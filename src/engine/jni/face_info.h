@@ -70,4 +70,6 @@ class FaceInfo {
  private:
   // Image width and height, 0 x 0 when no size is known.
   void image_extent(uint64_t& width, uint64_t& height) const;
+  // Says which part of the face message is missing or unusable when process() has no faces to check.
+  void log_unusable(bool area_unusable) const;
 };

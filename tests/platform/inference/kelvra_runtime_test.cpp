@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_bytes.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -103,10 +104,7 @@ class SessionTest : public ::testing::Test {
 
 std::string data_file(const std::string& name) { return std::string(KELVRA_TEST_DATA) + "/" + name; }
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using sd_test::read_file;
 
 // Packed B, G, R floats: B constant, G the column index, R grows with the row.
 std::vector<float> gradient_image(int width, int height) {

@@ -7,11 +7,12 @@
 #include <stdexcept>
 #include <utility>
 
+#include "model_info/sys_utils.h"
+#include "model_info/trax_types.h"
 #include "net/ModelInitError.h"
 #include "utils/dl_loader.h"
 #include "utils/image_preprocessor.h"
 #include "utils/kav_log.h"
-#include "utils/sys_utils.h"
 #include "utils/thread_self.h"
 
 namespace {
@@ -188,7 +189,7 @@ void NNet::init_time_fuse(std::string module_name_, int budget_ms) {
 }
 
 int NNet::get_init_burn_time(std::int32_t compute_unit) {
-  return compute_unit == 1 ? 60000 : default_burn_time_ms;
+  return compute_unit == trax::GPU ? 60000 : default_burn_time_ms;
 }
 
 bool NNet::forward_pass(const void* buffer, int width, int height, int left, int top, int right,

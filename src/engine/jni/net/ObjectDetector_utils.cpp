@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "tagger/data_handler/data/data_factory.h"
+#include "net/get_json_str_object_detector.h"
 #include "utils/kav_log.h"
 
 namespace {

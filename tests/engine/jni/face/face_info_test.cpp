@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "face_info.h"
-#include "record_bytes.h"
 #include "support/log_capture.h"
+#include "support/record_bytes.h"
 
 namespace {
 

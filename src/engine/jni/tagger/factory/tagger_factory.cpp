@@ -1,25 +1,27 @@
 #include "tagger/factory/tagger_factory.h"
 
+#include <utility>
 #include <vector>
 
-#include "config.h"
+#include "model_info/VersionProfile.h"
+#include "model_info/config.h"
 #include "net/Classifier.h"
 #include "net/ObjectDetector.h"
 #include "tagger/base_tagger.h"
 #include "tagger/data_handler/data/data_factory.h"
 #include "tagger/data_handler/data_handler.h"
-#include "tagger/factory/ovx_tagger_v2.h"
-#include "tagger/factory/ovx_tagger_v3.h"
-#include "tagger/factory/ovx_tagger_v4.h"
-#include "tagger/factory/ovx_tagger_v5.h"
-#include "tagger/factory/ovx_tagger_v5_video.h"
-#include "tagger/factory/ovx_tagger_v6.h"
-#include "tagger/factory/ovx_tagger_v6_frame.h"
-#include "tagger/factory/ovx_tagger_v7.h"
-#include "tagger/factory/ovx_tagger_v7_frame.h"
-#include "tagger/factory/ovx_tagger_v8.h"
-#include "tagger/factory/ovx_tagger_v8_frame.h"
-#include "tagger/factory/ovx_tagger_verifier.h"
+#include "tagger/versions/ovx_tagger_v2.h"
+#include "tagger/versions/ovx_tagger_v3.h"
+#include "tagger/versions/ovx_tagger_v4.h"
+#include "tagger/versions/ovx_tagger_v5.h"
+#include "tagger/versions/ovx_tagger_v5_video.h"
+#include "tagger/versions/ovx_tagger_v6.h"
+#include "tagger/versions/ovx_tagger_v6_frame.h"
+#include "tagger/versions/ovx_tagger_v7.h"
+#include "tagger/versions/ovx_tagger_v7_frame.h"
+#include "tagger/versions/ovx_tagger_v8.h"
+#include "tagger/versions/ovx_tagger_v8_frame.h"
+#include "tagger/versions/ovx_tagger_verifier.h"
 #include "utils/kav_log.h"
 
 namespace {
@@ -43,17 +45,11 @@ TaggerFactory_NX::TaggerFactory_NX() = default;
 TaggerFactory_NX::~TaggerFactory_NX() = default;
 
 ModuleRuntimeConfig TaggerFactory_NX::get_trax_config(std::shared_ptr<Config> config, std::string module_name) {
-  ModuleRuntimeConfig cfg;
   for (const Tagger_Module& m : config->getModules()) {
-    if (m.module_name == module_name) {
-      cfg.compute_unit = m.compute_unit;
-      cfg.execution_data_type = m.execution_data_type;
-      cfg.latency = m.latency;
-      cfg.model_path = m.model_path;
-      return cfg;
-    }
+    if (m.module_name == module_name) return m;
   }
-  return cfg;
+  // A module the configuration does not list runs on the defaults.
+  return Tagger_Module(std::move(module_name), trax::CPU, trax::FLOAT16);
 }
 
 std::string TaggerFactory_NX::get_model_path(std::string default_path, std::string, std::string module_path) {
@@ -146,6 +142,7 @@ std::shared_ptr<BaseTagger> TaggerFactory_NX::build(const std::shared_ptr<Config
                                                     const NNetCallback& all_modules,
                                                     const NNetCallback& single_module, bool reporting) {
   const iudl::Version version = config->getVersion();
+  const VersionProfile& profile = VersionProfile::of(version);
   const iudl::Mode mode = config->getMode();
   const std::string default_path = config->getModelFilePath();
 
@@ -165,50 +162,43 @@ std::shared_ptr<BaseTagger> TaggerFactory_NX::build(const std::shared_ptr<Config
   auto classifier = std::make_shared<Classifier>(path, kClassifier, std::vector<std::string>{"prob"},
                                                  cfg.compute_unit, cfg.execution_data_type, latency, all_modules);
 
-  std::vector<std::string> layers;
-  if (version == iudl::V8) {
-    layers = {"output"};
-  } else if (version == iudl::V6_ALT) {
-    layers = {"mbox_loc", "mbox_conf"};
-  } else {
-    layers = {"detection_out"};
-  }
   const ModuleRuntimeConfig dcfg = get_trax_config(config, kDetector);
   const std::string dpath = get_model_path(default_path, kDetector, dcfg.model_path);
   // The detector runs with the classifier module's latency hint.
-  auto detector = std::make_shared<ObjectDetector>(dpath, kDetector, layers, dcfg.compute_unit,
+  auto detector = std::make_shared<ObjectDetector>(dpath, kDetector, profile.detector_layers, dcfg.compute_unit,
                                                    dcfg.execution_data_type, latency, all_modules);
 
   // A version without a tagger has no taxonomy document either: building a store from the number
   // that stands in for a missing document would throw instead of answering "no tagger".
-  if (version < iudl::V2 || version > iudl::V8) return nullptr;
+  if (profile.tagger == VersionProfile::Tagger::None) return nullptr;
   if (!reporting && !(opened_synchronously(*classifier, kClassifier) && opened_synchronously(*detector, kDetector)))
     return nullptr;
 
   auto store = std::make_shared<DataHandler>(DataFactory::get_data(version, mode));
-  const bool frame = mode == iudl::OVX_FRAME;
-  if (version >= iudl::V6) {
+  const bool frame = mode == iudl::OVX_FRAME && profile.frame_tagger;
+  if (profile.logs_tagger_creation) {
     KAV_LOG("QK Debug: Creating Tagger  mode=[%d], version=[%d]", static_cast<int>(mode), static_cast<int>(version));
   }
-  switch (version) {
-    case iudl::V2:
+  switch (profile.tagger) {
+    case VersionProfile::Tagger::None:
+      break;
+    case VersionProfile::Tagger::V2:
       return std::make_shared<OvxTaggerV2>(classifier, detector, store);
-    case iudl::V3:
+    case VersionProfile::Tagger::V3:
       return std::make_shared<OvxTaggerV3>(classifier, detector, store);
-    case iudl::V4:
+    case VersionProfile::Tagger::V4:
       return std::make_shared<OvxTaggerV4>(classifier, detector, store);
-    case iudl::V5:
+    case VersionProfile::Tagger::V5:
       return std::make_shared<OvxTaggerV5>(classifier, detector, store);
-    case iudl::V5_VIDEO:
+    case VersionProfile::Tagger::V5Video:
       return std::make_shared<OvxTaggerV5Video>(classifier, detector, store);
-    case iudl::V6:
-    case iudl::V6_ALT:
+    case VersionProfile::Tagger::V6:
       if (frame) return std::make_shared<OvxTaggerV6Frame>(classifier, detector, store);
       return std::make_shared<OvxTaggerV6>(classifier, detector, store);
-    case iudl::V7:
+    case VersionProfile::Tagger::V7:
       if (frame) return std::make_shared<OvxTaggerV7Frame>(classifier, detector, store);
       return std::make_shared<OvxTaggerV7>(classifier, detector, store);
-    case iudl::V8:
+    case VersionProfile::Tagger::V8:
       if (frame) return std::make_shared<OvxTaggerV8Frame>(classifier, detector, store);
       return std::make_shared<OvxTaggerV8>(classifier, detector, store);
   }

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "tagger/factory/ModuleRuntimeConfig.h"
+#include "model_info/ModuleRuntimeConfig.h"
 
 class BaseTagger;
 class Config;

@@ -16,6 +16,7 @@
 
 #include "net/Classifier.h"
 #include "net/ObjectDetector.h"
+#include "support/random_frame.h"
 #include "support/temp_dir.h"
 #include "tagger/classifier/base_classifier.h"
 #include "tagger/classifier/base_classifier_with_textinvalid.h"
@@ -25,11 +26,7 @@ namespace {
 
 using Scores = std::vector<float>;
 
-cv::Mat make_frame(int cols, int rows) {
-  cv::Mat frame(rows, cols, CV_8UC3);
-  cv::randu(frame, 0, 256);
-  return frame;
-}
+using sd_test::make_frame;
 
 std::string floats_json(const Scores& v) {
   std::string out = "[";

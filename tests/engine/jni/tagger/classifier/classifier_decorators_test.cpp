@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "../base/tagger_fakes.h"
 #include "support/log_capture.h"
+#include "support/random_frame.h"
+#include "support/tagger_fakes.h"
 #include "tagger/classifier/decorator/classifier_decorator.h"
 #include "tagger/classifier/decorator/classifier_decorator_with_textinvalid.h"
 #include "tagger/classifier/decorator/classifier_with_center_crop.h"
@@ -25,11 +26,7 @@ namespace {
 
 using Scores = std::vector<float>;
 
-cv::Mat make_frame(int cols, int rows) {
-  cv::Mat frame(rows, cols, CV_8UC3);
-  cv::randu(frame, 0, 256);
-  return frame;
-}
+using sd_test::make_frame;
 
 bool same_pixels(const cv::Mat& a, const cv::Mat& b) {
   return a.size() == b.size() && a.type() == b.type() && (a.empty() || cv::norm(a, b, cv::NORM_INF) == 0.0);

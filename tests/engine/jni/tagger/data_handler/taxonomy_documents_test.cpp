@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "net/get_json_str_object_detector.h"
 #include "tagger/data_handler/data/data_factory.h"
 #include "taxonomy_expected.h"
 

@@ -17,27 +17,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "config.h"
+#include "model_info/config.h"
+#include "support/file_bytes.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "tagger/base_tagger.h"
 #include "tagger/data_handler/data/data_factory.h"
 #include "tagger/data_handler/data_handler.h"
 #include "tagger/detector/base_detector.h"
-#include "tagger/factory/ovx_tagger_v2.h"
-#include "tagger/factory/ovx_tagger_v3.h"
-#include "tagger/factory/ovx_tagger_v4.h"
-#include "tagger/factory/ovx_tagger_v5.h"
-#include "tagger/factory/ovx_tagger_v5_video.h"
-#include "tagger/factory/ovx_tagger_v6.h"
-#include "tagger/factory/ovx_tagger_v6_frame.h"
-#include "tagger/factory/ovx_tagger_v7.h"
-#include "tagger/factory/ovx_tagger_v7_frame.h"
-#include "tagger/factory/ovx_tagger_v8.h"
-#include "tagger/factory/ovx_tagger_v8_frame.h"
-#include "tagger/factory/ovx_tagger_verifier.h"
 #include "tagger/factory/tagger_factory.h"
-#include "tagger/factory/verified_top_crop_classes.h"
 #include "tagger/filterer/image_tag/BinaryTagFilterer.h"
 #include "tagger/filterer/image_tag/FGConstrainedImageTagFilterer.h"
 #include "tagger/filterer/roi/PersonTypeConstrainedROIFilterer.h"
@@ -46,6 +34,19 @@
 #include "tagger/filterer/roi/TypeConstrainedROIFilterer.h"
 #include "tagger/tag_mapper/DefaultMapper.h"
 #include "tagger/tag_mapper/UnsuppressedMapper.h"
+#include "tagger/versions/ovx_tagger_v2.h"
+#include "tagger/versions/ovx_tagger_v3.h"
+#include "tagger/versions/ovx_tagger_v4.h"
+#include "tagger/versions/ovx_tagger_v5.h"
+#include "tagger/versions/ovx_tagger_v5_video.h"
+#include "tagger/versions/ovx_tagger_v6.h"
+#include "tagger/versions/ovx_tagger_v6_frame.h"
+#include "tagger/versions/ovx_tagger_v7.h"
+#include "tagger/versions/ovx_tagger_v7_frame.h"
+#include "tagger/versions/ovx_tagger_v8.h"
+#include "tagger/versions/ovx_tagger_v8_frame.h"
+#include "tagger/versions/ovx_tagger_verifier.h"
+#include "tagger/versions/verified_top_crop_classes.h"
 
 namespace {
 
@@ -58,10 +59,7 @@ struct Peek : BaseTagger {
   static std::shared_ptr<IImageTagFilterer> image_filter(BaseTagger& t) { return t.*(&Peek::image_tag_filterer); }
 };
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using sd_test::read_file;
 
 // A model directory with one scripted model per module; each writes the open call it received.
 // faults: the "faults" object of a module's script ("" for none).

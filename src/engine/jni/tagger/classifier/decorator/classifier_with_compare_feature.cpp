@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "model_info/sys_utils.h"
 #include "utils/kav_log.h"
-#include "utils/sys_utils.h"
 
 namespace {
 

@@ -1,19 +1,10 @@
 #pragma once
 
-#include <memory>
-#include <opencv2/core.hpp>
-#include <vector>
-
 #include "tagger/classifier/decorator/classifier_decorator.h"
+#include "tagger/classifier/decorator/classifier_with_flip_over.h"
 
 // Classifies the frame and its mirror image and averages the two score vectors.
-class ClassifierWithFlip : public ClassifierDecorator {
+class ClassifierWithFlip : public ClassifierWithFlipOver<ClassifierDecorator> {
  public:
-  explicit ClassifierWithFlip(std::shared_ptr<IClassifier> wrapped_);
-  ~ClassifierWithFlip() override;
-
-  std::vector<float> classify(cv::Mat image) override;
-
-  // Left and right exchanged, as a new image.
-  cv::Mat get_image_flipped(cv::Mat image);
+  using ClassifierWithFlipOver::ClassifierWithFlipOver;
 };

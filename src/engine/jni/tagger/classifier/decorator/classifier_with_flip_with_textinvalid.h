@@ -1,18 +1,10 @@
 #pragma once
 
-#include <memory>
-#include <opencv2/core.hpp>
-#include <vector>
-
 #include "tagger/classifier/decorator/classifier_decorator_with_textinvalid.h"
+#include "tagger/classifier/decorator/classifier_with_flip_over.h"
 
 // ClassifierWithFlip over a text-invalid classifier.
-class ClassifierWithFlip_with_textinvalid : public ClassifierDecorator_with_textinvalid {
+class ClassifierWithFlip_with_textinvalid : public ClassifierWithFlipOver<ClassifierDecorator_with_textinvalid> {
  public:
-  explicit ClassifierWithFlip_with_textinvalid(std::shared_ptr<BaseClassifier_with_textinvalid> wrapped_);
-  ~ClassifierWithFlip_with_textinvalid() override;
-
-  std::vector<float> classify(cv::Mat image) override;
-
-  cv::Mat get_image_flipped(cv::Mat image);
+  using ClassifierWithFlipOver::ClassifierWithFlipOver;
 };

@@ -1,23 +1,18 @@
 #pragma once
 
 #include <memory>
-#include <opencv2/core.hpp>
+#include <utility>
 #include <vector>
 
 #include "tagger/classifier/decorator/classifier_decorator_with_textinvalid.h"
+#include "tagger/classifier/decorator/classifier_with_verified_top_crop_over.h"
 
 // ClassifierWithVerifiedTopCrop over a text-invalid classifier.
-class ClassifierWithVerifiedTopCrop_with_textinvalid : public ClassifierDecorator_with_textinvalid {
+class ClassifierWithVerifiedTopCrop_with_textinvalid
+    : public ClassifierWithVerifiedTopCropOver<ClassifierDecorator_with_textinvalid> {
  public:
   ClassifierWithVerifiedTopCrop_with_textinvalid(std::shared_ptr<BaseClassifier_with_textinvalid> wrapped_,
-                                                 std::vector<int> verified_classes_);
-  ~ClassifierWithVerifiedTopCrop_with_textinvalid() override;
-
-  std::vector<float> classify(cv::Mat image) override;
-
-  cv::Mat get_top_cropped(cv::Mat image);
-
- protected:
-  std::vector<int> verified_classes;
-  float crop_margins[4] = {0.1f, 0.0f, 0.1f, 0.35f};
+                                                 std::vector<int> verified_classes_)
+      : ClassifierWithVerifiedTopCropOver(std::move(wrapped_), std::move(verified_classes_),
+                                          "classifier_with_verified_top_crop_with_textinvalid") {}
 };

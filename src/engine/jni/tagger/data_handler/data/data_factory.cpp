@@ -1,27 +1,29 @@
 #include "tagger/data_handler/data/data_factory.h"
 
+#include <cstring>
+
+#include "model_info/VersionProfile.h"
 #include "utils/kav_log.h"
 
+namespace {
+
+struct Document {
+  const char* name;
+  nlohmann::json (*get)();
+};
+
+const Document kDocuments[] = {
+    {"v2", get_json_str_v2}, {"v3", get_json_str_v3}, {"v4", get_json_str_v4},
+    {"v5", get_json_str_v5}, {"v5_video", get_json_str_v5_video}, {"v6", get_json_str_v6},
+    {"v7", get_json_str_v7}, {"v8", get_json_str_v8},
+};
+
+}  // namespace
+
 nlohmann::json DataFactory::get_data(iudl::Version version) {
-  switch (static_cast<int>(version)) {
-    case iudl::V2:
-      return get_json_str_v2();
-    case iudl::V3:
-      return get_json_str_v3();
-    case iudl::V4:
-      return get_json_str_v4();
-    case iudl::V5:
-      return get_json_str_v5();
-    case iudl::V5_VIDEO:
-      return get_json_str_v5_video();
-    case iudl::V6:
-      return get_json_str_v6();
-    case iudl::V7:
-      return get_json_str_v7();
-    case iudl::V8:
-      return get_json_str_v8();
-    default:
-      break;
+  const char* name = VersionProfile::of(version).document;
+  for (const Document& d : kDocuments) {
+    if (name != nullptr && std::strcmp(d.name, name) == 0) return d.get();
   }
   KAV_LOG("No data found for version: %d", static_cast<int>(version));
   // A number, not null: a store built from it fails with the JSON library's type error.

@@ -26,5 +26,3 @@ nlohmann::json get_json_str_v6();
 nlohmann::json get_json_str_v7();
 nlohmann::json get_json_str_v8();
 nlohmann::json get_json_str_verifier();
-// The five output labels of the object detector.
-nlohmann::json get_json_str_object_detector();

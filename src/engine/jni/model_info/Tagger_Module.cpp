@@ -1,0 +1,63 @@
+#include "model_info/Tagger_Module.h"
+
+#include <map>
+#include <stdexcept>
+#include <utility>
+
+#include "model_info/config.h"
+#include "model_info/sys_utils.h"
+#include "utils/kav_log.h"
+
+Tagger_Module::Tagger_Module(std::string name, trax::ComputeUnit unit,
+                             trax::ExecutionDataType data_type)
+    : module_name(std::move(name)), compute_unit(unit), execution_data_type(data_type) {}
+
+Tagger_Module::Tagger_Module(std::string name, std::shared_ptr<Config> config)
+    : module_name(std::move(name)) {
+  std::map<std::string, std::string> props =
+      sys_utils::get_model_properties(config ? config->getModelInfo(module_name)
+                                             : sys_utils::read_model_info(module_name, ""));
+  const std::string& model_type = props["model_type"];
+  const std::string& precision = props["precision"];
+  KAV_LOG("QK Debug: setting COMPUTE UNIT to %s, %s", model_type.c_str(), precision.c_str());
+
+  if (model_type == "cpu") {
+    compute_unit = trax::CPU;
+  } else if (model_type == "gpu") {
+    compute_unit = trax::GPU;
+  } else if (model_type == "dsp") {
+    compute_unit = trax::DSP;
+  } else if (model_type == "npu") {
+    compute_unit = trax::NPU;
+  } else {
+    KAV_LOG("QK Debug: Couldn't identify the COMPUTE UNIT from .info file, so setting COMPUTE UNIT "
+            "to CPU");
+    compute_unit = trax::CPU;
+  }
+
+  if (precision == "float32") {
+    execution_data_type = trax::FLOAT32;
+  } else if (precision == "float16") {
+    execution_data_type = trax::FLOAT16;
+  } else if (precision == "qasymm16") {
+    execution_data_type = trax::QASYMM16;
+  } else if (precision == "qasymm8") {
+    execution_data_type = trax::QASYMM8;
+  } else {
+    KAV_LOG("QK Debug: Couldn't identify the EXECUTION DATA TYPE from .info file, so setting "
+            "EXECUTION DATA TYPE to FLOAT16");
+    execution_data_type = trax::FLOAT16;
+  }
+
+  model_path = props["model_path"];
+
+  try {
+    latency = std::stoi(props["latency"]);
+  } catch (const std::invalid_argument& e) {
+    KAV_LOG("QK Debug: unable to read latency .. invalid integer=%s", e.what());
+    latency = 0;
+  } catch (...) {
+    KAV_LOG("QK Debug: unknown exception while parsing latency to integer....invalid integer");
+    latency = 0;
+  }
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+#include <opencv2/core.hpp>
+#include <utility>
+#include <vector>
+
+#include "tagger/classifier/decorator/decorator_utils.h"
+
+// Classifies the frame and its mirror image and averages the two score vectors, over either
+// decorator base (ClassifierDecorator or ClassifierDecorator_with_textinvalid).
+template <class Decorator>
+class ClassifierWithFlipOver : public Decorator {
+ public:
+  explicit ClassifierWithFlipOver(std::shared_ptr<typename Decorator::Wrapped> wrapped_)
+      : Decorator(std::move(wrapped_)) {}
+
+  std::vector<float> classify(cv::Mat image) override {
+    std::vector<float> first = Decorator::classify(image);
+    cv::Mat mirrored = get_image_flipped(image);
+    std::vector<float> second = Decorator::classify(mirrored);
+    decorator_utils::average_into(first, second);
+    return first;
+  }
+
+  // Left and right exchanged, as a new image.
+  cv::Mat get_image_flipped(cv::Mat image) { return decorator_utils::flipped(image); }
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+
+class BaseTagger;
+class Classifier;
+class DataHandler;
+class ObjectDetector;
+class IClassifier;
+class IROIFilterer;
+class IROITagFilterer;
+
+// The setter sequences that several tagger versions share. Each version's constructor calls them in
+// its own order; the order of the setters is kept as each version wires them.
+
+// Versions 2 and 3: every component, person-verified regions, plain whole-frame classifier.
+void wire_person_verified(BaseTagger& tagger, std::shared_ptr<Classifier> classifier,
+                          std::shared_ptr<ObjectDetector> detector, std::shared_ptr<DataHandler> store);
+
+// Region branch: detector adapter, the given ROI filterer and ROI classifier, suppression mapper.
+void wire_roi_branch(BaseTagger& tagger, std::shared_ptr<ObjectDetector> detector,
+                     std::shared_ptr<IROIFilterer> roi_filterer, std::shared_ptr<IClassifier> roi_classifier,
+                     std::shared_ptr<DataHandler> store);
+
+// Scene branch tail: default mapper and the foreground-constrained filterer with thresholds on.
+void wire_scene_tail(BaseTagger& tagger, std::shared_ptr<DataHandler> store);
+
+// Versions 5 and 6: the whole frame classified together with its mirror image, each top-crop
+// verified, then the scene branch tail.
+void wire_flipped_verified_scene(BaseTagger& tagger, std::shared_ptr<Classifier> classifier,
+                                 std::shared_ptr<DataHandler> store);

@@ -1,0 +1,4 @@
+#pragma once
+
+#include "iudl/Public.h"
+#include "low/down.h"

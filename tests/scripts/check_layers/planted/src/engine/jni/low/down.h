@@ -1,0 +1,6 @@
+#pragma once
+
+#include <vector>
+
+#include "iudl/Public.h"
+#include "low/beside.h"
