@@ -121,6 +121,14 @@ Rectangle rotation_corrected_roi(Rectangle box, int width, int height, int orien
   }
 }
 
+Rectangle SceneDetector::SceneDetectorImpl::crop_box_in_frame(const Rectangle& box, const FaceInfo& faces) const {
+  int width = 0;
+  int height = 0;
+  frame_extent(faces, width, height);
+  return rotation_corrected_roi(Rectangle(box.left + crop_x, box.top + crop_y, box.right + crop_x, box.bottom + crop_y),
+                                width, height, faces.image_orientation);
+}
+
 SceneDetector::SceneDetectorImpl::SceneDetectorImpl()
     : tagger_factory_maker(default_tagger_factory_maker()) {
   const std::vector<int> v4 = concat({category_range(0, 11), {13, 14, 15}, category_range(18, 38)});
@@ -487,7 +495,10 @@ int SceneDetector::SceneDetectorImpl::execute(cv::Mat image, int orientation) {
   for (Entity& e : tags) {
     if (face_info->faces_valid && face_info->getSalientFaceId() >= 0 &&
         e.scene_category == SCENE_PERSON) {
-      if (!face_info->assertPersonBoxSize(e) && !face_info->assertPersonBoxOverlap(e)) {
+      // The faces are in the frame as handed in, the tagger's box in the upright crop.
+      Entity in_frame = e;
+      in_frame.box = crop_box_in_frame(e.box, *face_info);
+      if (!face_info->assertPersonBoxSize(e) && !face_info->assertPersonBoxOverlap(in_frame)) {
         e.scene_category = SCENE_NONE;
         e.display_string = "Others";
       }
@@ -613,15 +624,8 @@ std::vector<Entity> SceneDetector::SceneDetectorImpl::get_tags_from_face_info(
         KAV_LOG("QK Debug: Found Setting SCENE_FACEWITHTEXT in scene");
         return result;
       }
-      // The text box is in the upright crop the tagger saw, the faces in the frame as handed in:
-      // the text box is brought into the frame's coordinates as its record would be.
-      int width = 0;
-      int height = 0;
-      frame_extent(*faces, width, height);
-      const Rectangle text_in_frame =
-          rotation_corrected_roi(Rectangle(t.box.left + crop_x, t.box.top + crop_y, t.box.right + crop_x,
-                                           t.box.bottom + crop_y),
-                                 width, height, faces->image_orientation);
+      // The text box is in the upright crop the tagger saw, the faces in the frame as handed in.
+      const Rectangle text_in_frame = crop_box_in_frame(t.box, *faces);
       for (int i = 0; i < faces->n_faces; ++i) {
         if (ROIUtils::get_overlap_between_boxes(text_in_frame, faces->getFaceBounds(i)) > 0.8f) {
           text_box = t.box;

@@ -78,6 +78,9 @@ class SceneDetector::SceneDetectorImpl {
   bool is_initialized() const { return init_status.load(); }
 
  private:
+  // A box of the upright crop the tagger saw, in the coordinates of the frame as handed in (as the
+  // face information knows its size and orientation), as its record would carry it.
+  Rectangle crop_box_in_frame(const Rectangle& box, const FaceInfo& faces) const;
   // The end of model loading in the modes whose networks open in the background.
   void on_tagger_initialized(bool ok);
   // One initialization's report to the application: given once, and never before the tagger it

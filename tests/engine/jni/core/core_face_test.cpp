@@ -388,3 +388,40 @@ TEST_F(FaceTags, TextOverAFaceIsFoundInTheFrameCoordinates) {
     EXPECT_EQ(r[0].height, want.bottom - want.top);
   }
 }
+
+// The salient-face check asks whether a tagger Person box overlaps a face: the box is in the upright
+// crop, the faces are in the frame as handed in, so the box is compared in the frame's coordinates.
+// Each box is 290 x 730 px, between the overlap check's 10% and the size check's 11% of the frame,
+// so only the overlap decides.
+TEST_F(FaceTags, PersonBoxMeetsTheFacesInTheFrameCoordinates) {
+  const Box face{600, 400, 700, 500};
+  struct Row {
+    const char* what;
+    int orientation;
+    Rectangle in_frame;
+    const char* expected;
+  };
+  const Row rows[] = {
+      {"overlaps in the frame only", 0, Rectangle(400, 100, 690, 830), "Person"},
+      {"overlaps in the crop only", 0, Rectangle(800, 100, 1090, 830), "Others"},
+      {"overlaps in the frame only", 90, Rectangle(680, 300, 970, 1030), "Person"},
+      {"overlaps in the crop only", 90, Rectangle(300, 300, 590, 1030), "Others"},
+  };
+  const auto overlaps = [&face](const Rectangle& b) {
+    return face.left <= b.right && face.right >= b.left && face.bottom >= b.top && face.top <= b.bottom;
+  };
+  start(iudl::OVX_FRAME, iudl::V5);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.what) + " at " + std::to_string(row.orientation));
+    const Rectangle in_crop = crop_box_for(row.in_frame, row.orientation);
+    // The case is what its name says: the box meets the face in exactly one of the two coordinates.
+    ASSERT_NE(overlaps(row.in_frame), overlaps(in_crop));
+    faces({face});
+    tagger->answers[ROI_AND_SCENE] = {tag("Person", 0.9f, in_crop)};
+    ASSERT_EQ(run(kWideW, kWideH, row.orientation), 1);
+    const auto r = records();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_STREQ(r[0].display_string, row.expected);
+    EXPECT_EQ(r[0].scene_category, overlaps(row.in_frame) ? iudl::SCENE_PERSON : iudl::SCENE_NONE);
+  }
+}
