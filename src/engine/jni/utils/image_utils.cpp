@@ -62,22 +62,29 @@ void detach_if_shared(cv::Mat& buffer) {
 }
 
 cv::Mat get_bgr_mat_from_buffer(char* buffer, int width, int height, iudl::ImageFormat format) {
+  cv::Mat bgr;
+  return get_bgr_mat_from_buffer(buffer, width, height, format, bgr);
+}
+
+cv::Mat get_bgr_mat_from_buffer(char* buffer, int width, int height, iudl::ImageFormat format,
+                                cv::Mat& bgr) {
   if (!is_frame_acceptable(buffer, width, height, format)) {
     KAV_LOG("QK Debug: Frame refused: buffer %s, width %d, height %d, format %d",
             buffer == nullptr ? "null" : "set", width, height, static_cast<int>(format));
     return cv::Mat();
   }
   try {
-    cv::Mat bgr;
     switch (format) {
       case iudl::ImageFormat::NV21:
       case iudl::ImageFormat::NV12: {
+        detach_if_shared(bgr);
         const cv::Mat yuv(height + height / 2, width, CV_8UC1, buffer);
         cv::cvtColor(yuv, bgr,
                      format == iudl::ImageFormat::NV21 ? cv::COLOR_YUV2BGR_NV21 : cv::COLOR_YUV2BGR_NV12);
         return bgr;
       }
       case iudl::ImageFormat::RGBA: {
+        detach_if_shared(bgr);
         const cv::Mat rgba(height, width, CV_8UC4, buffer);
         cv::cvtColor(rgba, bgr, cv::COLOR_RGBA2BGR);
         return bgr;
@@ -115,9 +122,11 @@ cv::Mat rotate_image(cv::Mat image, int angle, cv::Mat& turned) {
   }
 }
 
-cv::Rect get_4_3_center_crop_rect(cv::Mat image) {
-  const int rows = image.rows;
-  const int cols = image.cols;
+cv::Rect get_4_3_center_crop_rect(cv::Mat image) { return get_4_3_center_crop_rect(image.size()); }
+
+cv::Rect get_4_3_center_crop_rect(cv::Size size) {
+  const int rows = size.height;
+  const int cols = size.width;
   const float four_thirds = 1.3333334f;
   const float ratio = static_cast<float>(std::max(rows, cols)) / static_cast<float>(std::min(rows, cols));
   if (ratio <= four_thirds) return cv::Rect(0, 0, cols, rows);

@@ -1,0 +1,245 @@
+#include "utils/upright_cropper.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#include <opencv2/imgproc.hpp>
+
+#include "utils/image_utils.h"
+#include "utils/kav_log.h"
+#include "utils/nv21_kernels.h"
+
+namespace {
+
+using kav_arm_neon::detail::Nv21RowPairFn;
+
+bool is_right_angle(int orientation) { return orientation == 90 || orientation == 180 || orientation == 270; }
+
+// The upright frame's size for a width x height camera frame.
+cv::Size upright_size(int width, int height, int orientation) {
+  return orientation == 90 || orientation == 270 ? cv::Size(height, width) : cv::Size(width, height);
+}
+
+// The camera-frame pixels that land in rect of the upright frame.
+cv::Rect source_region(const cv::Rect& rect, int width, int height, int orientation) {
+  switch (orientation) {
+    case 90:  // upright (i, j) is camera (height - 1 - j, i)
+      return cv::Rect(rect.y, height - rect.x - rect.width, rect.height, rect.width);
+    case 270:  // upright (i, j) is camera (j, width - 1 - i)
+      return cv::Rect(width - rect.y - rect.height, rect.x, rect.height, rect.width);
+    case 180:
+      return cv::Rect(width - rect.x - rect.width, height - rect.y - rect.height, rect.width, rect.height);
+    default:
+      return rect;
+  }
+}
+
+// Rows of 16 pixels (or fewer, down to 2) of the single-precision range converted by the fastest
+// path into a small buffer, for the ends of a span that do not start on an even column or do not
+// fill 16 columns.
+constexpr int kBlock = 16;
+
+// One NV21 frame as the span conversion reads it.
+struct Nv21View {
+  const unsigned char* luma;
+  const unsigned char* chroma;
+  std::ptrdiff_t width;
+  int single_end;  // columns below it take the single-precision formulas
+  Nv21RowPairFn single_rows;
+};
+
+// Converts the row pair (row, row + 1), row even, over the camera columns [c0, c1) into out0 and
+// out1, which hold column c0 at their first pixel. Each column keeps the formulas of its own
+// position in the camera row; the vector kernels need an even first column and whole blocks of 16,
+// so the odd or short ends go through scratch (at least 2 * 3 * max(16, width - single_end + 2)
+// bytes).
+void convert_span(const Nv21View& f, std::ptrdiff_t row, int c0, int c1, unsigned char* out0,
+                  unsigned char* out1, unsigned char* scratch, int scratch_pixels) {
+  const unsigned char* y0 = f.luma + row * f.width;
+  const unsigned char* y1 = y0 + f.width;
+  const unsigned char* vu = f.chroma + (row / 2) * f.width;
+  unsigned char* s0 = scratch;
+  unsigned char* s1 = scratch + 3 * static_cast<std::ptrdiff_t>(scratch_pixels);
+  auto put = [&](int from, int to, int origin) {
+    // Columns [from, to) from scratch, which holds column origin first.
+    const std::size_t n = 3 * static_cast<std::size_t>(to - from);
+    std::memcpy(out0 + 3 * static_cast<std::ptrdiff_t>(from - c0), s0 + 3 * static_cast<std::ptrdiff_t>(from - origin), n);
+    std::memcpy(out1 + 3 * static_cast<std::ptrdiff_t>(from - c0), s1 + 3 * static_cast<std::ptrdiff_t>(from - origin), n);
+  };
+
+  const int single_stop = std::min(c1, f.single_end);
+  int p = c0 & ~1;
+  while (p < single_stop) {
+    if (p >= c0 && p + kBlock <= single_stop) {
+      const int n = (single_stop - p) / kBlock * kBlock;
+      const std::ptrdiff_t o = 3 * static_cast<std::ptrdiff_t>(p - c0);
+      f.single_rows(y0 + p, y1 + p, vu + p, out0 + o, out1 + o, 0, n);
+      p += n;
+      continue;
+    }
+    // A block inside the single-precision range (which is whole blocks of 16 from column 0).
+    const int b = std::min(p, f.single_end - kBlock);
+    f.single_rows(y0 + b, y1 + b, vu + b, s0, s1, 0, kBlock);
+    const int stop = std::min(b + kBlock, single_stop);
+    put(std::max(p, c0), stop, b);
+    p = stop;
+  }
+  const int double_start = std::max(c0, f.single_end);
+  if (double_start < c1) {
+    const int b = double_start & ~1;
+    const int e = (c1 + 1) & ~1;
+    if (b == double_start && e == c1) {
+      const std::ptrdiff_t o = 3 * static_cast<std::ptrdiff_t>(b - c0);
+      kav_arm_neon::detail::nv21_double_rows(y0 + b, y1 + b, vu + b, out0 + o, out1 + o, 0, e - b);
+    } else {
+      kav_arm_neon::detail::nv21_double_rows(y0 + b, y1 + b, vu + b, s0, s1, 0, e - b);
+      put(double_start, c1, b);
+    }
+  }
+}
+
+// Tiles of the camera frame converted at a time for a quarter turn: small enough that the tile and
+// the destination rows it touches stay in the first-level cache.
+constexpr int kTileRows = 32;
+constexpr int kTileCols = 64;
+
+}  // namespace
+
+cv::Mat UprightCropper::crop(char* buffer, int width, int height, iudl::ImageFormat format, int orientation,
+                             cv::Rect& rect) {
+  rect = cv::Rect();
+  if (format != iudl::ImageFormat::NV21) {
+    const cv::Mat image = get_bgr_mat_from_buffer(buffer, width, height, format, frame_);
+    return crop(image, orientation, rect);
+  }
+  if (!is_frame_acceptable(buffer, width, height, format)) {
+    KAV_LOG("QK Debug: NV21 frame refused: buffer %s, width %d, height %d, output %d x %d",
+            buffer == nullptr ? "null" : "set", width, height, width, height);
+    return cv::Mat();
+  }
+  rect = get_4_3_center_crop_rect(upright_size(width, height, orientation));
+  try {
+    return crop_nv21(reinterpret_cast<const unsigned char*>(buffer), width, height, orientation, rect);
+  } catch (const cv::Exception& e) {
+    KAV_LOG("QK Debug: NV21 conversion failed: %s", e.what());
+    rect = cv::Rect();
+    return cv::Mat();
+  }
+}
+
+cv::Mat UprightCropper::crop(const cv::Mat& image, int orientation, cv::Rect& rect) {
+  rect = cv::Rect();
+  if (image.empty()) return cv::Mat();
+  rect = get_4_3_center_crop_rect(upright_size(image.cols, image.rows, orientation));
+  return crop_bgr(image, orientation, rect);
+}
+
+cv::Mat UprightCropper::crop_bgr(const cv::Mat& image, int orientation, const cv::Rect& rect) {
+  detach_if_shared(crop_);
+  const cv::Mat region = image(source_region(rect, image.cols, image.rows, orientation));
+  switch (orientation) {
+    case 90:
+      cv::rotate(region, crop_, cv::ROTATE_90_CLOCKWISE);
+      break;
+    case 180:
+      cv::rotate(region, crop_, cv::ROTATE_180);
+      break;
+    case 270:
+      cv::rotate(region, crop_, cv::ROTATE_90_COUNTERCLOCKWISE);
+      break;
+    default:
+      region.copyTo(crop_);
+  }
+  return make_even();
+}
+
+cv::Mat UprightCropper::crop_nv21(const unsigned char* nv21, int width, int height, int orientation,
+                                  const cv::Rect& rect) {
+  detach_if_shared(crop_);
+  crop_.create(rect.height, rect.width, CV_8UC3);
+  const cv::Rect src = source_region(rect, width, height, orientation);
+  const kav_arm_neon::detail::Nv21Path& path = kav_arm_neon::detail::nv21_fastest_path();
+  const int single_end = kav_arm_neon::detail::nv21_single_precision_end(width);
+  const Nv21View f{nv21, nv21 + static_cast<std::ptrdiff_t>(width) * height, width, single_end, path.single_rows};
+
+  const int scratch_pixels = std::max(kBlock, width - single_end + 2);
+  span_.resize(2 * 3 * static_cast<std::size_t>(scratch_pixels));
+  const int r0 = src.y;
+  const int r1 = src.y + src.height;
+  const int c0 = src.x;
+  const int c1 = src.x + src.width;
+  const std::size_t pixel_row = 3 * static_cast<std::size_t>(src.width);
+
+  if (!is_right_angle(orientation) || orientation == 180) {
+    // Row pairs converted into two rows of scratch (or straight into the crop when upright), then
+    // copied or mirrored into their crop rows.
+    tile_.resize(2 * pixel_row);
+    unsigned char* pair[2] = {tile_.data(), tile_.data() + pixel_row};
+    for (int row = r0 & ~1; row < r1; row += 2) {
+      const bool upright = orientation != 180;
+      unsigned char* out[2];
+      for (int k = 0; k < 2; ++k) {
+        const int r = row + k;
+        out[k] = upright && r >= r0 && r < r1 ? crop_.ptr(r - r0) : pair[k];
+      }
+      convert_span(f, row, c0, c1, out[0], out[1], span_.data(), scratch_pixels);
+      if (upright) {
+        continue;
+      }
+      for (int k = 0; k < 2; ++k) {
+        const int r = row + k;
+        if (r < r0 || r >= r1) continue;
+        // The mirrored row: camera column c lands at crop column c1 - 1 - c.
+        unsigned char* d = crop_.ptr(r1 - 1 - r);
+        const unsigned char* s = out[k] + pixel_row - 3;
+        for (int i = 0; i < src.width; ++i, d += 3, s -= 3) std::memcpy(d, s, 3);
+      }
+    }
+    return make_even();
+  }
+
+  // Quarter turns: a tile of camera pixels at a time, written transposed into the crop.
+  const std::size_t tile_row = 3 * static_cast<std::size_t>(kTileCols);
+  tile_.resize(kTileRows * tile_row);
+  const bool clockwise = orientation == 90;
+  for (int tr = r0 & ~1; tr < r1; tr += kTileRows) {
+    const int tr_end = std::min(tr + kTileRows, (r1 + 1) & ~1);
+    const int use_from = std::max(tr, r0);
+    const int use_to = std::min(tr_end, r1);
+    for (int tc = c0; tc < c1; tc += kTileCols) {
+      const int tc_end = std::min(tc + kTileCols, c1);
+      for (int row = tr; row < tr_end; row += 2) {
+        unsigned char* t0 = tile_.data() + static_cast<std::size_t>(row - tr) * tile_row;
+        convert_span(f, row, tc, tc_end, t0, t0 + tile_row, span_.data(), scratch_pixels);
+      }
+      // Camera column c is crop row c - c0 (clockwise) or c1 - 1 - c; camera row r is crop column
+      // r1 - 1 - r (clockwise) or r - r0. Each crop row is written forward.
+      for (int c = tc; c < tc_end; ++c) {
+        const unsigned char* column = tile_.data() + 3 * static_cast<std::size_t>(c - tc);
+        if (clockwise) {
+          unsigned char* d = crop_.ptr(c - c0) + 3 * static_cast<std::ptrdiff_t>(r1 - use_to);
+          for (int r = use_to - 1; r >= use_from; --r, d += 3) {
+            std::memcpy(d, column + static_cast<std::size_t>(r - tr) * tile_row, 3);
+          }
+        } else {
+          unsigned char* d = crop_.ptr(c1 - 1 - c) + 3 * static_cast<std::ptrdiff_t>(use_from - r0);
+          for (int r = use_from; r < use_to; ++r, d += 3) {
+            std::memcpy(d, column + static_cast<std::size_t>(r - tr) * tile_row, 3);
+          }
+        }
+      }
+    }
+  }
+  return make_even();
+}
+
+cv::Mat UprightCropper::make_even() {
+  if (crop_.cols % 2 == 0 && crop_.rows % 2 == 0) return crop_;
+  const cv::Size even(crop_.cols - crop_.cols % 2, crop_.rows - crop_.rows % 2);
+  // A one-pixel side has no even size to shrink to.
+  if (even.width <= 0 || even.height <= 0) return cv::Mat();
+  detach_if_shared(even_);
+  cv::resize(crop_, even_, even, 0, 0, cv::INTER_LINEAR);
+  return even_;
+}
