@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include <opencv2/core.hpp>
 
@@ -42,8 +43,13 @@ cv::Rect get_4_3_center_crop_rect(cv::Mat image);
 // The same for an image of that size, which need not exist yet.
 cv::Rect get_4_3_center_crop_rect(cv::Size size);
 
-// True when more than 98 % of the gray pixels are at most 20 and the mean gray value is below 20.
+// True when more than 98 % of the gray pixels are at most 20 and the mean gray value is below 20,
+// gray as OpenCV's BGR to gray conversion computes it. Stops reading as soon as the answer is
+// certain.
 bool is_image_dark(cv::Mat image);
+
+// The gray value OpenCV's BGR to gray conversion gives an 8-bit pixel.
+std::uint32_t gray_of_bgr(unsigned char b, unsigned char g, unsigned char r);
 
 // Orders the corners and pulls them inside a width x height image (a zero coordinate stays 0).
 void validateBounds(Rectangle& box, int width, int height);
