@@ -9,6 +9,7 @@
 #include <iostream>
 #include <utility>
 
+#include "net/NetworkFrame.h"
 #include "tagger/factory/tagger_factory.h"
 #include "tagger/utils/ROIUtils.h"
 #include "types/get_scene_info_from_tag.h"
@@ -372,6 +373,8 @@ int SceneDetector::SceneDetectorImpl::execute_frame(int frame_width, int frame_h
 
   KAV_LOG("QK Debug: Execute called.");
   std::lock_guard<std::mutex> lock(result_mutex);
+  // A network asked again for an input it already answered in this frame answers from memory.
+  const NetworkFrame network_frame;
   const Mode mode = config->getMode();
   const Version version = config->getVersion();
 
