@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include <opencv2/imgproc.hpp>
@@ -99,6 +100,18 @@ void convert_span(const Nv21View& f, std::ptrdiff_t row, int c0, int c1, unsigne
   }
 }
 
+// Copies n 3-byte pixels, read step bytes apart from s, to consecutive pixels from d. Each but the
+// last is moved as 4 bytes (one byte past the pixel is read, and written before the next pixel
+// overwrites it), which halves the moves per pixel.
+void copy_pixels(const unsigned char* s, std::ptrdiff_t step, unsigned char* d, int n) {
+  for (int i = 0; i + 1 < n; ++i, s += step, d += 3) {
+    std::uint32_t v;
+    std::memcpy(&v, s, 4);
+    std::memcpy(d, &v, 4);
+  }
+  if (n > 0) std::memcpy(d, s, 3);
+}
+
 // Tiles of the camera frame converted at a time for a quarter turn: small enough that the tile and
 // the destination rows it touches stay in the first-level cache.
 constexpr int kTileRows = 32;
@@ -174,7 +187,7 @@ cv::Mat UprightCropper::crop_nv21(const unsigned char* nv21, int width, int heig
   if (!is_right_angle(orientation) || orientation == 180) {
     // Row pairs converted into two rows of scratch (or straight into the crop when upright), then
     // copied or mirrored into their crop rows.
-    tile_.resize(2 * pixel_row);
+    tile_.resize(2 * pixel_row + 1);  // copy_pixels reads a byte past the last pixel
     unsigned char* pair[2] = {tile_.data(), tile_.data() + pixel_row};
     for (int row = r0 & ~1; row < r1; row += 2) {
       const bool upright = orientation != 180;
@@ -191,42 +204,44 @@ cv::Mat UprightCropper::crop_nv21(const unsigned char* nv21, int width, int heig
         const int r = row + k;
         if (r < r0 || r >= r1) continue;
         // The mirrored row: camera column c lands at crop column c1 - 1 - c.
-        unsigned char* d = crop_.ptr(r1 - 1 - r);
-        const unsigned char* s = out[k] + pixel_row - 3;
-        for (int i = 0; i < src.width; ++i, d += 3, s -= 3) std::memcpy(d, s, 3);
+        copy_pixels(out[k] + pixel_row - 3, -3, crop_.ptr(r1 - 1 - r), src.width);
       }
     }
     return make_even();
   }
 
-  // Quarter turns: a tile of camera pixels at a time, written transposed into the crop.
+  // Quarter turns: a tile of camera pixels at a time, written transposed into the crop. The tiles
+  // go in the crop's address order: crop rows from camera columns, crop columns from camera rows
+  // (bottom up for a clockwise turn).
   const std::size_t tile_row = 3 * static_cast<std::size_t>(kTileCols);
-  tile_.resize(kTileRows * tile_row);
+  tile_.resize(kTileRows * tile_row + 1);  // copy_pixels reads a byte past the last pixel
   const bool clockwise = orientation == 90;
-  for (int tr = r0 & ~1; tr < r1; tr += kTileRows) {
-    const int tr_end = std::min(tr + kTileRows, (r1 + 1) & ~1);
-    const int use_from = std::max(tr, r0);
-    const int use_to = std::min(tr_end, r1);
-    for (int tc = c0; tc < c1; tc += kTileCols) {
-      const int tc_end = std::min(tc + kTileCols, c1);
+  const int first_pair = r0 & ~1;
+  const int tile_count = (r1 - first_pair + kTileRows - 1) / kTileRows;
+  const int column_tiles = (c1 - c0 + kTileCols - 1) / kTileCols;
+  for (int ct = 0; ct < column_tiles; ++ct) {
+    const int tc = clockwise ? c0 + ct * kTileCols : std::max(c0, c1 - (ct + 1) * kTileCols);
+    const int tc_end = clockwise ? std::min(tc + kTileCols, c1) : c1 - ct * kTileCols;
+    for (int t = 0; t < tile_count; ++t) {
+      const int tr = first_pair + (clockwise ? tile_count - 1 - t : t) * kTileRows;
+      const int tr_end = std::min(tr + kTileRows, (r1 + 1) & ~1);
+      const int use_from = std::max(tr, r0);
+      const int use_to = std::min(tr_end, r1);
       for (int row = tr; row < tr_end; row += 2) {
         unsigned char* t0 = tile_.data() + static_cast<std::size_t>(row - tr) * tile_row;
         convert_span(f, row, tc, tc_end, t0, t0 + tile_row, span_.data(), scratch_pixels);
       }
       // Camera column c is crop row c - c0 (clockwise) or c1 - 1 - c; camera row r is crop column
-      // r1 - 1 - r (clockwise) or r - r0. Each crop row is written forward.
+      // r1 - 1 - r (clockwise) or r - r0.
+      const std::ptrdiff_t down = static_cast<std::ptrdiff_t>(tile_row);
       for (int c = tc; c < tc_end; ++c) {
         const unsigned char* column = tile_.data() + 3 * static_cast<std::size_t>(c - tc);
         if (clockwise) {
-          unsigned char* d = crop_.ptr(c - c0) + 3 * static_cast<std::ptrdiff_t>(r1 - use_to);
-          for (int r = use_to - 1; r >= use_from; --r, d += 3) {
-            std::memcpy(d, column + static_cast<std::size_t>(r - tr) * tile_row, 3);
-          }
+          copy_pixels(column + static_cast<std::size_t>(use_to - 1 - tr) * tile_row, -down,
+                      crop_.ptr(c - c0) + 3 * static_cast<std::ptrdiff_t>(r1 - use_to), use_to - use_from);
         } else {
-          unsigned char* d = crop_.ptr(c1 - 1 - c) + 3 * static_cast<std::ptrdiff_t>(use_from - r0);
-          for (int r = use_from; r < use_to; ++r, d += 3) {
-            std::memcpy(d, column + static_cast<std::size_t>(r - tr) * tile_row, 3);
-          }
+          copy_pixels(column + static_cast<std::size_t>(use_from - tr) * tile_row, down,
+                      crop_.ptr(c1 - 1 - c) + 3 * static_cast<std::ptrdiff_t>(use_from - r0), use_to - use_from);
         }
       }
     }

@@ -17,4 +17,4 @@ std::vector<float> ClassifierWithFlip::classify(cv::Mat image) {
   return first;
 }
 
-cv::Mat ClassifierWithFlip::get_image_flipped(cv::Mat image) { return decorator_utils::flipped(image); }
+cv::Mat ClassifierWithFlip::get_image_flipped(cv::Mat image) { return decorator_utils::flipped(image, mirror); }

@@ -14,6 +14,10 @@ class ClassifierWithFlip : public ClassifierDecorator {
 
   std::vector<float> classify(cv::Mat image) override;
 
-  // Left and right exchanged, as a new image.
+  // Left and right exchanged, as a new image (not sharing the frame's pixels).
   cv::Mat get_image_flipped(cv::Mat image);
+
+ private:
+  // The last mirror image's pixels, reused for the next frame once nothing holds on to them.
+  cv::Mat mirror;
 };

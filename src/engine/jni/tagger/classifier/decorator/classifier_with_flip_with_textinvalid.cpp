@@ -19,5 +19,5 @@ std::vector<float> ClassifierWithFlip_with_textinvalid::classify(cv::Mat image) 
 }
 
 cv::Mat ClassifierWithFlip_with_textinvalid::get_image_flipped(cv::Mat image) {
-  return decorator_utils::flipped(image);
+  return decorator_utils::flipped(image, mirror);
 }

@@ -15,4 +15,8 @@ class ClassifierWithFlip_with_textinvalid : public ClassifierDecorator_with_text
   std::vector<float> classify(cv::Mat image) override;
 
   cv::Mat get_image_flipped(cv::Mat image);
+
+ private:
+  // The last mirror image's pixels, reused for the next frame once nothing holds on to them.
+  cv::Mat mirror;
 };
