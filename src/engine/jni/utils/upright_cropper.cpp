@@ -7,6 +7,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "utils/bgr_mirror.h"
 #include "utils/image_utils.h"
 #include "utils/kav_log.h"
 #include "utils/nv21_kernels.h"
@@ -187,7 +188,7 @@ cv::Mat UprightCropper::crop_nv21(const unsigned char* nv21, int width, int heig
   if (!is_right_angle(orientation) || orientation == 180) {
     // Row pairs converted into two rows of scratch (or straight into the crop when upright), then
     // copied or mirrored into their crop rows.
-    tile_.resize(2 * pixel_row + 1);  // copy_pixels reads a byte past the last pixel
+    tile_.resize(2 * pixel_row);
     unsigned char* pair[2] = {tile_.data(), tile_.data() + pixel_row};
     for (int row = r0 & ~1; row < r1; row += 2) {
       const bool upright = orientation != 180;
@@ -204,7 +205,7 @@ cv::Mat UprightCropper::crop_nv21(const unsigned char* nv21, int width, int heig
         const int r = row + k;
         if (r < r0 || r >= r1) continue;
         // The mirrored row: camera column c lands at crop column c1 - 1 - c.
-        copy_pixels(out[k] + pixel_row - 3, -3, crop_.ptr(r1 - 1 - r), src.width);
+        mirror_bgr_pixels(out[k], crop_.ptr(r1 - 1 - r), src.width);
       }
     }
     return make_even();

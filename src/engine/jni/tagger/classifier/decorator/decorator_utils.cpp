@@ -4,6 +4,7 @@
 #include <opencv2/core.hpp>
 
 #include "tagger/utils/image_transformer.h"
+#include "utils/bgr_mirror.h"
 #include "utils/image_utils.h"
 #include "utils/kav_log.h"
 
@@ -37,7 +38,7 @@ cv::Mat flipped(const cv::Mat& image) {
 cv::Mat flipped(const cv::Mat& image, cv::Mat& into) {
   if (image.empty()) return cv::Mat();
   detach_if_shared(into);
-  cv::flip(image, into, 1);
+  mirror_bgr(image, into);
   return into;
 }
 
