@@ -7,6 +7,10 @@
 
 #include <opencv2/imgproc.hpp>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "utils/bgr_mirror.h"
 #include "utils/image_utils.h"
 #include "utils/kav_log.h"
@@ -113,9 +117,68 @@ void copy_pixels(const unsigned char* s, std::ptrdiff_t step, unsigned char* d, 
   if (n > 0) std::memcpy(d, s, 3);
 }
 
+// Transposes 8 x 8 pixels: source row j (8 pixels from src + j * src_step) becomes the pixel column
+// j of the 8 destination rows dst + k * dst_step; 8 bytes past each source row are read.
+using TransposeBlockFn = void (*)(const unsigned char* src, std::ptrdiff_t src_step, unsigned char* dst,
+                                  std::ptrdiff_t dst_step);
+
+#if defined(__x86_64__) || defined(__i386__)
+#define KAV_TARGET_AVX2 __attribute__((target("avx2")))
+
+// 24 bytes as a 16-byte and an 8-byte store (masked stores are slow on some processors).
+KAV_TARGET_AVX2 inline void store24(unsigned char* d, __m256i v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(v));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 16), _mm256_extracti128_si256(v, 1));
+}
+
+// The pixels as 32-bit words (three bytes and a spare), transposed by the usual unpack ladder, and
+// packed back to three bytes a pixel.
+KAV_TARGET_AVX2 void transpose_block8_avx2(const unsigned char* src, std::ptrdiff_t src_step, unsigned char* dst,
+                                           std::ptrdiff_t dst_step) {
+  // Pixels 0-3 from bytes 0-11 in the low lane, 4-7 from bytes 12-23 in the high lane.
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6);
+  const __m256i widen = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4, 5,
+                                         -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m256i narrow = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6,
+                                          8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
+  __m256i r[8];
+  for (int j = 0; j < 8; ++j) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + j * src_step));
+    r[j] = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(bytes, lanes), widen);
+  }
+  __m256i t[8];
+  for (int j = 0; j < 8; j += 2) {
+    t[j] = _mm256_unpacklo_epi32(r[j], r[j + 1]);
+    t[j + 1] = _mm256_unpackhi_epi32(r[j], r[j + 1]);
+  }
+  __m256i u[8];
+  for (int j = 0; j < 8; j += 4) {
+    u[j] = _mm256_unpacklo_epi64(t[j], t[j + 2]);
+    u[j + 1] = _mm256_unpackhi_epi64(t[j], t[j + 2]);
+    u[j + 2] = _mm256_unpacklo_epi64(t[j + 1], t[j + 3]);
+    u[j + 3] = _mm256_unpackhi_epi64(t[j + 1], t[j + 3]);
+  }
+  for (int k = 0; k < 4; ++k) {
+    const __m256i low = _mm256_permute2x128_si256(u[k], u[k + 4], 0x20);
+    const __m256i high = _mm256_permute2x128_si256(u[k], u[k + 4], 0x31);
+    store24(dst + k * dst_step, _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(low, narrow), join));
+    store24(dst + (k + 4) * dst_step, _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(high, narrow), join));
+  }
+}
+#endif
+
+TransposeBlockFn fastest_transpose_block8() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) return transpose_block8_avx2;
+#endif
+  return nullptr;
+}
+
 // Tiles of the camera frame converted at a time for a quarter turn: small enough that the tile and
 // the destination rows it touches stay in the first-level cache.
-constexpr int kTileRows = 32;
+constexpr int kTileRows = 64;
 constexpr int kTileCols = 64;
 
 }  // namespace
@@ -215,7 +278,9 @@ cv::Mat UprightCropper::crop_nv21(const unsigned char* nv21, int width, int heig
   // go in the crop's address order: crop rows from camera columns, crop columns from camera rows
   // (bottom up for a clockwise turn).
   const std::size_t tile_row = 3 * static_cast<std::size_t>(kTileCols);
-  tile_.resize(kTileRows * tile_row + 1);  // copy_pixels reads a byte past the last pixel
+  // copy_pixels reads a byte past the last pixel, the block transpose 8.
+  tile_.resize(kTileRows * tile_row + 8);
+  const TransposeBlockFn transpose_block8 = fastest_transpose_block8();
   const bool clockwise = orientation == 90;
   const int first_pair = r0 & ~1;
   const int tile_count = (r1 - first_pair + kTileRows - 1) / kTileRows;
@@ -233,18 +298,40 @@ cv::Mat UprightCropper::crop_nv21(const unsigned char* nv21, int width, int heig
         convert_span(f, row, tc, tc_end, t0, t0 + tile_row, span_.data(), scratch_pixels);
       }
       // Camera column c is crop row c - c0 (clockwise) or c1 - 1 - c; camera row r is crop column
-      // r1 - 1 - r (clockwise) or r - r0.
+      // r1 - 1 - r (clockwise) or r - r0. Blocks of 8 x 8 pixels go through vector registers where
+      // the processor has them; the rest one pixel at a time.
       const std::ptrdiff_t down = static_cast<std::ptrdiff_t>(tile_row);
-      for (int c = tc; c < tc_end; ++c) {
-        const unsigned char* column = tile_.data() + 3 * static_cast<std::size_t>(c - tc);
-        if (clockwise) {
-          copy_pixels(column + static_cast<std::size_t>(use_to - 1 - tr) * tile_row, -down,
-                      crop_.ptr(c - c0) + 3 * static_cast<std::ptrdiff_t>(r1 - use_to), use_to - use_from);
-        } else {
-          copy_pixels(column + static_cast<std::size_t>(use_from - tr) * tile_row, down,
-                      crop_.ptr(c1 - 1 - c) + 3 * static_cast<std::ptrdiff_t>(use_from - r0), use_to - use_from);
+      int rows_done = use_from;
+      int columns_done = tc;
+      if (transpose_block8 != nullptr) {
+        rows_done = use_from + (use_to - use_from) / 8 * 8;
+        columns_done = tc + (tc_end - tc) / 8 * 8;
+        for (int c = tc; c < columns_done; c += 8) {
+          for (int r = use_from; r < rows_done; r += 8) {
+            const unsigned char* block = tile_.data() + static_cast<std::size_t>(r - tr) * tile_row +
+                                         3 * static_cast<std::size_t>(c - tc);
+            if (clockwise) {
+              transpose_block8(block + 7 * down, -down, crop_.ptr(c - c0) + 3 * static_cast<std::ptrdiff_t>(r1 - 8 - r),
+                               static_cast<std::ptrdiff_t>(crop_.step));
+            } else {
+              transpose_block8(block, down, crop_.ptr(c1 - 1 - c) + 3 * static_cast<std::ptrdiff_t>(r - r0),
+                               -static_cast<std::ptrdiff_t>(crop_.step));
+            }
+          }
         }
       }
+      auto rest = [&](int c, int from, int to) {
+        const unsigned char* column = tile_.data() + 3 * static_cast<std::size_t>(c - tc);
+        if (clockwise) {
+          copy_pixels(column + static_cast<std::size_t>(to - 1 - tr) * tile_row, -down,
+                      crop_.ptr(c - c0) + 3 * static_cast<std::ptrdiff_t>(r1 - to), to - from);
+        } else {
+          copy_pixels(column + static_cast<std::size_t>(from - tr) * tile_row, down,
+                      crop_.ptr(c1 - 1 - c) + 3 * static_cast<std::ptrdiff_t>(from - r0), to - from);
+        }
+      };
+      for (int c = tc; c < columns_done; ++c) rest(c, rows_done, use_to);
+      for (int c = columns_done; c < tc_end; ++c) rest(c, use_from, use_to);
     }
   }
   return make_even();
