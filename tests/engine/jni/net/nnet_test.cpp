@@ -355,21 +355,18 @@ TEST_F(NNetTest, IdenticalInputsInAFrameAreAnsweredWithoutTheRuntime) {
     sd_test::LogCapture log;
     EXPECT_EQ(pass(frame), 0.0f);     // the first run's answer, as it was delivered
     EXPECT_EQ(pass(mirrored), 1.0f);
-    EXPECT_EQ(log.texts(), (std::vector<std::string>{
+    // Each reused pass logs what a run logs, with the reuse line in place of the timing line.
+    const std::vector<std::string> reused_pass = {
         "QK Debug: NNet forward pass called",
         "RX Debug: cropResizeCvtColorBGR w:8, h:6, l:0, t:0, r:7, b:5, tw:4, th:3",
         "QK Debug: cropResizeCvtColorBGR called",
         "QK Debug: cropResizeCvtColorBGR completed",
         "QK Debug: engine-compute: Execute skipped for module ovx_classifier: this frame already ran it on the same input",
         "QK Debug: NNet get layer output called for prob",
-        "QK Debug: NNet get layer output completed for prob",
-        "QK Debug: NNet forward pass called",
-        "RX Debug: cropResizeCvtColorBGR w:8, h:6, l:0, t:0, r:7, b:5, tw:4, th:3",
-        "QK Debug: cropResizeCvtColorBGR called",
-        "QK Debug: cropResizeCvtColorBGR completed",
-        "QK Debug: engine-compute: Execute skipped for module ovx_classifier: this frame already ran it on the same input",
-        "QK Debug: NNet get layer output called for prob",
-        "QK Debug: NNet get layer output completed for prob"}));
+        "QK Debug: NNet get layer output completed for prob"};
+    std::vector<std::string> two_passes = reused_pass;
+    two_passes.insert(two_passes.end(), reused_pass.begin(), reused_pass.end());
+    EXPECT_EQ(log.texts(), two_passes);
   }
   const std::string runtime_line = "QK Debug: engine-compute: Execute time taken: ";
   {
