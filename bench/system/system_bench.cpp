@@ -1,13 +1,23 @@
-// A whole frame of a 1920 x 1080 NV21 camera buffer through the detector in the standard mode, with
-// networks that cost nothing (scripted models answering fixed outputs), for tagger versions 5, 8
-// and 10;
-// and the frame's parts on their own: the conversion, the upright 4:3 crop, the tagger, and the rest
-// (post-rules and result records) as what is left of a frame after the first three.
+// A whole frame of a camera buffer through the detector in the standard mode, with networks that
+// cost nothing (scripted models answering fixed outputs), for tagger versions 5, 8 and 10, NV21 and
+// NV12, orientations 0, 90 and 270, at 640 x 480, 1920 x 1080 and 4000 x 3000; and the frame's parts
+// on their own: the conversion, the upright 4:3 crop, the darkness test, the tagger.
+//
+// Every row also reports, as "x_libyuv", its time as a multiple of libyuv's NV21ToRGB24 of a frame
+// of the same size, measured just before the row (median of 15 runs), so that one run shows the
+// ratios; and "minflt" (minor page faults per iteration after a warm-up frame), which tells whether
+// a frame still allocates and releases frame-sized buffers. Run pinned to one core, e.g.
+//   taskset -c 9 system_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 #include <android/log.h>
+#include <sys/resource.h>
+#include <time.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <map>
+#include <utility>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,10 +40,15 @@
 #include "utils/image_utils.h"
 #include "utils/nv21_converter.h"
 
+#if defined(SD_BENCH_WITH_LIBYUV)
+#include <libyuv.h>
+#endif
+
 namespace {
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
+const int kSizes[][2] = {{640, 480}, {1920, 1080}, {4000, 3000}};
 
 // The engine logs every step; on the phone the lines go to the system log, here they are dropped
 // (their formatting is still paid for).
@@ -76,20 +91,69 @@ std::string install_models(const std::string& version_id, iudl::Version version)
   return root.string() + "/";
 }
 
-std::vector<char> camera_frame() {
-  cv::Mat bgr(kHeight, kWidth, CV_8UC3);
+// A camera buffer of random colours (the same every run), in the NV21 or NV12 layout.
+std::vector<char> camera_frame(int width, int height, iudl::ImageFormat format) {
+  cv::Mat bgr(height, width, CV_8UC3);
+  cv::setRNGSeed(14);
   cv::randu(bgr, cv::Scalar(40, 40, 40), cv::Scalar(220, 220, 220));
   cv::Mat i420;
   cv::cvtColor(bgr, i420, cv::COLOR_BGR2YUV_I420);
-  std::vector<char> nv21(static_cast<std::size_t>(kWidth) * kHeight * 3 / 2);
-  std::memcpy(nv21.data(), i420.data, static_cast<std::size_t>(kWidth) * kHeight);
-  const uchar* u = i420.data + kWidth * kHeight;
-  const uchar* v = u + (kWidth / 2) * (kHeight / 2);
-  for (int i = 0; i < (kWidth / 2) * (kHeight / 2); ++i) {
-    nv21[static_cast<std::size_t>(kWidth) * kHeight + 2 * i] = static_cast<char>(v[i]);
-    nv21[static_cast<std::size_t>(kWidth) * kHeight + 2 * i + 1] = static_cast<char>(u[i]);
+  const std::size_t luma = static_cast<std::size_t>(width) * height;
+  std::vector<char> out(luma * 3 / 2);
+  std::memcpy(out.data(), i420.data, luma);
+  const uchar* u = i420.data + luma;
+  const uchar* v = u + luma / 4;
+  const bool vu = format == iudl::NV21;
+  for (std::size_t i = 0; i < luma / 4; ++i) {
+    out[luma + 2 * i] = static_cast<char>(vu ? v[i] : u[i]);
+    out[luma + 2 * i + 1] = static_cast<char>(vu ? u[i] : v[i]);
   }
-  return nv21;
+  return out;
+}
+
+// One buffer per size and layout, made once.
+const std::vector<char>& frame_of(int width, int height, iudl::ImageFormat format) {
+  static std::map<std::pair<long, int>, std::vector<char>> frames;
+  auto key = std::make_pair(static_cast<long>(width) * 100000 + height, static_cast<int>(format));
+  auto it = frames.find(key);
+  if (it == frames.end()) it = frames.emplace(key, camera_frame(width, height, format)).first;
+  return it->second;
+}
+
+double process_seconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+long minor_faults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+// libyuv's NV21ToRGB24 of a frame of this size into a kept buffer: the median CPU time of 15 runs.
+double reference_seconds(int width, int height) {
+#if defined(SD_BENCH_WITH_LIBYUV)
+  const std::vector<char>& frame = frame_of(width, height, iudl::NV21);
+  static std::vector<uint8_t> out;
+  out.resize(static_cast<std::size_t>(width) * height * 3);
+  const auto* y = reinterpret_cast<const uint8_t*>(frame.data());
+  const uint8_t* vu = y + static_cast<std::size_t>(width) * height;
+  std::vector<double> runs;
+  for (int i = 0; i < 16; ++i) {
+    const double start = process_seconds();
+    libyuv::NV21ToRGB24(y, width, vu, width, out.data(), width * 3, width, height);
+    benchmark::DoNotOptimize(out.data());
+    if (i > 0) runs.push_back(process_seconds() - start);  // the first one warms the buffer
+  }
+  std::sort(runs.begin(), runs.end());
+  return runs[runs.size() / 2];
+#else
+  (void)width;
+  (void)height;
+  return 0.0;
+#endif
 }
 
 std::atomic<int> g_reported{0};
@@ -98,7 +162,6 @@ void on_ready(bool, int) { ++g_reported; }
 // One initialized detector per version, kept for the whole run.
 struct Fixture {
   std::unique_ptr<iudl::SceneDetector> detector;
-  std::vector<char> frame = camera_frame();
   std::string models;
 
   Fixture(const std::string& version_id, iudl::Version version) : models(install_models(version_id, version)) {
@@ -124,104 +187,184 @@ Fixture& fixture(int version) {
   return v8;
 }
 
-// The whole frame as the application calls it.
+// Measures the row's reference before the loop and reports the ratio and the page faults after it.
+class Report {
+ public:
+  Report(int width, int height) : reference_(reference_seconds(width, height)), faults_(minor_faults()) {}
+  void finish(benchmark::State& state) const {
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["minflt"] = static_cast<double>(minor_faults() - faults_) / iterations;
+    // A rate is divided by the row's CPU time; inverted, it is that time over iterations x reference.
+    if (reference_ > 0.0) {
+      state.counters["x_libyuv"] =
+          benchmark::Counter(iterations * reference_, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    }
+  }
+
+ private:
+  double reference_;
+  long faults_;
+};
+
+// The whole frame as the application calls it: version, orientation, layout (0 NV21, 3 NV12; the
+// iudl::ImageFormat values) and size.
 void BM_Execute(benchmark::State& state) {
   Fixture& f = fixture(static_cast<int>(state.range(0)));
   const int orientation = static_cast<int>(state.range(1));
+  const auto format = static_cast<iudl::ImageFormat>(state.range(2));
+  const int width = static_cast<int>(state.range(3));
+  const int height = static_cast<int>(state.range(4));
+  std::vector<char> frame = frame_of(width, height, format);
+  // The first frame of a size may allocate its buffers; the loop measures the frames after it.
+  if (f.detector->execute(frame.data(), width, height, orientation, format) != 1) {
+    state.SkipWithError("frame not tagged");
+    return;
+  }
+  const Report report(width, height);
   for (auto _ : state) {
-    const int ok = f.detector->execute(f.frame.data(), kWidth, kHeight, orientation, iudl::NV21);
+    const int ok = f.detector->execute(frame.data(), width, height, orientation, format);
     if (ok != 1) state.SkipWithError("frame not tagged");
     benchmark::DoNotOptimize(ok);
   }
+  report.finish(state);
 }
 
-// NV21 to BGR, full size.
+// NV21 to BGR of the whole frame into a kept buffer.
 void BM_Convert(benchmark::State& state) {
-  Fixture& f = fixture(5);
+  const int width = static_cast<int>(state.range(0));
+  const int height = static_cast<int>(state.range(1));
+  std::vector<char> frame = frame_of(width, height, iudl::NV21);
+  std::vector<unsigned char> bgr(static_cast<std::size_t>(width) * height * 3);
+  auto* src = reinterpret_cast<unsigned char*>(frame.data());
+  kav_arm_neon::ics_fconvert_nv21torgb_neon(src, bgr.data(), width, height);
+  const Report report(width, height);
   for (auto _ : state) {
-    cv::Mat bgr = kav_arm_neon::nv21_convert_resize_rotate(f.frame.data(), kWidth, kHeight, kWidth, kHeight, 0);
-    benchmark::DoNotOptimize(bgr.data);
+    kav_arm_neon::ics_fconvert_nv21torgb_neon(src, bgr.data(), width, height);
+    benchmark::DoNotOptimize(bgr.data());
+    benchmark::ClobberMemory();
   }
+  report.finish(state);
 }
 
-// Upright rotation and the 4:3 crop of the converted frame.
+#if defined(SD_BENCH_WITH_LIBYUV)
+// The reference itself, as a row of its own (its ratio is 1 up to the noise between two medians).
+void BM_Libyuv_NV21ToRGB24(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0));
+  const int height = static_cast<int>(state.range(1));
+  const std::vector<char>& frame = frame_of(width, height, iudl::NV21);
+  std::vector<uint8_t> out(static_cast<std::size_t>(width) * height * 3);
+  const auto* y = reinterpret_cast<const uint8_t*>(frame.data());
+  const uint8_t* vu = y + static_cast<std::size_t>(width) * height;
+  const Report report(width, height);
+  for (auto _ : state) {
+    libyuv::NV21ToRGB24(y, width, vu, width, out.data(), width * 3, width, height);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  report.finish(state);
+}
+#endif
+
+// The frame loop from a converted frame on: upright rotation and the 4:3 crop (a 1920 x 1080 NV21
+// frame, converted before the loop).
 void BM_RotateCrop(benchmark::State& state) {
   Fixture& f = fixture(5);
-  const cv::Mat bgr = kav_arm_neon::nv21_convert_resize_rotate(f.frame.data(), kWidth, kHeight, kWidth, kHeight, 0);
+  const cv::Mat bgr = kav_arm_neon::nv21_convert_resize_rotate(const_cast<char*>(frame_of(kWidth, kHeight, iudl::NV21).data()),
+                                                               kWidth, kHeight, kWidth, kHeight, 0);
   const int orientation = static_cast<int>(state.range(0));
+  f.impl().preprocess_image(bgr, orientation);
+  const Report report(kWidth, kHeight);
   for (auto _ : state) {
     cv::Mat up = f.impl().preprocess_image(bgr, orientation);
     benchmark::DoNotOptimize(up.data);
   }
+  report.finish(state);
+}
+
+cv::Mat prepared_frame(Fixture& f) {
+  const cv::Mat bgr = kav_arm_neon::nv21_convert_resize_rotate(const_cast<char*>(frame_of(kWidth, kHeight, iudl::NV21).data()),
+                                                               kWidth, kHeight, kWidth, kHeight, 0);
+  return f.impl().preprocess_image(bgr, 0).clone();
 }
 
 // The tagger on the prepared frame: networks (their input crops and resizes included), decoding,
 // region selection, mapping and filtering.
 void BM_Tagger(benchmark::State& state) {
   Fixture& f = fixture(static_cast<int>(state.range(0)));
-  const cv::Mat bgr = kav_arm_neon::nv21_convert_resize_rotate(f.frame.data(), kWidth, kHeight, kWidth, kHeight, 0);
-  const cv::Mat prepared = f.impl().preprocess_image(bgr, 0);
+  const cv::Mat prepared = prepared_frame(f);
   // The tagger keeps its frame classification until cleared, as the frame loop does after each frame.
   std::vector<Entity> tags;
+  const Report report(kWidth, kHeight);
   for (auto _ : state) {
     tags.clear();
     f.impl().get_tags_from_tagger(prepared, tags);
     benchmark::DoNotOptimize(tags.data());
     state.PauseTiming();
     // A whole frame clears the tagger's per-frame state at its end; do the same outside the timing.
-    f.impl().execute(bgr, 0);
+    f.impl().execute(prepared, 0);
     state.ResumeTiming();
   }
+  report.finish(state);
 }
 
-// The darkness test of the prepared frame.
+// The darkness test of the prepared (lit) 1440 x 1080 crop.
 void BM_DarknessTest(benchmark::State& state) {
   Fixture& f = fixture(5);
-  const cv::Mat bgr = kav_arm_neon::nv21_convert_resize_rotate(f.frame.data(), kWidth, kHeight, kWidth, kHeight, 0);
-  const cv::Mat prepared = f.impl().preprocess_image(bgr, 0);
+  const cv::Mat prepared = prepared_frame(f);
+  const Report report(kWidth, kHeight);
   for (auto _ : state) {
     const bool dark = is_image_dark(prepared);
     benchmark::DoNotOptimize(dark);
   }
+  report.finish(state);
+}
+
+// The same on a dark crop, which has to be read to its end.
+void BM_DarknessTestDark(benchmark::State& state) {
+  const cv::Mat dark_frame(1080, 1440, CV_8UC3, cv::Scalar(5, 5, 5));
+  const Report report(kWidth, kHeight);
+  for (auto _ : state) {
+    const bool dark = is_image_dark(dark_frame);
+    benchmark::DoNotOptimize(dark);
+  }
+  report.finish(state);
 }
 
 // The scene-only pass that the frame loop adds around the tagger: before it for the text-invalid
 // check of versions 8 and 10, after it for the re-check of a Person result.
 void BM_TaggerSceneOnly(benchmark::State& state) {
   Fixture& f = fixture(static_cast<int>(state.range(0)));
-  const cv::Mat bgr = kav_arm_neon::nv21_convert_resize_rotate(f.frame.data(), kWidth, kHeight, kWidth, kHeight, 0);
-  const cv::Mat prepared = f.impl().preprocess_image(bgr, 0);
+  const cv::Mat prepared = prepared_frame(f);
   std::vector<Entity> tags;
+  const Report report(kWidth, kHeight);
   for (auto _ : state) {
     tags.clear();
     f.impl().get_tags_from_tagger(prepared, SCENE_ONLY, tags);
     benchmark::DoNotOptimize(tags.data());
     state.PauseTiming();
-    f.impl().execute(bgr, 0);
+    f.impl().execute(prepared, 0);
     state.ResumeTiming();
   }
-}
-
-// The frame from the converted image on: rotation and crop, face tags, the tagger, post-rules and
-// records. Minus BM_RotateCrop, BM_DarknessTest, BM_Tagger and the scene-only passes, what is left is
-// the post-rules and the records.
-void BM_ExecuteConverted(benchmark::State& state) {
-  Fixture& f = fixture(static_cast<int>(state.range(0)));
-  const cv::Mat bgr = kav_arm_neon::nv21_convert_resize_rotate(f.frame.data(), kWidth, kHeight, kWidth, kHeight, 0);
-  for (auto _ : state) {
-    const int ok = f.impl().execute(bgr, 0);
-    benchmark::DoNotOptimize(ok);
-  }
+  report.finish(state);
 }
 
 }  // namespace
 
-BENCHMARK(BM_Execute)->ArgsProduct({{5, 8, 10}, {0, 90}})->ArgNames({"v", "orientation"})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Convert)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Execute)
+    ->ArgsProduct({{5, 8, 10}, {0, 90, 270}, {iudl::NV21, iudl::NV12}, {1920}, {1080}})
+    ->ArgsProduct({{5, 8, 10}, {0, 90}, {iudl::NV21}, {640}, {480}})
+    ->ArgsProduct({{5, 8, 10}, {0, 90}, {iudl::NV21}, {4000}, {3000}})
+    ->ArgNames({"v", "orientation", "format", "w", "h"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Convert)->Args({640, 480})->Args({1920, 1080})->Args({4000, 3000})->ArgNames({"w", "h"})->Unit(benchmark::kMillisecond);
+#if defined(SD_BENCH_WITH_LIBYUV)
+BENCHMARK(BM_Libyuv_NV21ToRGB24)
+    ->Args({640, 480})->Args({1920, 1080})->Args({4000, 3000})->ArgNames({"w", "h"})->Unit(benchmark::kMillisecond);
+#endif
 BENCHMARK(BM_RotateCrop)->Arg(0)->Arg(90)->ArgName("orientation")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tagger)->Arg(5)->Arg(8)->Arg(10)->ArgName("v")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DarknessTest)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DarknessTestDark)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TaggerSceneOnly)->Arg(5)->Arg(8)->Arg(10)->ArgName("v")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExecuteConverted)->Arg(5)->Arg(8)->Arg(10)->ArgName("v")->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -480,6 +480,96 @@ TEST_F(System, ExecuteFaultsGiveResultsWithoutCrashing) {
   }
 }
 
+// Lines of a module's runtime runs and of its answers given again from earlier in the frame.
+int lines_for(const sd_test::LogCapture& log, const std::string& start, const std::string& module) {
+  int n = 0;
+  for (const std::string& t : log.texts()) {
+    n += t.rfind(start, 0) == 0 && t.find("module " + module) != std::string::npos ? 1 : 0;
+  }
+  return n;
+}
+
+// The whole frame is classified once per frame, in versions 8 and 10 as well (the scene-only pass
+// and the full pass share it). A region that covers the whole frame gives the classifier that same
+// input again, and that second run is answered from the first without the runtime. The classifier
+// answers a different scene at each of its executes, so the tags also show how often it ran: every
+// frame runs it anew, however alike the frames.
+TEST_F(System, EachNetworkRunsOncePerDistinctInputInAFrame) {
+  const cv::Mat bgr = sd_system::test_frame_bgr(320, 240);
+  const char* scenes[] = {"Food", "Sky_Blue", "Waterfall", "Nightview", "Food", "Sky_Blue", "Waterfall"};
+  const DetRow whole_person{2, 0.9f, 0.0f, 0.0f, 1.0f, 1.0f};
+  const DetRow head{3, 0.9f, 0.42f, 0.12f, 0.58f, 0.35f};
+  struct Case {
+    const char* version_id;
+    std::vector<DetRow> rows;
+    int runs;    // classifier executes per frame
+    int reused;  // classifier answers given again
+  } cases[] = {
+      // Tagger version 8: the frame and its mirror image; the region is the frame again.
+      {"v7", {}, 2, 0},
+      {"v7", {whole_person, head}, 2, 1},
+      // Tagger version 10 likewise.
+      {"v8", {}, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.version_id) + " with " + std::to_string(c.rows.size()) + " detector rows");
+    SceneDetector_destroy(detector);
+    Reports::get().take();
+    detector = SceneDetector_initialize();
+    ModelDir models;
+    install(models, c.version_id, iudl::OVX, {{"Food", 1.0f}}, c.rows);
+    const iudl::Version v = sd_system::version_of(c.version_id, iudl::OVX);
+    std::string sequence;
+    for (int k = 0; k < 7; ++k) {
+      models.write("ovx_classifier/prob" + std::to_string(k) + ".f32",
+                   sd_system::float_bytes(sd_system::probs_for(v, iudl::OVX, {{scenes[k], 1.0f}})));
+      sequence += std::string(k == 0 ? "" : ",") + R"({"file":"prob)" + std::to_string(k) + R"(.f32"})";
+    }
+    const std::size_t classes = sd_system::probs_for(v, iudl::OVX, {}).size();
+    models.write("ovx_classifier/ovx_classifier.json",
+                 R"({"input":{"width":64,"height":64},"layers":{"prob":{"shape":[1,)" + std::to_string(classes) +
+                     R"(,1,1],"sequence":[)" + sequence + "]}}}");
+    start(models, iudl::OVX);
+    if (HasFatalFailure()) return;
+    for (int frame = 0; frame < 3; ++frame) {
+      sd_test::LogCapture log;
+      ASSERT_EQ(run(bgr, iudl::NV21, 90), 1);
+      EXPECT_EQ(lines_for(log, "QK Debug: engine-compute: Execute time taken: ", "ovx_classifier"), c.runs);
+      EXPECT_EQ(lines_for(log, "QK Debug: engine-compute: Execute skipped for module ovx_classifier", "ovx_classifier"),
+                c.reused);
+      // The detector has one input per frame and runs for it.
+      EXPECT_EQ(lines_for(log, "QK Debug: engine-compute: Execute time taken: ", "ovx_detector"), 1);
+      if (c.rows.empty()) {
+        // The scene of the frame's first classifier execute wins.
+        iudl::SceneInfo top{};
+        ASSERT_EQ(detector->getTopNSceneInfo(1, top), 1);
+        EXPECT_STREQ(top.display_string, scenes[frame * c.runs]) << "frame " << frame;
+      }
+    }
+  }
+}
+
+// A failed run is not an answer: the next pass on the same input in that frame runs again. The
+// scene-only pass classifies the frame (execute 0, failing) and its mirror image (execute 1); the
+// full pass finds no classification kept, runs the frame again and reuses the mirror image's.
+TEST_F(System, AFailedRunIsRunAgainInTheSameFrame) {
+  const cv::Mat bgr = sd_system::test_frame_bgr(320, 240);
+  ModelDir models;
+  install(models, "v7", iudl::OVX, {{"Food", 1.0f}});
+
+  models.classifier("ovx_classifier", sd_system::probs_for(iudl::V7, iudl::OVX, {{"Food", 1.0f}}),
+                    R"({"execute":[0]})");
+  start(models, iudl::OVX);
+  if (HasFatalFailure()) return;
+  sd_test::LogCapture log;
+  ASSERT_EQ(run(bgr, iudl::NV21, 0), 1);
+  iudl::SceneInfo top{};
+  ASSERT_EQ(detector->getTopNSceneInfo(1, top), 1);
+  EXPECT_STREQ(top.display_string, "Food");
+  EXPECT_EQ(lines_for(log, "QK Debug: engine-compute: Execute time taken: ", "ovx_classifier"), 3);
+  EXPECT_EQ(lines_for(log, "QK Debug: engine-compute: Execute skipped", "ovx_classifier"), 1);
+}
+
 // A slow open finishes before the watchdog's budget: the report waits for it and says true.
 TEST_F(System, SlowOpenWithinBudgetReportsTrue) {
   ModelDir models;

@@ -10,13 +10,13 @@
 #include <iostream>
 #include <utility>
 
+#include "net/NetworkFrame.h"
 #include "net/ObjectDetector_utils.h"
 #include "tagger/factory/tagger_factory.h"
 #include "tagger/utils/ROIUtils.h"
 #include "types/get_scene_info_from_tag.h"
 #include "utils/image_utils.h"
 #include "utils/kav_log.h"
-#include "utils/nv21_converter.h"
 #include "utils/thread_self.h"
 
 namespace iudl {
@@ -394,11 +394,12 @@ int SceneDetector::SceneDetectorImpl::execute(char* buffer, int width, int heigh
   face_info->setImageSize(width, height);
   face_info->setImageOrientation(orientation);
 
-  cv::Mat image = format == NV21
-                      ? kav_arm_neon::nv21_convert_resize_rotate(buffer, width, height, width,
-                                                                 height, 0, frame_buffer)
-                      : get_bgr_mat_from_buffer(buffer, width, height, format);
-  const int result = execute(image, orientation);
+  const int result = execute_frame(width, height, orientation, [&] {
+    cv::Rect rect;
+    const cv::Mat crop = cropper.crop(buffer, width, height, format, orientation, rect);
+    if (!rect.empty()) note_crop(rect);
+    return crop;
+  });
 
   const auto micros =
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
@@ -409,6 +410,13 @@ int SceneDetector::SceneDetectorImpl::execute(char* buffer, int width, int heigh
 }
 
 int SceneDetector::SceneDetectorImpl::execute(cv::Mat image, int orientation) {
+  return execute_frame(image.cols, image.rows, orientation, [&] {
+    return image.empty() ? cv::Mat() : preprocess_image(image, orientation);
+  });
+}
+
+int SceneDetector::SceneDetectorImpl::execute_frame(int frame_width, int frame_height, int orientation,
+                                                    const std::function<cv::Mat()>& prepare) {
   if (!init_status) {
     KAV_LOG("QK Debug: Execute called without proper init completion. Execute aborted !");
     return 0;
@@ -418,9 +426,7 @@ int SceneDetector::SceneDetectorImpl::execute(cv::Mat image, int orientation) {
     KAV_LOG("QK Debug: Execute called without proper tagger initialization. Execute aborted !");
     return 0;
   }
-  const int frame_width = image.cols;
-  const int frame_height = image.rows;
-  if (!image.empty()) image = preprocess_image(image, orientation);
+  cv::Mat image = prepare();
   if (image.empty()) {
     KAV_LOG("QK Debug: Execute called with an empty image. Execute aborted !");
     return 0;
@@ -428,6 +434,8 @@ int SceneDetector::SceneDetectorImpl::execute(cv::Mat image, int orientation) {
 
   KAV_LOG("QK Debug: Execute called.");
   std::lock_guard<std::mutex> lock(result_mutex);
+  // A network asked again for an input it already answered in this frame answers from memory.
+  const NetworkFrame network_frame;
   const Mode mode = config->getMode();
   const Version version = config->getVersion();
 
@@ -517,25 +525,18 @@ int SceneDetector::SceneDetectorImpl::execute(cv::Mat image, int orientation) {
 }
 
 cv::Mat SceneDetector::SceneDetectorImpl::preprocess_image(cv::Mat image, int orientation) {
-  cv::Mat upright = rotate_image(image, orientation, rotate_buffer);
-  const cv::Rect rect = get_4_3_center_crop_rect(upright);
-  // A deep copy, into the buffer of the previous frame when nothing holds on to that any more.
-  detach_if_shared(crop_buffer);
-  upright(rect).copyTo(crop_buffer);
-  cv::Mat crop = crop_buffer;
+  cv::Rect rect;
+  // Into the buffers of the previous frame when nothing holds on to them any more.
+  const cv::Mat crop = cropper.crop(image, orientation, rect);
+  if (!rect.empty()) note_crop(rect);
+  return crop;
+}
+
+void SceneDetector::SceneDetectorImpl::note_crop(const cv::Rect& rect) {
   crop_x = rect.x;
   crop_y = rect.y;
   KAV_LOG("QK Debug: Crop correction ROI left: %d, top: %d, width: %d, height: %d", rect.x, rect.y,
-          crop.cols, crop.rows);
-  if (crop.cols % 2 != 0 || crop.rows % 2 != 0) {
-    const cv::Size even(crop.cols - crop.cols % 2, crop.rows - crop.rows % 2);
-    // A one-pixel side has no even size to shrink to.
-    if (even.width <= 0 || even.height <= 0) return cv::Mat();
-    cv::Mat resized;
-    cv::resize(crop, resized, even, 0, 0, cv::INTER_LINEAR);
-    return resized;
-  }
-  return crop;
+          rect.width, rect.height);
 }
 
 int SceneDetector::SceneDetectorImpl::get_tags_from_tagger(cv::Mat image, WorkingMode mode,

@@ -20,6 +20,7 @@
 #include "tagger/base_tagger.h"
 #include "types/Entity.h"
 #include "types/Rectangle.h"
+#include "utils/upright_cropper.h"
 
 namespace iudl {
 
@@ -81,6 +82,11 @@ class SceneDetector::SceneDetectorImpl {
   // A box of the upright crop the tagger saw, in the coordinates of the frame as handed in (as the
   // face information knows its size and orientation), as its record would carry it.
   Rectangle crop_box_in_frame(const Rectangle& box, const FaceInfo& faces) const;
+  // The frame loop from the refusal checks on; prepare gives the upright, cropped, even-sided image
+  // of the width x height frame (empty when there is none).
+  int execute_frame(int width, int height, int orientation, const std::function<cv::Mat()>& prepare);
+  // Remembers the crop's origin and logs it.
+  void note_crop(const cv::Rect& rect);
   // The end of model loading in the modes whose networks open in the background.
   void on_tagger_initialized(bool ok);
   // One initialization's report to the application: given once, and never before the tagger it
@@ -111,9 +117,7 @@ class SceneDetector::SceneDetectorImpl {
   std::atomic<bool> init_in_progress{false};
   std::atomic<bool> init_status{false};
   // Per-frame pixel buffers, reused from frame to frame (frame thread only).
-  cv::Mat frame_buffer;
-  cv::Mat rotate_buffer;
-  cv::Mat crop_buffer;
+  UprightCropper cropper;
   int crop_x = 0;
   int crop_y = 0;
   std::mutex result_mutex;

@@ -10,6 +10,7 @@
 #include "model_info/sys_utils.h"
 #include "model_info/trax_types.h"
 #include "net/ModelInitError.h"
+#include "net/NetworkFrame.h"
 #include "utils/dl_loader.h"
 #include "utils/image_preprocessor.h"
 #include "utils/kav_log.h"
@@ -157,6 +158,7 @@ bool NNet::init_net(std::string model_path, std::string module_name_,
   KAV_LOG("QK Debug: engine-compute: Open time taken: %0.3f ms for module %s",
           duration_ms(start, end), module_name_.c_str());
 
+  output_layers = layer_names;
   open_status = success;
   init_done = true;
   lock.unlock();
@@ -210,6 +212,17 @@ bool NNet::forward_pass(const void* buffer, int width, int height, int left, int
                         right, bottom, input_width, input_height, input);
   if (!input.isContinuous()) input = input.clone();
 
+  reused = nullptr;
+  runs.start(NetworkFrame::current());
+  const std::size_t input_bytes = input.total() * input.elemSize();
+  if (open_status) reused = runs.find(input.data, input_bytes);
+  if (reused != nullptr) {
+    execute_status = true;
+    KAV_LOG("QK Debug: engine-compute: Execute skipped for module %s: this frame already ran it on the same input",
+            module_name.c_str());
+    return true;
+  }
+
   const SteadyClock::time_point start = SteadyClock::now();
   bool ok = false;
   if (open_status && execute_fn != nullptr) {
@@ -217,6 +230,7 @@ bool NNet::forward_pass(const void* buffer, int width, int height, int left, int
   }
   execute_status = ok;
   const SteadyClock::time_point end = SteadyClock::now();
+  if (ok && NetworkFrame::current() != 0) keep_run(input);
   KAV_LOG("QK Debug: engine-compute: Execute time taken: %.3f ms for module %s",
           duration_ms(start, end), module_name.c_str());
   return ok;
@@ -226,7 +240,20 @@ float* NNet::get_layer_output(const std::string& layer_name, int& d0, int& d1, i
   if (!open_status) return nullptr;
   KAV_LOG("QK Debug: NNet get layer output called for %s", layer_name.c_str());
   KelvraWrapper_getLayerOutput_fn output_fn = get_output_fptr(lib_handle);
-  if (execute_status && output_fn != nullptr) {
+  if (execute_status && reused != nullptr) {
+    for (std::size_t i = 0; i < reused->size(); ++i) {
+      const NetworkRunCache::Layer& layer = (*reused)[i];
+      if (layer.name != layer_name || !layer.present) continue;
+      handed_out.resize(reused->size());
+      handed_out[i] = layer.values;
+      d0 = layer.dims[0];
+      d1 = layer.dims[1];
+      d2 = layer.dims[2];
+      d3 = layer.dims[3];
+      KAV_LOG("QK Debug: NNet get layer output completed for %s", layer_name.c_str());
+      return handed_out[i].data();
+    }
+  } else if (execute_status && output_fn != nullptr) {
     float* p = output_fn(session, layer_name.c_str(), &d0, &d1, &d2, &d3);
     if (p != nullptr) {
       KAV_LOG("QK Debug: NNet get layer output completed for %s", layer_name.c_str());
@@ -243,6 +270,24 @@ float* NNet::get_layer_output(const std::string& layer_name, int& d0, int& d1, i
   }
   KAV_LOG("QK Debug: NNet get layer output completed for %s", layer_name.c_str());
   return nullptr;
+}
+
+void NNet::keep_run(const cv::Mat& input) {
+  KelvraWrapper_getLayerOutput_fn output_fn = get_output_fptr(lib_handle);
+  std::vector<NetworkRunCache::Layer>& layers =
+      runs.add(input.data, input.total() * input.elemSize(), output_layers.size());
+  for (std::size_t i = 0; i < output_layers.size(); ++i) {
+    NetworkRunCache::Layer& layer = layers[i];
+    layer.name = output_layers[i];
+    int d[4] = {0, 0, 0, 0};
+    const float* p = output_fn == nullptr ? nullptr : output_fn(session, layer.name.c_str(), &d[0], &d[1], &d[2], &d[3]);
+    layer.present = p != nullptr;
+    if (!layer.present) continue;
+    layer.dims = {d[0], d[1], d[2], d[3]};
+    std::size_t count = 1;
+    for (int v : d) count *= v > 0 ? static_cast<std::size_t>(v) : 0;
+    layer.values.assign(p, p + count);
+  }
 }
 
 double NNet::duration_ms(SteadyClock::time_point start, SteadyClock::time_point end) {

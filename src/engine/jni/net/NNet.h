@@ -9,6 +9,9 @@
 #include <thread>
 #include <vector>
 
+#include <opencv2/core.hpp>
+
+#include "net/NetworkRunCache.h"
 #include "net/Tensor.h"
 
 // One network loaded into the inference library: owns the library handle and the session, opens
@@ -39,7 +42,9 @@ class NNet {
   void init_time_fuse(std::string module_name, int budget_ms);
   int get_init_burn_time(std::int32_t compute_unit);
 
-  // Runs the network on the region (left, top, right, bottom) of a packed 8-bit BGR image.
+  // Runs the network on the region (left, top, right, bottom) of a packed 8-bit BGR image. Within
+  // one NetworkFrame, an input identical to one that already ran successfully in it is answered
+  // with that run's outputs instead of running again.
   bool forward_pass(const void* buffer, int width, int height, int left, int top, int right,
                     int bottom);
   // The named layer of the last forward_pass, valid until the next one; null when not delivered.
@@ -66,6 +71,18 @@ class NNet {
   std::thread init_thread;
   std::mutex init_mutex;
   std::mutex destroy_mutex;
+
+ private:
+  // Copies every output layer of the run just made into the frame's cache.
+  void keep_run(const cv::Mat& input);
+
+  // The layers named at open, the ones a run's answer consists of.
+  std::vector<std::string> output_layers;
+  NetworkRunCache runs;
+  // The run whose copies answer get_layer_output (null: the runtime's own memory does), and the
+  // copies handed out from it, which the caller may overwrite as it may the runtime's memory.
+  const std::vector<NetworkRunCache::Layer>* reused = nullptr;
+  std::vector<std::vector<float>> handed_out;
 };
 
 namespace nnet_seam {

@@ -29,7 +29,28 @@ int saturate_int(std::int64_t v) {
   return static_cast<int>(v);
 }
 
+// The darkness decision as stated: OpenCV's gray conversion, its count of values 0 to 20 and its
+// mean. The reference for images other than 8-bit BGR.
+bool is_image_dark_by_full_pass(const cv::Mat& image) {
+  cv::Mat gray;
+  cv::cvtColor(image, gray, cv::COLOR_BGR2GRAY);
+  cv::Mat low;
+  cv::inRange(gray, cv::Scalar(0), cv::Scalar(20), low);
+  const int n = cv::countNonZero(low);
+  const int total = gray.rows * gray.cols;
+  cv::Scalar mean;
+  cv::Scalar stddev;
+  cv::meanStdDev(gray, mean, stddev);
+  return static_cast<float>(n) / static_cast<float>(total) > 0.98 && mean[0] < 20.0;
+}
+
 }  // namespace
+
+std::uint32_t gray_of_bgr(unsigned char b, unsigned char g, unsigned char r) {
+  // OpenCV's 8-bit gray: weights 0.114, 0.587, 0.299 in 15-bit fixed point, rounded.
+  return (static_cast<std::uint32_t>(b) * 3735u + static_cast<std::uint32_t>(g) * 19235u +
+          static_cast<std::uint32_t>(r) * 9798u + (1u << 14)) >> 15;
+}
 
 bool frame_byte_count(int width, int height, iudl::ImageFormat format, std::size_t& bytes) {
   if (width <= 0 || height <= 0) return false;
@@ -62,22 +83,29 @@ void detach_if_shared(cv::Mat& buffer) {
 }
 
 cv::Mat get_bgr_mat_from_buffer(char* buffer, int width, int height, iudl::ImageFormat format) {
+  cv::Mat bgr;
+  return get_bgr_mat_from_buffer(buffer, width, height, format, bgr);
+}
+
+cv::Mat get_bgr_mat_from_buffer(char* buffer, int width, int height, iudl::ImageFormat format,
+                                cv::Mat& bgr) {
   if (!is_frame_acceptable(buffer, width, height, format)) {
     KAV_LOG("QK Debug: Frame refused: buffer %s, width %d, height %d, format %d",
             buffer == nullptr ? "null" : "set", width, height, static_cast<int>(format));
     return cv::Mat();
   }
   try {
-    cv::Mat bgr;
     switch (format) {
       case iudl::ImageFormat::NV21:
       case iudl::ImageFormat::NV12: {
+        detach_if_shared(bgr);
         const cv::Mat yuv(height + height / 2, width, CV_8UC1, buffer);
         cv::cvtColor(yuv, bgr,
                      format == iudl::ImageFormat::NV21 ? cv::COLOR_YUV2BGR_NV21 : cv::COLOR_YUV2BGR_NV12);
         return bgr;
       }
       case iudl::ImageFormat::RGBA: {
+        detach_if_shared(bgr);
         const cv::Mat rgba(height, width, CV_8UC4, buffer);
         cv::cvtColor(rgba, bgr, cv::COLOR_RGBA2BGR);
         return bgr;
@@ -115,9 +143,11 @@ cv::Mat rotate_image(cv::Mat image, int angle, cv::Mat& turned) {
   }
 }
 
-cv::Rect get_4_3_center_crop_rect(cv::Mat image) {
-  const int rows = image.rows;
-  const int cols = image.cols;
+cv::Rect get_4_3_center_crop_rect(cv::Mat image) { return get_4_3_center_crop_rect(image.size()); }
+
+cv::Rect get_4_3_center_crop_rect(cv::Size size) {
+  const int rows = size.height;
+  const int cols = size.width;
   const float four_thirds = 1.3333334f;
   const float ratio = static_cast<float>(std::max(rows, cols)) / static_cast<float>(std::min(rows, cols));
   if (ratio <= four_thirds) return cv::Rect(0, 0, cols, rows);
@@ -133,16 +163,40 @@ cv::Rect get_4_3_center_crop_rect(cv::Mat image) {
 bool is_image_dark(cv::Mat image) {
   // Nothing to measure; calling it dark would report "Invalid" for a frame that was never seen.
   if (image.empty()) return false;
-  cv::Mat gray;
-  cv::cvtColor(image, gray, cv::COLOR_BGR2GRAY);
-  cv::Mat low;
-  cv::inRange(gray, cv::Scalar(0), cv::Scalar(20), low);
-  const int n = cv::countNonZero(low);
-  const int total = gray.rows * gray.cols;
-  cv::Scalar mean;
-  cv::Scalar stddev;
-  cv::meanStdDev(gray, mean, stddev);
-  return static_cast<float>(n) / static_cast<float>(total) > 0.98 && mean[0] < 20.0;
+  if (image.type() != CV_8UC3) return is_image_dark_by_full_pass(image);
+  const std::uint64_t total = static_cast<std::uint64_t>(image.rows) * static_cast<std::uint64_t>(image.cols);
+  // The fewest pixels at 0 to 20 that still make the share exceed 0.98 in the decision's own float
+  // arithmetic (which rises with the count): once more pixels than total minus that are brighter, or
+  // the gray sum reaches 20 per pixel, no rest of the frame can make it dark. A lit frame is decided
+  // within its first rows.
+  const auto share_is_dark = [total](std::uint64_t n) {
+    return static_cast<float>(n) / static_cast<float>(total) > 0.98;
+  };
+  std::uint64_t fewest_dark = static_cast<std::uint64_t>(0.98 * static_cast<double>(total));
+  while (fewest_dark > 0 && share_is_dark(fewest_dark - 1)) --fewest_dark;
+  while (fewest_dark <= total && !share_is_dark(fewest_dark)) ++fewest_dark;
+  if (fewest_dark > total) return false;
+  const std::uint64_t most_bright = total - fewest_dark;
+  const std::uint64_t sum_limit = 20 * total;
+
+  std::uint64_t bright = 0;
+  std::uint64_t sum = 0;
+  for (int r = 0; r < image.rows; ++r) {
+    const unsigned char* p = image.ptr<unsigned char>(r);
+    std::uint32_t row_bright = 0;
+    std::uint64_t row_sum = 0;
+    for (int c = 0; c < image.cols; ++c, p += 3) {
+      const std::uint32_t g = gray_of_bgr(p[0], p[1], p[2]);
+      row_bright += g > 20 ? 1 : 0;
+      row_sum += g;
+    }
+    bright += row_bright;
+    sum += row_sum;
+    if (bright > most_bright || sum >= sum_limit) return false;
+  }
+  // The mean as a double quotient of the integer sum is below 20 exactly when the sum is below
+  // 20 per pixel; the share is the decision's own expression.
+  return share_is_dark(total - bright) && sum < sum_limit;
 }
 
 void validateBounds(Rectangle& box, int width, int height) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include <opencv2/core.hpp>
 
@@ -22,6 +23,9 @@ bool is_frame_acceptable(const char* buffer, int width, int height, iudl::ImageF
 // image; BGR and any unknown format give a header over the caller's buffer (no copy). A frame that
 // is_frame_acceptable refuses gives an empty image.
 cv::Mat get_bgr_mat_from_buffer(char* buffer, int width, int height, iudl::ImageFormat format);
+// The same, converting into converted (reused as detach_if_shared says); BGR stays a header.
+cv::Mat get_bgr_mat_from_buffer(char* buffer, int width, int height, iudl::ImageFormat format,
+                                cv::Mat& converted);
 
 // 90, 180 and 270 turn the image clockwise by that angle; any other angle returns the image itself.
 cv::Mat rotate_image(cv::Mat image, int angle);
@@ -36,9 +40,16 @@ void detach_if_shared(cv::Mat& buffer);
 // (x, y, width, height) of the largest 4:3 (or 3:4) region, centred across a landscape frame and a
 // third of the way down a portrait one; the whole image when it is no longer than 4:3.
 cv::Rect get_4_3_center_crop_rect(cv::Mat image);
+// The same for an image of that size, which need not exist yet.
+cv::Rect get_4_3_center_crop_rect(cv::Size size);
 
-// True when more than 98 % of the gray pixels are at most 20 and the mean gray value is below 20.
+// True when more than 98 % of the gray pixels are at most 20 and the mean gray value is below 20,
+// gray as OpenCV's BGR to gray conversion computes it. Stops reading as soon as the answer is
+// certain.
 bool is_image_dark(cv::Mat image);
+
+// The gray value OpenCV's BGR to gray conversion gives an 8-bit pixel.
+std::uint32_t gray_of_bgr(unsigned char b, unsigned char g, unsigned char r);
 
 // Orders the corners and pulls them inside a width x height image (a zero coordinate stays 0).
 void validateBounds(Rectangle& box, int width, int height);

@@ -19,6 +19,10 @@ std::vector<Nv21Path> nv21_paths() {
   __builtin_cpu_init();
   if (__builtin_cpu_supports("sse4.1")) paths.push_back({"sse41", nv21_single_rows_sse41});
   if (__builtin_cpu_supports("avx2")) paths.push_back({"avx2", nv21_single_rows_avx2});
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+      __builtin_cpu_supports("avx512vbmi")) {
+    paths.push_back({"avx512", nv21_single_rows_avx512});
+  }
 #endif
 #if defined(__aarch64__)
   paths.push_back({"neon", nv21_single_rows_neon});

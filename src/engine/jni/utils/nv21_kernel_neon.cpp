@@ -12,6 +12,10 @@
 #pragma STDC FP_CONTRACT OFF
 #endif
 
+// GCC at -O2 otherwise keeps convert_row16 a call in the inner loop and its per-quarter loop rolled,
+// with every term going through the stack.
+#define KAV_NEON_INLINE __attribute__((always_inline)) inline
+
 namespace kav_arm_neon {
 namespace detail {
 namespace {
@@ -22,14 +26,14 @@ struct ChromaTerms {
   float32x4_t rv[4], gu[4], gv[4], bu[4];
 };
 
-inline void spread(float32x4_t lo, float32x4_t hi, float32x4_t out[4]) {
+KAV_NEON_INLINE void spread(float32x4_t lo, float32x4_t hi, float32x4_t out[4]) {
   out[0] = vzip1q_f32(lo, lo);
   out[1] = vzip2q_f32(lo, lo);
   out[2] = vzip1q_f32(hi, hi);
   out[3] = vzip2q_f32(hi, hi);
 }
 
-inline ChromaTerms chroma_terms(const unsigned char* vu) {
+KAV_NEON_INLINE ChromaTerms chroma_terms(const unsigned char* vu) {
   const float32x4_t offset = vdupq_n_f32(-128.0f);
   const uint8x8x2_t pairs = vld2_u8(vu);  // val[0]: V of 8 pairs, val[1]: U
   const uint16x8_t v16 = vmovl_u8(pairs.val[0]);
@@ -52,19 +56,20 @@ inline ChromaTerms chroma_terms(const unsigned char* vu) {
 }
 
 // Truncates toward zero, then saturating narrows give exactly the 0..255 clamp.
-inline uint8x16_t to_bytes(const float32x4_t x[4]) {
+KAV_NEON_INLINE uint8x16_t to_bytes(const float32x4_t x[4]) {
   const uint16x8_t lo = vcombine_u16(vqmovun_s32(vcvtq_s32_f32(x[0])), vqmovun_s32(vcvtq_s32_f32(x[1])));
   const uint16x8_t hi = vcombine_u16(vqmovun_s32(vcvtq_s32_f32(x[2])), vqmovun_s32(vcvtq_s32_f32(x[3])));
   return vcombine_u8(vqmovn_u16(lo), vqmovn_u16(hi));
 }
 
-inline void convert_row16(const unsigned char* y, unsigned char* d, const ChromaTerms& t) {
+KAV_NEON_INLINE void convert_row16(const unsigned char* y, unsigned char* d, const ChromaTerms& t) {
   const uint8x16_t luma = vld1q_u8(y);
   const uint16x8_t lo = vmovl_u8(vget_low_u8(luma));
   const uint16x8_t hi = vmovl_high_u8(luma);
   const float32x4_t f[4] = {vcvtq_f32_u32(vmovl_u16(vget_low_u16(lo))), vcvtq_f32_u32(vmovl_high_u16(lo)),
                             vcvtq_f32_u32(vmovl_u16(vget_low_u16(hi))), vcvtq_f32_u32(vmovl_high_u16(hi))};
   float32x4_t r[4], g[4], b[4];
+#pragma GCC unroll 4
   for (int q = 0; q < 4; ++q) {
     r[q] = vaddq_f32(t.rv[q], f[q]);
     g[q] = vaddq_f32(vaddq_f32(t.gu[q], f[q]), t.gv[q]);
@@ -92,5 +97,7 @@ void nv21_single_rows_neon(const unsigned char* y0, const unsigned char* y1, con
 
 }  // namespace detail
 }  // namespace kav_arm_neon
+
+#undef KAV_NEON_INLINE
 
 #endif

@@ -6,11 +6,13 @@
 #include <chrono>
 #include <memory>
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "net/ModelInitError.h"
+#include "net/NetworkFrame.h"
 #include "nnet_fixtures.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
@@ -318,6 +320,72 @@ TEST_F(NNetTest, LayerNotDeliveredLogsTheNullAndExceptionLines) {
   // A later successful execute delivers again.
   EXPECT_TRUE(net.forward_pass(frame.data(), 4, 4, 0, 0, 3, 3));
   EXPECT_NE(net.get_layer_output("mbox_conf", d0, d1, d2, d3), nullptr);
+}
+
+// Within a frame, an input identical to one that already ran is answered with that run's layers,
+// with one line of its own in place of the runtime's timing line; the execute numbers of the
+// scripted sequence show which inputs reached the runtime.
+TEST_F(NNetTest, IdenticalInputsInAFrameAreAnsweredWithoutTheRuntime) {
+  const std::string model = dir.write("seq.json", R"({"input": {"width": 4, "height": 3},
+      "layers": {"prob": {"shape": [1, 2], "sequence": [[0, 0], [1, 1], [2, 2], [3, 3], [4, 4], [5, 5]]}},
+      "faults": {"execute": [3]}})");
+  NNet net(model, "ovx_classifier", {"prob"}, 0, 1);
+  ASSERT_TRUE(net.get_open_status());
+  cv::Mat frame(6, 8, CV_8UC3);
+  cv::randu(frame, 0, 256);
+  cv::Mat mirrored;
+  cv::flip(frame, mirrored, 1);
+
+  // The first layer value of a pass: the number of the execute that produced it.
+  auto pass = [&](const cv::Mat& image) {
+    if (!net.forward_pass(image.data, 8, 6, 0, 0, 7, 5)) return -1.0f;
+    int d0 = 0, d1 = 0, d2 = 0, d3 = 0;
+    float* p = net.get_layer_output("prob", d0, d1, d2, d3);
+    EXPECT_EQ((std::vector<int>{d0, d1, d2, d3}), (std::vector<int>{1, 1, 1, 2}));
+    if (p == nullptr) return -2.0f;
+    const float value = p[0];
+    p[0] = -7.0f;  // callers may overwrite what they are handed (the SSD path does)
+    return value;
+  };
+
+  {
+    const NetworkFrame first;
+    EXPECT_EQ(pass(frame), 0.0f);
+    EXPECT_EQ(pass(mirrored), 1.0f);  // another input runs
+    sd_test::LogCapture log;
+    EXPECT_EQ(pass(frame), 0.0f);     // the first run's answer, as it was delivered
+    EXPECT_EQ(pass(mirrored), 1.0f);
+    // Each reused pass logs what a run logs, with the reuse line in place of the timing line.
+    const std::vector<std::string> reused_pass = {
+        "QK Debug: NNet forward pass called",
+        "RX Debug: cropResizeCvtColorBGR w:8, h:6, l:0, t:0, r:7, b:5, tw:4, th:3",
+        "QK Debug: cropResizeCvtColorBGR called",
+        "QK Debug: cropResizeCvtColorBGR completed",
+        "QK Debug: engine-compute: Execute skipped for module ovx_classifier: this frame already ran it on the same input",
+        "QK Debug: NNet get layer output called for prob",
+        "QK Debug: NNet get layer output completed for prob"};
+    std::vector<std::string> two_passes = reused_pass;
+    two_passes.insert(two_passes.end(), reused_pass.begin(), reused_pass.end());
+    EXPECT_EQ(log.texts(), two_passes);
+  }
+  const std::string runtime_line = "QK Debug: engine-compute: Execute time taken: ";
+  {
+    // Outside a frame every pass runs.
+    sd_test::LogCapture log;
+    EXPECT_EQ(pass(frame), 2.0f);
+    EXPECT_TRUE(log.contains(runtime_line));
+  }
+  {
+    // A new frame knows nothing of the last one; a failed run (execute 3) is no answer.
+    const NetworkFrame second;
+    EXPECT_EQ(pass(frame), -1.0f);
+    sd_test::LogCapture log;
+    EXPECT_EQ(pass(frame), 4.0f);
+    EXPECT_TRUE(log.contains(runtime_line));
+    log.clear();
+    EXPECT_EQ(pass(frame), 4.0f);
+    EXPECT_FALSE(log.contains(runtime_line));
+  }
 }
 
 TEST_F(NNetTest, DestroyingWhileOpeningWaitsForTheOpen) {

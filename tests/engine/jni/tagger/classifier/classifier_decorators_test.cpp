@@ -141,6 +141,27 @@ TEST(ClassifierWithFlip, MirrorImageIsANewPackedImage) {
   }
 }
 
+TEST(ClassifierWithFlip, MirrorsEachFrameIntoOneBufferUnlessTheLastMirrorIsStillHeld) {
+  ClassifierWithFlip plain(std::make_shared<FakeClassifier>());
+  ClassifierWithFlip_with_textinvalid twin(std::make_shared<FakeTextInvalidClassifier>());
+  const cv::Mat first = make_frame(20, 10);
+  const cv::Mat second = make_frame(20, 10);
+  auto check = [&](auto& decorator) {
+    const uchar* kept = decorator.get_image_flipped(first).data;
+    EXPECT_EQ(decorator.get_image_flipped(second).data, kept);  // released, so written again
+    const cv::Mat held = decorator.get_image_flipped(first);
+    const cv::Mat copy = held.clone();
+    const cv::Mat next = decorator.get_image_flipped(second);
+    EXPECT_NE(next.data, held.data);
+    EXPECT_TRUE(same_pixels(held, copy));
+    cv::Mat expected;
+    cv::flip(second, expected, 1);
+    EXPECT_TRUE(same_pixels(next, expected));
+  };
+  check(plain);
+  check(twin);
+}
+
 TEST(ClassifierWithFlip, MirrorInvariantScoresComeBackUnchanged) {
   // Scores that depend only on the image's content, not its orientation.
   auto inner = std::make_shared<FakeClassifier>();

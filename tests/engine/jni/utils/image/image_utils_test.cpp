@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,87 @@ TEST(IsImageDark, ShareAndMeanBothDecide) {
   EXPECT_FALSE(is_image_dark(bright_spot));
 
   EXPECT_FALSE(is_image_dark(cv::Mat()));
+}
+
+// The decision spelled out with OpenCV: gray conversion, count of 0 to 20, mean.
+bool dark_by_opencv(const cv::Mat& image) {
+  cv::Mat gray;
+  cv::cvtColor(image, gray, cv::COLOR_BGR2GRAY);
+  cv::Mat low;
+  cv::inRange(gray, cv::Scalar(0), cv::Scalar(20), low);
+  cv::Scalar mean;
+  cv::Scalar stddev;
+  cv::meanStdDev(gray, mean, stddev);
+  return static_cast<float>(cv::countNonZero(low)) / static_cast<float>(gray.total()) > 0.98 && mean[0] < 20.0;
+}
+
+TEST(IsImageDark, GrayIsOpenCvsForEveryColour) {
+  cv::Mat all(4096, 4096, CV_8UC3);
+  for (int i = 0; i < (1 << 24); ++i) {
+    all.at<cv::Vec3b>(i >> 12, i & 4095) = cv::Vec3b(static_cast<uchar>(i), static_cast<uchar>(i >> 8), static_cast<uchar>(i >> 16));
+  }
+  cv::Mat gray;
+  cv::cvtColor(all, gray, cv::COLOR_BGR2GRAY);
+  int mismatches = 0;
+  for (int i = 0; i < (1 << 24); ++i) {
+    const cv::Vec3b& p = all.at<cv::Vec3b>(i >> 12, i & 4095);
+    mismatches += gray_of_bgr(p[0], p[1], p[2]) != gray.at<uchar>(i >> 12, i & 4095) ? 1 : 0;
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+TEST(IsImageDark, AgreesWithOpenCvAtAndAroundBothThresholds) {
+  // 100 x 100 pixels: dark needs more than 9800 pixels at 0 to 20 and a sum below 200000.
+  struct Case {
+    const char* what;
+    int bright;            // pixels above 20 ...
+    uchar bright_value;    // ... with this gray value
+    uchar dark_value;      // the others
+    bool bright_at_end;    // in the last rows instead of the first
+  } cases[] = {
+      {"199 bright pixels: share 0.9801", 199, 255, 0, false},
+      {"200 bright pixels: share 0.98 exactly", 200, 255, 0, false},
+      {"201 bright pixels: share 0.9799", 201, 255, 0, true},
+      {"199 bright pixels at the end", 199, 255, 0, true},
+      {"mean just below 20", 100, 21, 19, false},
+      {"all 20: mean 20", 0, 21, 20, false},
+      {"mean just above 20 from the bright pixels", 150, 255, 17, true},
+      {"mean just below 20 from the bright pixels", 150, 255, 16, true},
+      {"gray 21 everywhere", 10000, 21, 0, false},
+      {"gray 20 next to 21", 5000, 21, 20, true},
+  };
+  for (const Case& c : cases) {
+    cv::Mat image(100, 100, CV_8UC3, cv::Scalar(c.dark_value, c.dark_value, c.dark_value));
+    for (int i = 0; i < c.bright; ++i) {
+      const int k = c.bright_at_end ? 9999 - i : i;
+      image.at<cv::Vec3b>(k / 100, k % 100) = cv::Vec3b(c.bright_value, c.bright_value, c.bright_value);
+    }
+    EXPECT_EQ(is_image_dark(image), dark_by_opencv(image)) << c.what;
+  }
+
+  // Colours whose gray values straddle 20, in random mixtures of dark and lit shares, on
+  // continuous images and on crops of a larger one.
+  std::mt19937 rng(20);
+  cv::Mat big(130, 170, CV_8UC3);
+  int dark_seen = 0;
+  for (int trial = 0; trial < 400; ++trial) {
+    std::uniform_int_distribution<int> low(0, 23);
+    std::uniform_int_distribution<int> any(0, 255);
+    std::bernoulli_distribution lit(std::uniform_real_distribution<double>(0.0, 0.04)(rng));
+    for (int r = 0; r < big.rows; ++r) {
+      for (int c = 0; c < big.cols; ++c) {
+        big.at<cv::Vec3b>(r, c) = lit(rng) ? cv::Vec3b(any(rng), any(rng), any(rng))
+                                           : cv::Vec3b(low(rng), low(rng), low(rng));
+      }
+    }
+    const cv::Mat image = trial % 2 == 0 ? big : big(cv::Rect(trial % 17, trial % 13, 120, 90));
+    const bool want = dark_by_opencv(image);
+    dark_seen += want ? 1 : 0;
+    EXPECT_EQ(is_image_dark(image), want) << "trial " << trial;
+  }
+  // The mixtures reach both answers.
+  EXPECT_GT(dark_seen, 20);
+  EXPECT_LT(dark_seen, 380);
 }
 
 TEST(ValidateBounds, OrdersAndClipsCorners) {

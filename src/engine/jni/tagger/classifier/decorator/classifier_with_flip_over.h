@@ -23,6 +23,10 @@ class ClassifierWithFlipOver : public Decorator {
     return first;
   }
 
-  // Left and right exchanged, as a new image.
-  cv::Mat get_image_flipped(cv::Mat image) { return decorator_utils::flipped(image); }
+  // Left and right exchanged, as a new image (not sharing the frame's pixels).
+  cv::Mat get_image_flipped(cv::Mat image) { return decorator_utils::flipped(image, mirror); }
+
+ private:
+  // The last mirror image's pixels, reused for the next frame once nothing holds on to them.
+  cv::Mat mirror;
 };

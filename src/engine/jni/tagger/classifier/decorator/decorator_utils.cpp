@@ -4,6 +4,8 @@
 #include <opencv2/core.hpp>
 
 #include "tagger/utils/image_transformer.h"
+#include "utils/bgr_mirror.h"
+#include "utils/image_utils.h"
 #include "utils/kav_log.h"
 
 namespace decorator_utils {
@@ -30,9 +32,14 @@ int index_of_max(const std::vector<float>& scores) {
 
 cv::Mat flipped(const cv::Mat& image) {
   cv::Mat out;
-  if (image.empty()) return out;
-  cv::flip(image, out, 1);
-  return out;
+  return flipped(image, out);
+}
+
+cv::Mat flipped(const cv::Mat& image, cv::Mat& into) {
+  if (image.empty()) return cv::Mat();
+  detach_if_shared(into);
+  mirror_bgr(image, into);
+  return into;
 }
 
 Rectangle top_crop_box(const Rectangle& box) {

@@ -22,6 +22,9 @@ int index_of_max(const std::vector<float>& scores);
 
 // The mirror image (left and right exchanged) as a new image with packed rows.
 cv::Mat flipped(const cv::Mat& image);
+// The same, into into, whose pixels are reused as detach_if_shared says: a decorator that keeps
+// one buffer mirrors every frame into it without a frame-sized allocation.
+cv::Mat flipped(const cv::Mat& image, cv::Mat& into);
 
 // The upper part of box that the verified top crop keeps, before the crop function widens it:
 // 0.9 of the width measured from either side and the upper 0.65 of the height.

@@ -1,0 +1,348 @@
+#include "utils/upright_cropper.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include <opencv2/imgproc.hpp>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+#include "utils/bgr_mirror.h"
+#include "utils/image_utils.h"
+#include "utils/kav_log.h"
+#include "utils/nv21_kernels.h"
+
+namespace {
+
+using kav_arm_neon::detail::Nv21RowPairFn;
+
+bool is_right_angle(int orientation) { return orientation == 90 || orientation == 180 || orientation == 270; }
+
+// The upright frame's size for a width x height camera frame.
+cv::Size upright_size(int width, int height, int orientation) {
+  return orientation == 90 || orientation == 270 ? cv::Size(height, width) : cv::Size(width, height);
+}
+
+// The camera-frame pixels that land in rect of the upright frame.
+cv::Rect source_region(const cv::Rect& rect, int width, int height, int orientation) {
+  switch (orientation) {
+    case 90:  // upright (i, j) is camera (height - 1 - j, i)
+      return cv::Rect(rect.y, height - rect.x - rect.width, rect.height, rect.width);
+    case 270:  // upright (i, j) is camera (j, width - 1 - i)
+      return cv::Rect(width - rect.y - rect.height, rect.x, rect.height, rect.width);
+    case 180:
+      return cv::Rect(width - rect.x - rect.width, height - rect.y - rect.height, rect.width, rect.height);
+    default:
+      return rect;
+  }
+}
+
+// Rows of 16 pixels (or fewer, down to 2) of the single-precision range converted by the fastest
+// path into a small buffer, for the ends of a span that do not start on an even column or do not
+// fill 16 columns.
+constexpr int kBlock = 16;
+
+// One NV21 frame as the span conversion reads it.
+struct Nv21View {
+  const unsigned char* luma;
+  const unsigned char* chroma;
+  std::ptrdiff_t width;
+  int single_end;  // columns below it take the single-precision formulas
+  Nv21RowPairFn single_rows;
+};
+
+// Converts the row pair (row, row + 1), row even, over the camera columns [c0, c1) into out0 and
+// out1, which hold column c0 at their first pixel. Each column keeps the formulas of its own
+// position in the camera row; the vector kernels need an even first column and whole blocks of 16,
+// so the odd or short ends go through scratch (at least 2 * 3 * max(16, width - single_end + 2)
+// bytes).
+void convert_span(const Nv21View& f, std::ptrdiff_t row, int c0, int c1, unsigned char* out0,
+                  unsigned char* out1, unsigned char* scratch, int scratch_pixels) {
+  const unsigned char* y0 = f.luma + row * f.width;
+  const unsigned char* y1 = y0 + f.width;
+  const unsigned char* vu = f.chroma + (row / 2) * f.width;
+  unsigned char* s0 = scratch;
+  unsigned char* s1 = scratch + 3 * static_cast<std::ptrdiff_t>(scratch_pixels);
+  auto put = [&](int from, int to, int origin) {
+    // Columns [from, to) from scratch, which holds column origin first.
+    const std::size_t n = 3 * static_cast<std::size_t>(to - from);
+    std::memcpy(out0 + 3 * static_cast<std::ptrdiff_t>(from - c0), s0 + 3 * static_cast<std::ptrdiff_t>(from - origin), n);
+    std::memcpy(out1 + 3 * static_cast<std::ptrdiff_t>(from - c0), s1 + 3 * static_cast<std::ptrdiff_t>(from - origin), n);
+  };
+
+  const int single_stop = std::min(c1, f.single_end);
+  int p = c0 & ~1;
+  while (p < single_stop) {
+    if (p >= c0 && p + kBlock <= single_stop) {
+      const int n = (single_stop - p) / kBlock * kBlock;
+      const std::ptrdiff_t o = 3 * static_cast<std::ptrdiff_t>(p - c0);
+      f.single_rows(y0 + p, y1 + p, vu + p, out0 + o, out1 + o, 0, n);
+      p += n;
+      continue;
+    }
+    // A block inside the single-precision range (which is whole blocks of 16 from column 0).
+    const int b = std::min(p, f.single_end - kBlock);
+    f.single_rows(y0 + b, y1 + b, vu + b, s0, s1, 0, kBlock);
+    const int stop = std::min(b + kBlock, single_stop);
+    put(std::max(p, c0), stop, b);
+    p = stop;
+  }
+  const int double_start = std::max(c0, f.single_end);
+  if (double_start < c1) {
+    const int b = double_start & ~1;
+    const int e = (c1 + 1) & ~1;
+    if (b == double_start && e == c1) {
+      const std::ptrdiff_t o = 3 * static_cast<std::ptrdiff_t>(b - c0);
+      kav_arm_neon::detail::nv21_double_rows(y0 + b, y1 + b, vu + b, out0 + o, out1 + o, 0, e - b);
+    } else {
+      kav_arm_neon::detail::nv21_double_rows(y0 + b, y1 + b, vu + b, s0, s1, 0, e - b);
+      put(double_start, c1, b);
+    }
+  }
+}
+
+// Copies n 3-byte pixels, read step bytes apart from s, to consecutive pixels from d. Each but the
+// last is moved as 4 bytes (one byte past the pixel is read, and written before the next pixel
+// overwrites it), which halves the moves per pixel.
+void copy_pixels(const unsigned char* s, std::ptrdiff_t step, unsigned char* d, int n) {
+  for (int i = 0; i + 1 < n; ++i, s += step, d += 3) {
+    std::uint32_t v;
+    std::memcpy(&v, s, 4);
+    std::memcpy(d, &v, 4);
+  }
+  if (n > 0) std::memcpy(d, s, 3);
+}
+
+// Transposes 8 x 8 pixels: source row j (8 pixels from src + j * src_step) becomes the pixel column
+// j of the 8 destination rows dst + k * dst_step; 8 bytes past each source row are read.
+using TransposeBlockFn = void (*)(const unsigned char* src, std::ptrdiff_t src_step, unsigned char* dst,
+                                  std::ptrdiff_t dst_step);
+
+#if defined(__x86_64__) || defined(__i386__)
+#define KAV_TARGET_AVX2 __attribute__((target("avx2")))
+
+// 24 bytes as a 16-byte and an 8-byte store (masked stores are slow on some processors).
+KAV_TARGET_AVX2 inline void store24(unsigned char* d, __m256i v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(v));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 16), _mm256_extracti128_si256(v, 1));
+}
+
+// The pixels as 32-bit words (three bytes and a spare), transposed by the usual unpack ladder, and
+// packed back to three bytes a pixel.
+KAV_TARGET_AVX2 void transpose_block8_avx2(const unsigned char* src, std::ptrdiff_t src_step, unsigned char* dst,
+                                           std::ptrdiff_t dst_step) {
+  // Pixels 0-3 from bytes 0-11 in the low lane, 4-7 from bytes 12-23 in the high lane.
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6);
+  const __m256i widen = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4, 5,
+                                         -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m256i narrow = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6,
+                                          8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
+  __m256i r[8];
+  for (int j = 0; j < 8; ++j) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + j * src_step));
+    r[j] = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(bytes, lanes), widen);
+  }
+  __m256i t[8];
+  for (int j = 0; j < 8; j += 2) {
+    t[j] = _mm256_unpacklo_epi32(r[j], r[j + 1]);
+    t[j + 1] = _mm256_unpackhi_epi32(r[j], r[j + 1]);
+  }
+  __m256i u[8];
+  for (int j = 0; j < 8; j += 4) {
+    u[j] = _mm256_unpacklo_epi64(t[j], t[j + 2]);
+    u[j + 1] = _mm256_unpackhi_epi64(t[j], t[j + 2]);
+    u[j + 2] = _mm256_unpacklo_epi64(t[j + 1], t[j + 3]);
+    u[j + 3] = _mm256_unpackhi_epi64(t[j + 1], t[j + 3]);
+  }
+  for (int k = 0; k < 4; ++k) {
+    const __m256i low = _mm256_permute2x128_si256(u[k], u[k + 4], 0x20);
+    const __m256i high = _mm256_permute2x128_si256(u[k], u[k + 4], 0x31);
+    store24(dst + k * dst_step, _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(low, narrow), join));
+    store24(dst + (k + 4) * dst_step, _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(high, narrow), join));
+  }
+}
+#endif
+
+TransposeBlockFn fastest_transpose_block8() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) return transpose_block8_avx2;
+#endif
+  return nullptr;
+}
+
+// Tiles of the camera frame converted at a time for a quarter turn: small enough that the tile and
+// the destination rows it touches stay in the first-level cache.
+constexpr int kTileRows = 64;
+constexpr int kTileCols = 64;
+
+}  // namespace
+
+cv::Mat UprightCropper::crop(char* buffer, int width, int height, iudl::ImageFormat format, int orientation,
+                             cv::Rect& rect) {
+  rect = cv::Rect();
+  if (format != iudl::ImageFormat::NV21) {
+    const cv::Mat image = get_bgr_mat_from_buffer(buffer, width, height, format, frame_);
+    return crop(image, orientation, rect);
+  }
+  if (!is_frame_acceptable(buffer, width, height, format)) {
+    KAV_LOG("QK Debug: NV21 frame refused: buffer %s, width %d, height %d, output %d x %d",
+            buffer == nullptr ? "null" : "set", width, height, width, height);
+    return cv::Mat();
+  }
+  rect = get_4_3_center_crop_rect(upright_size(width, height, orientation));
+  try {
+    return crop_nv21(reinterpret_cast<const unsigned char*>(buffer), width, height, orientation, rect);
+  } catch (const cv::Exception& e) {
+    KAV_LOG("QK Debug: NV21 conversion failed: %s", e.what());
+    rect = cv::Rect();
+    return cv::Mat();
+  }
+}
+
+cv::Mat UprightCropper::crop(const cv::Mat& image, int orientation, cv::Rect& rect) {
+  rect = cv::Rect();
+  if (image.empty()) return cv::Mat();
+  rect = get_4_3_center_crop_rect(upright_size(image.cols, image.rows, orientation));
+  return crop_bgr(image, orientation, rect);
+}
+
+cv::Mat UprightCropper::crop_bgr(const cv::Mat& image, int orientation, const cv::Rect& rect) {
+  detach_if_shared(crop_);
+  const cv::Mat region = image(source_region(rect, image.cols, image.rows, orientation));
+  switch (orientation) {
+    case 90:
+      cv::rotate(region, crop_, cv::ROTATE_90_CLOCKWISE);
+      break;
+    case 180:
+      cv::rotate(region, crop_, cv::ROTATE_180);
+      break;
+    case 270:
+      cv::rotate(region, crop_, cv::ROTATE_90_COUNTERCLOCKWISE);
+      break;
+    default:
+      region.copyTo(crop_);
+  }
+  return make_even();
+}
+
+cv::Mat UprightCropper::crop_nv21(const unsigned char* nv21, int width, int height, int orientation,
+                                  const cv::Rect& rect) {
+  detach_if_shared(crop_);
+  crop_.create(rect.height, rect.width, CV_8UC3);
+  const cv::Rect src = source_region(rect, width, height, orientation);
+  const kav_arm_neon::detail::Nv21Path& path = kav_arm_neon::detail::nv21_fastest_path();
+  const int single_end = kav_arm_neon::detail::nv21_single_precision_end(width);
+  const Nv21View f{nv21, nv21 + static_cast<std::ptrdiff_t>(width) * height, width, single_end, path.single_rows};
+
+  const int scratch_pixels = std::max(kBlock, width - single_end + 2);
+  span_.resize(2 * 3 * static_cast<std::size_t>(scratch_pixels));
+  const int r0 = src.y;
+  const int r1 = src.y + src.height;
+  const int c0 = src.x;
+  const int c1 = src.x + src.width;
+  const std::size_t pixel_row = 3 * static_cast<std::size_t>(src.width);
+
+  if (!is_right_angle(orientation) || orientation == 180) {
+    // Row pairs converted into two rows of scratch (or straight into the crop when upright), then
+    // copied or mirrored into their crop rows.
+    tile_.resize(2 * pixel_row);
+    unsigned char* pair[2] = {tile_.data(), tile_.data() + pixel_row};
+    for (int row = r0 & ~1; row < r1; row += 2) {
+      const bool upright = orientation != 180;
+      unsigned char* out[2];
+      for (int k = 0; k < 2; ++k) {
+        const int r = row + k;
+        out[k] = upright && r >= r0 && r < r1 ? crop_.ptr(r - r0) : pair[k];
+      }
+      convert_span(f, row, c0, c1, out[0], out[1], span_.data(), scratch_pixels);
+      if (upright) {
+        continue;
+      }
+      for (int k = 0; k < 2; ++k) {
+        const int r = row + k;
+        if (r < r0 || r >= r1) continue;
+        // The mirrored row: camera column c lands at crop column c1 - 1 - c.
+        mirror_bgr_pixels(out[k], crop_.ptr(r1 - 1 - r), src.width);
+      }
+    }
+    return make_even();
+  }
+
+  // Quarter turns: a tile of camera pixels at a time, written transposed into the crop. The tiles
+  // go in the crop's address order: crop rows from camera columns, crop columns from camera rows
+  // (bottom up for a clockwise turn).
+  const std::size_t tile_row = 3 * static_cast<std::size_t>(kTileCols);
+  // copy_pixels reads a byte past the last pixel, the block transpose 8.
+  tile_.resize(kTileRows * tile_row + 8);
+  const TransposeBlockFn transpose_block8 = fastest_transpose_block8();
+  const bool clockwise = orientation == 90;
+  const int first_pair = r0 & ~1;
+  const int tile_count = (r1 - first_pair + kTileRows - 1) / kTileRows;
+  const int column_tiles = (c1 - c0 + kTileCols - 1) / kTileCols;
+  for (int ct = 0; ct < column_tiles; ++ct) {
+    const int tc = clockwise ? c0 + ct * kTileCols : std::max(c0, c1 - (ct + 1) * kTileCols);
+    const int tc_end = clockwise ? std::min(tc + kTileCols, c1) : c1 - ct * kTileCols;
+    for (int t = 0; t < tile_count; ++t) {
+      const int tr = first_pair + (clockwise ? tile_count - 1 - t : t) * kTileRows;
+      const int tr_end = std::min(tr + kTileRows, (r1 + 1) & ~1);
+      const int use_from = std::max(tr, r0);
+      const int use_to = std::min(tr_end, r1);
+      for (int row = tr; row < tr_end; row += 2) {
+        unsigned char* t0 = tile_.data() + static_cast<std::size_t>(row - tr) * tile_row;
+        convert_span(f, row, tc, tc_end, t0, t0 + tile_row, span_.data(), scratch_pixels);
+      }
+      // Camera column c is crop row c - c0 (clockwise) or c1 - 1 - c; camera row r is crop column
+      // r1 - 1 - r (clockwise) or r - r0. Blocks of 8 x 8 pixels go through vector registers where
+      // the processor has them; the rest one pixel at a time.
+      const std::ptrdiff_t down = static_cast<std::ptrdiff_t>(tile_row);
+      int rows_done = use_from;
+      int columns_done = tc;
+      if (transpose_block8 != nullptr) {
+        rows_done = use_from + (use_to - use_from) / 8 * 8;
+        columns_done = tc + (tc_end - tc) / 8 * 8;
+        for (int c = tc; c < columns_done; c += 8) {
+          for (int r = use_from; r < rows_done; r += 8) {
+            const unsigned char* block = tile_.data() + static_cast<std::size_t>(r - tr) * tile_row +
+                                         3 * static_cast<std::size_t>(c - tc);
+            if (clockwise) {
+              transpose_block8(block + 7 * down, -down, crop_.ptr(c - c0) + 3 * static_cast<std::ptrdiff_t>(r1 - 8 - r),
+                               static_cast<std::ptrdiff_t>(crop_.step));
+            } else {
+              transpose_block8(block, down, crop_.ptr(c1 - 1 - c) + 3 * static_cast<std::ptrdiff_t>(r - r0),
+                               -static_cast<std::ptrdiff_t>(crop_.step));
+            }
+          }
+        }
+      }
+      auto rest = [&](int c, int from, int to) {
+        const unsigned char* column = tile_.data() + 3 * static_cast<std::size_t>(c - tc);
+        if (clockwise) {
+          copy_pixels(column + static_cast<std::size_t>(to - 1 - tr) * tile_row, -down,
+                      crop_.ptr(c - c0) + 3 * static_cast<std::ptrdiff_t>(r1 - to), to - from);
+        } else {
+          copy_pixels(column + static_cast<std::size_t>(from - tr) * tile_row, down,
+                      crop_.ptr(c1 - 1 - c) + 3 * static_cast<std::ptrdiff_t>(from - r0), to - from);
+        }
+      };
+      for (int c = tc; c < columns_done; ++c) rest(c, rows_done, use_to);
+      for (int c = columns_done; c < tc_end; ++c) rest(c, use_from, use_to);
+    }
+  }
+  return make_even();
+}
+
+cv::Mat UprightCropper::make_even() {
+  if (crop_.cols % 2 == 0 && crop_.rows % 2 == 0) return crop_;
+  const cv::Size even(crop_.cols - crop_.cols % 2, crop_.rows - crop_.rows % 2);
+  // A one-pixel side has no even size to shrink to.
+  if (even.width <= 0 || even.height <= 0) return cv::Mat();
+  detach_if_shared(even_);
+  cv::resize(crop_, even_, even, 0, 0, cv::INTER_LINEAR);
+  return even_;
+}
