@@ -20,7 +20,7 @@
 class BaseTagger {
  public:
   BaseTagger() = default;
-  virtual ~BaseTagger();
+  virtual ~BaseTagger() = default;
 
   virtual std::vector<Entity> get_tags(cv::Mat image);
   virtual std::vector<Entity> get_rois(cv::Mat image);

@@ -13,7 +13,6 @@ class Classifier;
 class BaseClassifier : public IClassifier {
  public:
   explicit BaseClassifier(std::shared_ptr<Classifier> classifier_);
-  ~BaseClassifier() override;
 
   std::vector<float> classify(cv::Mat image) override;
 

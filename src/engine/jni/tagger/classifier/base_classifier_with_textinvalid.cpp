@@ -11,8 +11,6 @@ BaseClassifier_with_textinvalid::BaseClassifier_with_textinvalid() = default;
 BaseClassifier_with_textinvalid::BaseClassifier_with_textinvalid(std::shared_ptr<Classifier> classifier_)
     : classifier(std::move(classifier_)) {}
 
-BaseClassifier_with_textinvalid::~BaseClassifier_with_textinvalid() = default;
-
 std::vector<float> BaseClassifier_with_textinvalid::classify(cv::Mat image) {
   if (!network_image::run_whole_image(classifier.get(), image)) return {};
   int d0 = 0;

@@ -19,7 +19,6 @@ class BaseClassifier_with_textinvalid : public IClassifier {
   // For decorators that derive from this type and never touch the network field.
   BaseClassifier_with_textinvalid();
   explicit BaseClassifier_with_textinvalid(std::shared_ptr<Classifier> classifier_);
-  ~BaseClassifier_with_textinvalid() override;
 
   std::vector<float> classify(cv::Mat image) override;
 

@@ -12,6 +12,5 @@ class ObjectDetector;
 class OvxTaggerV2 : public BaseTagger {
  public:
   OvxTaggerV2(std::shared_ptr<Classifier> classifier, std::shared_ptr<ObjectDetector> detector,
-     std::shared_ptr<DataHandler> store);
-  ~OvxTaggerV2() override;
+              std::shared_ptr<DataHandler> store);
 };

@@ -6,5 +6,3 @@ OvxTaggerV3::OvxTaggerV3(std::shared_ptr<Classifier> classifier, std::shared_ptr
                          std::shared_ptr<DataHandler> store) {
   wire_person_verified(*this, classifier, detector, store);
 }
-
-OvxTaggerV3::~OvxTaggerV3() = default;

@@ -12,6 +12,5 @@ class ObjectDetector;
 class OvxTaggerV3 : public BaseTagger {
  public:
   OvxTaggerV3(std::shared_ptr<Classifier> classifier, std::shared_ptr<ObjectDetector> detector,
-     std::shared_ptr<DataHandler> store);
-  ~OvxTaggerV3() override;
+              std::shared_ptr<DataHandler> store);
 };

@@ -14,9 +14,7 @@ OvxTaggerV4::OvxTaggerV4(std::shared_ptr<Classifier> classifier, std::shared_ptr
                   std::make_shared<BaseClassifier>(classifier), store);
   set_roi_tag_filterer(std::make_shared<PeoplePersonVerifiedROITagFilterer>(store));
   std::vector<int> verified = verified_top_crop_classes(*store);
-  set_image_classifier(std::make_shared<ClassifierWithVerifiedTopCrop>(
-      std::make_shared<BaseClassifier>(classifier), verified));
+  set_image_classifier(
+      std::make_shared<ClassifierWithVerifiedTopCrop>(std::make_shared<BaseClassifier>(classifier), verified));
   wire_scene_tail(*this, store);
 }
-
-OvxTaggerV4::~OvxTaggerV4() = default;

@@ -12,6 +12,5 @@ class ObjectDetector;
 class OvxTaggerV4 : public BaseTagger {
  public:
   OvxTaggerV4(std::shared_ptr<Classifier> classifier, std::shared_ptr<ObjectDetector> detector,
-     std::shared_ptr<DataHandler> store);
-  ~OvxTaggerV4() override;
+              std::shared_ptr<DataHandler> store);
 };

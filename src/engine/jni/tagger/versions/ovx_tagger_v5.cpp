@@ -13,5 +13,3 @@ OvxTaggerV5::OvxTaggerV5(std::shared_ptr<Classifier> classifier, std::shared_ptr
   set_roi_tag_filterer(std::make_shared<TextPeoplePersonVerifiedROITagFilterer>(store));
   wire_flipped_verified_scene(*this, classifier, store);
 }
-
-OvxTaggerV5::~OvxTaggerV5() = default;

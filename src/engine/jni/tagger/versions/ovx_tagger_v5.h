@@ -12,6 +12,5 @@ class ObjectDetector;
 class OvxTaggerV5 : public BaseTagger {
  public:
   OvxTaggerV5(std::shared_ptr<Classifier> classifier, std::shared_ptr<ObjectDetector> detector,
-     std::shared_ptr<DataHandler> store);
-  ~OvxTaggerV5() override;
+              std::shared_ptr<DataHandler> store);
 };

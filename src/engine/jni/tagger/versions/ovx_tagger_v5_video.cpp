@@ -9,8 +9,7 @@
 #include "tagger/versions/pipeline_wiring.h"
 #include "tagger/versions/verified_top_crop_classes.h"
 
-OvxTaggerV5Video::OvxTaggerV5Video(std::shared_ptr<Classifier> classifier,
-                                   std::shared_ptr<ObjectDetector> detector,
+OvxTaggerV5Video::OvxTaggerV5Video(std::shared_ptr<Classifier> classifier, std::shared_ptr<ObjectDetector> detector,
                                    std::shared_ptr<DataHandler> store) {
   wire_roi_branch(*this, detector, std::make_shared<TypeConstrainedROIFilterer>(),
                   std::make_shared<BaseClassifier>(classifier), store);
@@ -20,5 +19,3 @@ OvxTaggerV5Video::OvxTaggerV5Video(std::shared_ptr<Classifier> classifier,
       std::make_shared<ClassifierWithVerifiedTopCrop>(std::make_shared<BaseClassifier>(classifier), verified)));
   wire_scene_tail(*this, store);
 }
-
-OvxTaggerV5Video::~OvxTaggerV5Video() = default;

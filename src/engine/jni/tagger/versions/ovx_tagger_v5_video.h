@@ -12,6 +12,5 @@ class ObjectDetector;
 class OvxTaggerV5Video : public BaseTagger {
  public:
   OvxTaggerV5Video(std::shared_ptr<Classifier> classifier, std::shared_ptr<ObjectDetector> detector,
-     std::shared_ptr<DataHandler> store);
-  ~OvxTaggerV5Video() override;
+                   std::shared_ptr<DataHandler> store);
 };

@@ -18,8 +18,6 @@ OvxTaggerV6::OvxTaggerV6(std::shared_ptr<Classifier> classifier, std::shared_ptr
   taxonomy = store;
 }
 
-OvxTaggerV6::~OvxTaggerV6() = default;
-
 HeadOrPersonInText OvxTaggerV6::head_or_person_in_text(std::vector<Entity> rois, cv::Mat image) {
   kav_debug::write_stdout("unfil roi size " + std::to_string(rois.size()) + "\n");
   return find_head_or_person_in_text(rois, image);

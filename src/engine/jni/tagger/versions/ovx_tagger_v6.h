@@ -16,7 +16,6 @@ class OvxTaggerV6 : public BaseTagger {
  public:
   OvxTaggerV6(std::shared_ptr<Classifier> classifier, std::shared_ptr<ObjectDetector> detector,
               std::shared_ptr<DataHandler> store);
-  ~OvxTaggerV6() override;
 
   std::vector<Entity> get_tags(cv::Mat image) override;
 

@@ -6,8 +6,7 @@
 class OvxTaggerV6Frame : public OvxTaggerV6 {
  public:
   OvxTaggerV6Frame(std::shared_ptr<Classifier> classifier, std::shared_ptr<ObjectDetector> detector,
-     std::shared_ptr<DataHandler> store);
-  ~OvxTaggerV6Frame() override;
+                   std::shared_ptr<DataHandler> store);
 
   // Ignores the working mode.
   std::vector<Entity> get_tags(cv::Mat image) override;

@@ -16,7 +16,6 @@ class OvxTaggerV7 : public BaseTagger_with_textinvalid {
  public:
   OvxTaggerV7(std::shared_ptr<Classifier> classifier, std::shared_ptr<ObjectDetector> detector,
               std::shared_ptr<DataHandler> store);
-  ~OvxTaggerV7() override;
 
   std::vector<Entity> get_tags(cv::Mat image) override;
 

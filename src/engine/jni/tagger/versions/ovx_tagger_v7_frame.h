@@ -6,8 +6,7 @@
 class OvxTaggerV7Frame : public OvxTaggerV7 {
  public:
   OvxTaggerV7Frame(std::shared_ptr<Classifier> classifier, std::shared_ptr<ObjectDetector> detector,
-     std::shared_ptr<DataHandler> store);
-  ~OvxTaggerV7Frame() override;
+                   std::shared_ptr<DataHandler> store);
 
   // Ignores the working mode.
   std::vector<Entity> get_tags(cv::Mat image) override;

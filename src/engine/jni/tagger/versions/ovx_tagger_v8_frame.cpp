@@ -5,14 +5,12 @@
 #include "utils/kav_log.h"
 
 OvxTaggerV8Frame::OvxTaggerV8Frame(std::shared_ptr<Classifier> classifier, std::shared_ptr<ObjectDetector> detector,
-       std::shared_ptr<DataHandler> store)
+                                   std::shared_ptr<DataHandler> store)
     : OvxTaggerV8(classifier, detector, store), person_area_ratio(0.04f) {
   // The detector's boxes are used as they come.
   set_roi_filterer(nullptr);
   set_image_tag_filterer(std::make_shared<FGConstrainedImageTagFilterer>(store, false));
 }
-
-OvxTaggerV8Frame::~OvxTaggerV8Frame() = default;
 
 std::vector<Entity> OvxTaggerV8Frame::get_tags(cv::Mat image) {
   KAV_LOG("OvxTaggerV8Frame");

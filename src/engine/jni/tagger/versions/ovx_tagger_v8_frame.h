@@ -6,8 +6,7 @@
 class OvxTaggerV8Frame : public OvxTaggerV8 {
  public:
   OvxTaggerV8Frame(std::shared_ptr<Classifier> classifier, std::shared_ptr<ObjectDetector> detector,
-     std::shared_ptr<DataHandler> store);
-  ~OvxTaggerV8Frame() override;
+                   std::shared_ptr<DataHandler> store);
 
   // Ignores the working mode.
   std::vector<Entity> get_tags(cv::Mat image) override;
