@@ -70,28 +70,6 @@ std::vector<Entity> BaseTagger::get_scene_tags(cv::Mat image) {
   return result;
 }
 
-void BaseTagger::set_roi_detector(std::shared_ptr<IDetector> detector) { roi_detector = std::move(detector); }
-
-void BaseTagger::set_roi_filterer(std::shared_ptr<IROIFilterer> filterer) { roi_filterer = std::move(filterer); }
-
-void BaseTagger::set_roi_classifier(std::shared_ptr<IClassifier> classifier) { roi_classifier = std::move(classifier); }
-
-void BaseTagger::set_roi_tag_mapper(std::shared_ptr<IROITagMapper> mapper) { roi_tag_mapper = std::move(mapper); }
-
-void BaseTagger::set_roi_tag_filterer(std::shared_ptr<IROITagFilterer> filterer) {
-  roi_tag_filterer = std::move(filterer);
-}
-
-void BaseTagger::set_image_classifier(std::shared_ptr<IClassifier> classifier) {
-  image_classifier = std::move(classifier);
-}
-
-void BaseTagger::set_image_tag_mapper(std::shared_ptr<ITagMapper> mapper) { image_tag_mapper = std::move(mapper); }
-
-void BaseTagger::set_image_tag_filterer(std::shared_ptr<IImageTagFilterer> filterer) {
-  image_tag_filterer = std::move(filterer);
-}
-
 void BaseTagger::set_working_mode(WorkingMode mode) { working_mode = mode; }
 
 void BaseTagger::clear_state() { features.clear(); }

@@ -73,60 +73,49 @@ void* get_kelvra_lib_handle() { return dl_loader::get_kelvra_lib_handle(dl_loade
 
 namespace {
 
-void* lookup(void* handle, const char* symbol) {
-  if (handle == nullptr) return nullptr;
-  return dlsym(handle, symbol);
+// The operation's address, or null with a log line naming the symbol, or shown where the log names
+// it otherwise.
+template <class Fn>
+Fn lookup(void* handle, const char* symbol, const char* shown = nullptr) {
+  void* p = handle == nullptr ? nullptr : dlsym(handle, symbol);
+  if (p == nullptr) KAV_LOG("QK Debug: %s symbol not found", shown != nullptr ? shown : symbol);
+  return reinterpret_cast<Fn>(p);
 }
 
 }  // namespace
 
 KelvraWrapper_create_fn get_create_fptr(void* handle) {
-  void* p = lookup(handle, "KelvraWrapper_create");
-  if (p == nullptr) KAV_LOG("QK Debug: KelvraWrapper_create symbol not found");
-  return reinterpret_cast<KelvraWrapper_create_fn>(p);
+  return lookup<KelvraWrapper_create_fn>(handle, "KelvraWrapper_create");
 }
 
 KelvraWrapper_openDLModel_fn get_open_fptr(void* handle) {
-  void* p = lookup(handle, "KelvraWrapper_openDLModel");
-  if (p == nullptr) KAV_LOG("QK Debug: KelvraWrapper_openDLModel symbol not found");
-  return reinterpret_cast<KelvraWrapper_openDLModel_fn>(p);
+  return lookup<KelvraWrapper_openDLModel_fn>(handle, "KelvraWrapper_openDLModel");
 }
 
 KelvraWrapper_openDLModel_direct_fn get_open_fptr_direct(void* handle) {
-  void* p = lookup(handle, "KelvraWrapper_openDLModel_direct");
-  if (p == nullptr) KAV_LOG("QK Debug: KelvraWrapper_openDLModel_direct symbol not found");
-  return reinterpret_cast<KelvraWrapper_openDLModel_direct_fn>(p);
+  return lookup<KelvraWrapper_openDLModel_direct_fn>(handle, "KelvraWrapper_openDLModel_direct");
 }
 
 KelvraWrapper_openDLModel_direct_latency_fn get_open_fptr_direct_latency(void* handle) {
-  void* p = lookup(handle, "KelvraWrapper_openDLModel_direct_latency");
-  if (p == nullptr) KAV_LOG("QK Debug: KelvraWrapper_openDLModel_direct_latency symbol not found");
-  return reinterpret_cast<KelvraWrapper_openDLModel_direct_latency_fn>(p);
+  return lookup<KelvraWrapper_openDLModel_direct_latency_fn>(handle, "KelvraWrapper_openDLModel_direct_latency");
 }
 
+// The message names the function pointer rather than the symbol it looks up.
 KelvraWrapper_getInputDimens_fn get_inputDimens_fptr(void* handle) {
-  void* p = lookup(handle, "KelvraWrapper_getInputDimens");
-  // The message names the function pointer rather than the symbol it looks up.
-  if (p == nullptr) KAV_LOG("QK Debug: KelvraWrapper_inputDimens_fptr symbol not found");
-  return reinterpret_cast<KelvraWrapper_getInputDimens_fn>(p);
+  return lookup<KelvraWrapper_getInputDimens_fn>(handle, "KelvraWrapper_getInputDimens",
+                                                 "KelvraWrapper_inputDimens_fptr");
 }
 
 KelvraWrapper_execute_fn get_execute_fptr(void* handle) {
-  void* p = lookup(handle, "KelvraWrapper_execute");
-  if (p == nullptr) KAV_LOG("QK Debug: KelvraWrapper_execute symbol not found");
-  return reinterpret_cast<KelvraWrapper_execute_fn>(p);
+  return lookup<KelvraWrapper_execute_fn>(handle, "KelvraWrapper_execute");
 }
 
 KelvraWrapper_getLayerOutput_fn get_output_fptr(void* handle) {
-  void* p = lookup(handle, "KelvraWrapper_getLayerOutput");
-  if (p == nullptr) KAV_LOG("QK Debug: KelvraWrapper_getLayerOutput symbol not found");
-  return reinterpret_cast<KelvraWrapper_getLayerOutput_fn>(p);
+  return lookup<KelvraWrapper_getLayerOutput_fn>(handle, "KelvraWrapper_getLayerOutput");
 }
 
 KelvraWrapper_destroy_fn get_destroy_fptr(void* handle) {
-  void* p = lookup(handle, "KelvraWrapper_destroy");
-  if (p == nullptr) KAV_LOG("QK Debug: KelvraWrapper_destroy symbol not found");
-  return reinterpret_cast<KelvraWrapper_destroy_fn>(p);
+  return lookup<KelvraWrapper_destroy_fn>(handle, "KelvraWrapper_destroy");
 }
 
 void release_kelvra_lib_handle(void* handle) {

@@ -27,6 +27,16 @@ const json& section(const json& document, const char* key) {
   return document.at(key);
 }
 
+// The name at position id of a tag list; an empty name, with a log line, for a position outside it.
+std::string tag_at(const std::vector<std::string>& tags, int id) {
+  if (id < 0 || static_cast<size_t>(id) >= tags.size()) {
+    KAV_LOG("QK Debug DH: Problem in  accessing %d location from array with length %d", id,
+            static_cast<int>(tags.size()));
+    return "";
+  }
+  return tags[static_cast<size_t>(id)];
+}
+
 }  // namespace
 
 DataHandler::DataHandler(const nlohmann::json& document) { initialize(document); }
@@ -71,23 +81,9 @@ void DataHandler::initialize(const nlohmann::json& document) {
   }
 }
 
-std::string DataHandler::getBaseTag(int id) const {
-  if (id < 0 || static_cast<size_t>(id) >= base_tags.size()) {
-    KAV_LOG("QK Debug DH: Problem in  accessing %d location from array with length %d", id,
-            static_cast<int>(base_tags.size()));
-    return "";
-  }
-  return base_tags[static_cast<size_t>(id)];
-}
+std::string DataHandler::getBaseTag(int id) const { return tag_at(base_tags, id); }
 
-std::string DataHandler::getDisplayTag(int id) const {
-  if (id < 0 || static_cast<size_t>(id) >= display_tags.size()) {
-    KAV_LOG("QK Debug DH: Problem in  accessing %d location from array with length %d", id,
-            static_cast<int>(display_tags.size()));
-    return "";
-  }
-  return display_tags[static_cast<size_t>(id)];
-}
+std::string DataHandler::getDisplayTag(int id) const { return tag_at(display_tags, id); }
 
 int DataHandler::getBaseId(std::string name) const {
   auto it = base_tag_id_mapping.find(name);
