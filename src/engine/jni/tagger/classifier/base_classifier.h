@@ -17,5 +17,8 @@ class BaseClassifier : public IClassifier {
   std::vector<float> classify(cv::Mat image) override;
 
  protected:
+  // For adapters derived from this one that decorate another classifier instead of a network.
+  BaseClassifier() = default;
+
   std::shared_ptr<Classifier> classifier;
 };

@@ -37,6 +37,13 @@ std::string tag_at(const std::vector<std::string>& tags, int id) {
   return tags[static_cast<size_t>(id)];
 }
 
+// The value stored under key, or null when there is none.
+template <class Map>
+const typename Map::mapped_type* find_value(const Map& map, const typename Map::key_type& key) {
+  auto it = map.find(key);
+  return it == map.end() ? nullptr : &it->second;
+}
+
 }  // namespace
 
 DataHandler::DataHandler(const nlohmann::json& document) { initialize(document); }
@@ -86,30 +93,21 @@ std::string DataHandler::getBaseTag(int id) const { return tag_at(base_tags, id)
 std::string DataHandler::getDisplayTag(int id) const { return tag_at(display_tags, id); }
 
 int DataHandler::getBaseId(std::string name) const {
-  auto it = base_tag_id_mapping.find(name);
-  if (it == base_tag_id_mapping.end()) {
-    KAV_LOG("QK Debug DH: Key base_tag=%s not found in base_tag_id_mapping", name.c_str());
-    return -1;
-  }
-  return it->second;
+  if (const int* found = find_value(base_tag_id_mapping, name)) return *found;
+  KAV_LOG("QK Debug DH: Key base_tag=%s not found in base_tag_id_mapping", name.c_str());
+  return -1;
 }
 
 int DataHandler::getDisplayId(std::string name) const {
-  auto it = display_tag_id_mapping.find(name);
-  if (it == display_tag_id_mapping.end()) {
-    KAV_LOG("QK Debug DH: Key display_tag=%s not found", name.c_str());
-    return -1;
-  }
-  return it->second;
+  if (const int* found = find_value(display_tag_id_mapping, name)) return *found;
+  KAV_LOG("QK Debug DH: Key display_tag=%s not found", name.c_str());
+  return -1;
 }
 
 std::vector<int> DataHandler::getBaseIdsFromDisplay(int id) const {
-  auto it = display_base_mapping.find(id);
-  if (it == display_base_mapping.end()) {
-    KAV_LOG("QK Debug DH: Key display_id=%d not found", id);
-    return {};
-  }
-  return it->second;
+  if (const std::vector<int>* found = find_value(display_base_mapping, id)) return *found;
+  KAV_LOG("QK Debug DH: Key display_id=%d not found", id);
+  return {};
 }
 
 std::vector<int> DataHandler::getBaseIdsFromDisplay(std::string name) const {
@@ -117,12 +115,9 @@ std::vector<int> DataHandler::getBaseIdsFromDisplay(std::string name) const {
 }
 
 int DataHandler::getDisplayIdFromBase(int id) const {
-  auto it = base_display_mapping.find(id);
-  if (it == base_display_mapping.end()) {
-    KAV_LOG("QK Debug DH: Key display_id=%d not found in base_display_mapping", id);
-    return -1;
-  }
-  return it->second;
+  if (const int* found = find_value(base_display_mapping, id)) return *found;
+  KAV_LOG("QK Debug DH: Key display_id=%d not found in base_display_mapping", id);
+  return -1;
 }
 
 int DataHandler::getDisplayIdFromBase(std::string name) const {
@@ -138,13 +133,9 @@ std::string DataHandler::getDisplayTagFromBase(std::string name) const {
 }
 
 float DataHandler::getDisplayThreshold(std::string name) const {
-  auto it = display_thresholds.find(name);
-  if (it == display_thresholds.end()) {
-    KAV_LOG("QK Debug DH: Key display_tag=%s not found in display_thresholds, so threshold set to 1",
-            name.c_str());
-    return 1.0f;
-  }
-  return it->second;
+  if (const float* found = find_value(display_thresholds, name)) return *found;
+  KAV_LOG("QK Debug DH: Key display_tag=%s not found in display_thresholds, so threshold set to 1", name.c_str());
+  return 1.0f;
 }
 
 float DataHandler::getDisplayThreshold(int id) const { return getDisplayThreshold(getDisplayTag(id)); }
