@@ -6,12 +6,9 @@
 
 #include "tagger/filterer/image_tag/FGConstrainedImageTagFilterer.h"
 #include "tagger/versions/frame_tagging.h"
+#include "tagger/versions/tagger_inputs.h"
 #include "types/Entity.h"
 #include "utils/kav_log.h"
-
-class Classifier;
-class DataHandler;
-class ObjectDetector;
 
 // Frame tagging with the networks of Tagger: a large person, or the scene tags of the whole frame.
 // Each frame class hands in the base name of its own source file and its own name, which the log

@@ -3,10 +3,7 @@
 #include <memory>
 
 #include "tagger/base_tagger.h"
-
-class Classifier;
-class DataHandler;
-class ObjectDetector;
+#include "tagger/versions/tagger_inputs.h"
 
 // Version 2: person-verified regions, plain whole-frame classification.
 class OvxTaggerV2 : public BaseTagger {

@@ -3,10 +3,7 @@
 #include <memory>
 
 #include "tagger/base_tagger.h"
-
-class Classifier;
-class DataHandler;
-class ObjectDetector;
+#include "tagger/versions/tagger_inputs.h"
 
 // Version 4: type-constrained regions, people/person verification, verified top crop.
 class OvxTaggerV4 : public BaseTagger {

@@ -3,10 +3,7 @@
 #include <memory>
 
 #include "tagger/base_tagger.h"
-
-class Classifier;
-class DataHandler;
-class ObjectDetector;
+#include "tagger/versions/tagger_inputs.h"
 
 // Version 5: as version 4 with text verification of regions and a mirrored second look.
 class OvxTaggerV5 : public BaseTagger {

@@ -3,10 +3,7 @@
 #include <memory>
 
 #include "tagger/base_tagger.h"
-
-class Classifier;
-class DataHandler;
-class ObjectDetector;
+#include "tagger/versions/tagger_inputs.h"
 
 // Version 5 for video: as version 4, holding a classification while the scene stays alike.
 class OvxTaggerV5Video : public BaseTagger {

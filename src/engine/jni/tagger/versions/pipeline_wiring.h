@@ -2,10 +2,9 @@
 
 #include <memory>
 
+#include "tagger/versions/tagger_inputs.h"
+
 class BaseTagger;
-class Classifier;
-class DataHandler;
-class ObjectDetector;
 class IClassifier;
 class IROIFilterer;
 class IROITagFilterer;
