@@ -1,5 +1,6 @@
 #include "model_info/Tagger_Module.h"
 
+#include <initializer_list>
 #include <map>
 #include <stdexcept>
 #include <utility>
@@ -7,6 +8,22 @@
 #include "model_info/config.h"
 #include "model_info/sys_utils.h"
 #include "utils/kav_log.h"
+
+namespace {
+
+// Sets value to the entry named name; false when no entry has that name.
+template <class T>
+bool find_named(const std::string& name, std::initializer_list<std::pair<const char*, T>> table, T& value) {
+  for (const auto& entry : table) {
+    if (name == entry.first) {
+      value = entry.second;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
 
 Tagger_Module::Tagger_Module(std::string name, trax::ComputeUnit unit,
                              trax::ExecutionDataType data_type)
@@ -21,29 +38,19 @@ Tagger_Module::Tagger_Module(std::string name, std::shared_ptr<Config> config)
   const std::string& precision = props["precision"];
   KAV_LOG("QK Debug: setting COMPUTE UNIT to %s, %s", model_type.c_str(), precision.c_str());
 
-  if (model_type == "cpu") {
-    compute_unit = trax::CPU;
-  } else if (model_type == "gpu") {
-    compute_unit = trax::GPU;
-  } else if (model_type == "dsp") {
-    compute_unit = trax::DSP;
-  } else if (model_type == "npu") {
-    compute_unit = trax::NPU;
-  } else {
+  if (!find_named(model_type, {{"cpu", trax::CPU}, {"gpu", trax::GPU}, {"dsp", trax::DSP}, {"npu", trax::NPU}},
+                  compute_unit)) {
     KAV_LOG("QK Debug: Couldn't identify the COMPUTE UNIT from .info file, so setting COMPUTE UNIT "
             "to CPU");
     compute_unit = trax::CPU;
   }
 
-  if (precision == "float32") {
-    execution_data_type = trax::FLOAT32;
-  } else if (precision == "float16") {
-    execution_data_type = trax::FLOAT16;
-  } else if (precision == "qasymm16") {
-    execution_data_type = trax::QASYMM16;
-  } else if (precision == "qasymm8") {
-    execution_data_type = trax::QASYMM8;
-  } else {
+  if (!find_named(precision,
+                  {{"float32", trax::FLOAT32},
+                   {"float16", trax::FLOAT16},
+                   {"qasymm16", trax::QASYMM16},
+                   {"qasymm8", trax::QASYMM8}},
+                  execution_data_type)) {
     KAV_LOG("QK Debug: Couldn't identify the EXECUTION DATA TYPE from .info file, so setting "
             "EXECUTION DATA TYPE to FLOAT16");
     execution_data_type = trax::FLOAT16;

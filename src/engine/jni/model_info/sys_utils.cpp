@@ -145,32 +145,23 @@ void log_search(const ModelInfo& info) {
   }
 }
 
-void log_version_keys(const ModelInfo& info) {
-  if (info.version_id.read()) {
-    KAV_LOG("QK Debug: version=%s", info.version_id.text.c_str());
-  } else if (info.version_id.outcome == ModelInfo::Key::Failed) {
-    KAV_LOG("QK Debug: unable to read version=%s", info.version_id.text.c_str());
+// A key's value, or why it could not be read, in the wording the version and tag keys share.
+void log_named_key(const ModelInfo::Key& key, const char* name) {
+  if (key.read()) {
+    KAV_LOG("QK Debug: %s=%s", name, key.text.c_str());
+  } else if (key.outcome == ModelInfo::Key::Failed) {
+    KAV_LOG("QK Debug: unable to read %s=%s", name, key.text.c_str());
   } else {
-    KAV_LOG("QK Debug: unknown exception while reading version");
-  }
-  if (info.tag.read()) {
-    KAV_LOG("QK Debug: tag=%s", info.tag.text.c_str());
-  } else if (info.tag.outcome == ModelInfo::Key::Failed) {
-    KAV_LOG("QK Debug: unable to read tag=%s", info.tag.text.c_str());
-  } else {
-    KAV_LOG("QK Debug: unknown exception while reading tag");
+    KAV_LOG("QK Debug: unknown exception while reading %s", name);
   }
 }
 
-void log_latency(const ModelInfo::Key& latency) {
-  if (latency.read()) {
-    KAV_LOG("QK Debug: latency=%s", latency.text.c_str());
-  } else if (latency.outcome == ModelInfo::Key::Failed) {
-    KAV_LOG("QK Debug: unable to read latency=%s", latency.text.c_str());
-  } else {
-    KAV_LOG("QK Debug: unknown exception while reading latency");
-  }
+void log_version_keys(const ModelInfo& info) {
+  log_named_key(info.version_id, "version");
+  log_named_key(info.tag, "tag");
 }
+
+void log_latency(const ModelInfo::Key& latency) { log_named_key(latency, "latency"); }
 
 // The version lookup's own wording for a compiler entry that cannot be read.
 void log_compiler_for_version(const ModelInfo::Key& complier) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "net/softmax_terms.h"
 #include "utils/kav_log.h"
 
 float fast_exp(float v) {
@@ -119,15 +120,7 @@ BoxInfo RidedIriDecoder::disPred2Bbox(const float* dfl_det, int label, float sco
   float e[kMaxBins];
   for (int k = 0; k < 4; ++k) {
     const float* d = dfl_det + k * bins;
-    float m = d[0];
-    for (int j = 1; j < bins; ++j) {
-      if (d[j] > m) m = d[j];
-    }
-    float sum = 0.0f;
-    for (int j = 0; j < bins; ++j) {
-      e[j] = fast_exp(d[j] - m);
-      sum += e[j];
-    }
+    const float sum = softmax_terms(d, e, bins, d[0], fast_exp);
     const double denom = static_cast<double>(sum) + 1e-8;
     float distance = 0.0f;
     for (int j = 0; j < bins; ++j) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "net/softmax_terms.h"
 #include "utils/debug_stdout.h"
 #include "utils/kav_log.h"
 
@@ -49,15 +50,7 @@ Tensor2D<float> softmax(Tensor2D<float> scores, int num_classes) {
   if (!scores_fit(scores, num_classes, "softmax")) return scores;
   for (int r = 0; r < NUM_PRIORS; ++r) {
     float* row = scores.data + static_cast<long>(r) * scores.cols;
-    float m = -10000.0f;
-    for (int c = 0; c < num_classes; ++c) {
-      if (row[c] > m) m = row[c];
-    }
-    float s = 0.0f;
-    for (int c = 0; c < num_classes; ++c) {
-      row[c] = expf(row[c] - m);
-      s += row[c];
-    }
+    const float s = softmax_terms(row, row, num_classes, -10000.0f, [](float v) { return expf(v); });
     for (int c = 0; c < num_classes; ++c) row[c] /= s;
   }
   return scores;

@@ -5,8 +5,6 @@
 #include "tagger/utils/image_transformer.h"
 #include "utils/kav_log.h"
 
-BaseTagger::~BaseTagger() = default;
-
 std::vector<Entity> BaseTagger::get_tags(cv::Mat image) {
   std::vector<Entity> tags;
   if (image.cols == 0 || image.rows == 0) return tags;
@@ -70,36 +68,6 @@ std::vector<Entity> BaseTagger::get_scene_tags(cv::Mat image) {
     KAV_LOG("TQ Debug: output size after filterer:%lu", static_cast<unsigned long>(result.size()));
   }
   return result;
-}
-
-void BaseTagger::set_roi_detector(std::shared_ptr<IDetector> detector) { roi_detector = std::move(detector); }
-
-void BaseTagger::set_roi_filterer(std::shared_ptr<IROIFilterer> filterer) {
-  roi_filterer = std::move(filterer);
-}
-
-void BaseTagger::set_roi_classifier(std::shared_ptr<IClassifier> classifier) {
-  roi_classifier = std::move(classifier);
-}
-
-void BaseTagger::set_roi_tag_mapper(std::shared_ptr<IROITagMapper> mapper) {
-  roi_tag_mapper = std::move(mapper);
-}
-
-void BaseTagger::set_roi_tag_filterer(std::shared_ptr<IROITagFilterer> filterer) {
-  roi_tag_filterer = std::move(filterer);
-}
-
-void BaseTagger::set_image_classifier(std::shared_ptr<IClassifier> classifier) {
-  image_classifier = std::move(classifier);
-}
-
-void BaseTagger::set_image_tag_mapper(std::shared_ptr<ITagMapper> mapper) {
-  image_tag_mapper = std::move(mapper);
-}
-
-void BaseTagger::set_image_tag_filterer(std::shared_ptr<IImageTagFilterer> filterer) {
-  image_tag_filterer = std::move(filterer);
 }
 
 void BaseTagger::set_working_mode(WorkingMode mode) { working_mode = mode; }

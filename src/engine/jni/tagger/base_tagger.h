@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <opencv2/core.hpp>
+#include <utility>
 #include <vector>
 
 #include "tagger/WorkingMode.h"
@@ -20,7 +21,7 @@
 class BaseTagger {
  public:
   BaseTagger() = default;
-  virtual ~BaseTagger();
+  virtual ~BaseTagger() = default;
 
   virtual std::vector<Entity> get_tags(cv::Mat image);
   virtual std::vector<Entity> get_rois(cv::Mat image);
@@ -30,14 +31,14 @@ class BaseTagger {
   virtual std::vector<Entity> get_unfiltered_rois(cv::Mat image);
 
   // An empty pointer switches the step off.
-  void set_roi_detector(std::shared_ptr<IDetector> detector);
-  void set_roi_filterer(std::shared_ptr<IROIFilterer> filterer);
-  void set_roi_classifier(std::shared_ptr<IClassifier> classifier);
-  void set_roi_tag_mapper(std::shared_ptr<IROITagMapper> mapper);
-  void set_roi_tag_filterer(std::shared_ptr<IROITagFilterer> filterer);
-  void set_image_classifier(std::shared_ptr<IClassifier> classifier);
-  void set_image_tag_mapper(std::shared_ptr<ITagMapper> mapper);
-  void set_image_tag_filterer(std::shared_ptr<IImageTagFilterer> filterer);
+  void set_roi_detector(std::shared_ptr<IDetector> detector) { roi_detector = std::move(detector); }
+  void set_roi_filterer(std::shared_ptr<IROIFilterer> filterer) { roi_filterer = std::move(filterer); }
+  void set_roi_classifier(std::shared_ptr<IClassifier> classifier) { roi_classifier = std::move(classifier); }
+  void set_roi_tag_mapper(std::shared_ptr<IROITagMapper> mapper) { roi_tag_mapper = std::move(mapper); }
+  void set_roi_tag_filterer(std::shared_ptr<IROITagFilterer> filterer) { roi_tag_filterer = std::move(filterer); }
+  void set_image_classifier(std::shared_ptr<IClassifier> classifier) { image_classifier = std::move(classifier); }
+  void set_image_tag_mapper(std::shared_ptr<ITagMapper> mapper) { image_tag_mapper = std::move(mapper); }
+  void set_image_tag_filterer(std::shared_ptr<IImageTagFilterer> filterer) { image_tag_filterer = std::move(filterer); }
 
   void set_working_mode(WorkingMode mode);
   // Forgets the frame's classification, so the next frame is classified anew.

@@ -22,10 +22,7 @@ void clean_text_invalid(std::vector<float>& scores, TextInvalidTags& record) {
 
 }  // namespace
 
-BaseTagger_with_textinvalid::~BaseTagger_with_textinvalid() = default;
-
-void BaseTagger_with_textinvalid::set_image_classifier(
-    std::shared_ptr<BaseClassifier_with_textinvalid> classifier) {
+void BaseTagger_with_textinvalid::set_image_classifier(std::shared_ptr<BaseClassifier_with_textinvalid> classifier) {
   textinvalid_classifier = classifier;
   BaseTagger::set_image_classifier(std::move(classifier));
 }

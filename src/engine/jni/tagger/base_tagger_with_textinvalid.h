@@ -15,7 +15,6 @@ class BaseClassifier_with_textinvalid;
 class BaseTagger_with_textinvalid : public BaseTagger {
  public:
   BaseTagger_with_textinvalid() = default;
-  ~BaseTagger_with_textinvalid() override;
 
   // Installs the classifier both here and as the image classifier of the base pipeline, so both
   // refer to one object.

@@ -9,6 +9,24 @@
 
 namespace dl_loader {
 
+namespace {
+
+constexpr int kOpenFlags = RTLD_NOW | RTLD_GLOBAL;
+
+// One of the named candidates: its success logged under library, its failure too where
+// log_failure says so (the last candidate's failure is reported with the loader's error instead).
+void* open_candidate(const std::string& path, const char* library, bool log_failure) {
+  void* handle = dlopen(path.c_str(), kOpenFlags);
+  if (handle != nullptr) {
+    KAV_LOG("QK Debug: Dynamic loading of %s successful from %s", library, path.c_str());
+  } else if (log_failure) {
+    KAV_LOG("QK Debug: Dynamic loading of %s from %s failed", library, path.c_str());
+  }
+  return handle;
+}
+
+}  // namespace
+
 const Candidates& default_candidates() {
   static const Candidates candidates = {
       "libKelvra.camera.corvane.so",
@@ -21,37 +39,18 @@ const Candidates& default_candidates() {
 
 void* get_kelvra_lib_handle(const Candidates& candidates) {
   try {
-    const int flags = RTLD_NOW | RTLD_GLOBAL;
-    void* handle = dlopen(candidates[0].c_str(), flags);
+    void* handle = dlopen(candidates[0].c_str(), kOpenFlags);
     if (handle != nullptr) {
       KAV_LOG("QK Debug: Dynamic loading of libKelvra successfull from LD DIR");
       return handle;
     }
 
-    handle = dlopen(candidates[1].c_str(), flags);
-    if (handle != nullptr) {
-      KAV_LOG("QK Debug: Dynamic loading of libKelvra_hidl.camera.corvane.so successful from %s",
-              candidates[1].c_str());
-      return handle;
-    }
-    KAV_LOG("QK Debug: Dynamic loading of libKelvra_hidl.camera.corvane.so from %s failed",
-            candidates[1].c_str());
-
-    handle = dlopen(candidates[2].c_str(), flags);
-    if (handle != nullptr) {
-      KAV_LOG("QK Debug: Dynamic loading of libKelvra_aidl.camera.corvane.so successful from %s",
-              candidates[2].c_str());
-      return handle;
-    }
-    KAV_LOG("QK Debug: Dynamic loading of libKelvra_aidl.camera.corvane.so from %s failed",
-            candidates[2].c_str());
-
-    handle = dlopen(candidates[3].c_str(), flags);
-    if (handle != nullptr) {
-      KAV_LOG("QK Debug: Dynamic loading of libKelvra.camera.corvane.so successful from %s",
-              candidates[3].c_str());
-      return handle;
-    }
+    handle = open_candidate(candidates[1], "libKelvra_hidl.camera.corvane.so", true);
+    if (handle != nullptr) return handle;
+    handle = open_candidate(candidates[2], "libKelvra_aidl.camera.corvane.so", true);
+    if (handle != nullptr) return handle;
+    handle = open_candidate(candidates[3], "libKelvra.camera.corvane.so", false);
+    if (handle != nullptr) return handle;
 
     const char* error = dlerror();
     KAV_LOG("QK Debug: Dynamic loading of libKelvra failed.\nERROR: %s",
@@ -73,61 +72,47 @@ void* get_kelvra_lib_handle() { return dl_loader::get_kelvra_lib_handle(dl_loade
 
 namespace {
 
-void* lookup(void* handle, const char* symbol) {
-  if (handle == nullptr) return nullptr;
-  return dlsym(handle, symbol);
+// A looked-up operation; it converts to the function pointer type of the getter that returns it.
+struct Symbol {
+  void* address;
+  template <class Fn>
+  operator Fn() const {
+    return reinterpret_cast<Fn>(address);
+  }
+};
+
+// The operation's address, or null with a log line naming the symbol, or shown where the log names
+// it otherwise.
+Symbol lookup(void* handle, const char* symbol, const char* shown = nullptr) {
+  void* p = handle == nullptr ? nullptr : dlsym(handle, symbol);
+  if (p == nullptr) KAV_LOG("QK Debug: %s symbol not found", shown != nullptr ? shown : symbol);
+  return Symbol{p};
 }
 
 }  // namespace
 
-KelvraWrapper_create_fn get_create_fptr(void* handle) {
-  void* p = lookup(handle, "KelvraWrapper_create");
-  if (p == nullptr) KAV_LOG("QK Debug: KelvraWrapper_create symbol not found");
-  return reinterpret_cast<KelvraWrapper_create_fn>(p);
-}
+KelvraWrapper_create_fn get_create_fptr(void* handle) { return lookup(handle, "KelvraWrapper_create"); }
 
-KelvraWrapper_openDLModel_fn get_open_fptr(void* handle) {
-  void* p = lookup(handle, "KelvraWrapper_openDLModel");
-  if (p == nullptr) KAV_LOG("QK Debug: KelvraWrapper_openDLModel symbol not found");
-  return reinterpret_cast<KelvraWrapper_openDLModel_fn>(p);
-}
+KelvraWrapper_openDLModel_fn get_open_fptr(void* handle) { return lookup(handle, "KelvraWrapper_openDLModel"); }
 
 KelvraWrapper_openDLModel_direct_fn get_open_fptr_direct(void* handle) {
-  void* p = lookup(handle, "KelvraWrapper_openDLModel_direct");
-  if (p == nullptr) KAV_LOG("QK Debug: KelvraWrapper_openDLModel_direct symbol not found");
-  return reinterpret_cast<KelvraWrapper_openDLModel_direct_fn>(p);
+  return lookup(handle, "KelvraWrapper_openDLModel_direct");
 }
 
 KelvraWrapper_openDLModel_direct_latency_fn get_open_fptr_direct_latency(void* handle) {
-  void* p = lookup(handle, "KelvraWrapper_openDLModel_direct_latency");
-  if (p == nullptr) KAV_LOG("QK Debug: KelvraWrapper_openDLModel_direct_latency symbol not found");
-  return reinterpret_cast<KelvraWrapper_openDLModel_direct_latency_fn>(p);
+  return lookup(handle, "KelvraWrapper_openDLModel_direct_latency");
 }
 
+// The message names the function pointer rather than the symbol it looks up.
 KelvraWrapper_getInputDimens_fn get_inputDimens_fptr(void* handle) {
-  void* p = lookup(handle, "KelvraWrapper_getInputDimens");
-  // The message names the function pointer rather than the symbol it looks up.
-  if (p == nullptr) KAV_LOG("QK Debug: KelvraWrapper_inputDimens_fptr symbol not found");
-  return reinterpret_cast<KelvraWrapper_getInputDimens_fn>(p);
+  return lookup(handle, "KelvraWrapper_getInputDimens", "KelvraWrapper_inputDimens_fptr");
 }
 
-KelvraWrapper_execute_fn get_execute_fptr(void* handle) {
-  void* p = lookup(handle, "KelvraWrapper_execute");
-  if (p == nullptr) KAV_LOG("QK Debug: KelvraWrapper_execute symbol not found");
-  return reinterpret_cast<KelvraWrapper_execute_fn>(p);
-}
+KelvraWrapper_execute_fn get_execute_fptr(void* handle) { return lookup(handle, "KelvraWrapper_execute"); }
 
-KelvraWrapper_getLayerOutput_fn get_output_fptr(void* handle) {
-  void* p = lookup(handle, "KelvraWrapper_getLayerOutput");
-  if (p == nullptr) KAV_LOG("QK Debug: KelvraWrapper_getLayerOutput symbol not found");
-  return reinterpret_cast<KelvraWrapper_getLayerOutput_fn>(p);
-}
+KelvraWrapper_getLayerOutput_fn get_output_fptr(void* handle) { return lookup(handle, "KelvraWrapper_getLayerOutput"); }
 
-KelvraWrapper_destroy_fn get_destroy_fptr(void* handle) {
-  void* p = lookup(handle, "KelvraWrapper_destroy");
-  if (p == nullptr) KAV_LOG("QK Debug: KelvraWrapper_destroy symbol not found");
-  return reinterpret_cast<KelvraWrapper_destroy_fn>(p);
-}
+KelvraWrapper_destroy_fn get_destroy_fptr(void* handle) { return lookup(handle, "KelvraWrapper_destroy"); }
 
 void release_kelvra_lib_handle(void* handle) {
   if (handle != nullptr) dlclose(handle);

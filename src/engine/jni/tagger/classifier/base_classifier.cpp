@@ -5,10 +5,7 @@
 #include "net/Classifier.h"
 #include "tagger/classifier/network_image.h"
 
-BaseClassifier::BaseClassifier(std::shared_ptr<Classifier> classifier_)
-    : classifier(std::move(classifier_)) {}
-
-BaseClassifier::~BaseClassifier() = default;
+BaseClassifier::BaseClassifier(std::shared_ptr<Classifier> classifier_) : classifier(std::move(classifier_)) {}
 
 std::vector<float> BaseClassifier::classify(cv::Mat image) {
   if (!network_image::run_whole_image(classifier.get(), image)) return {};

@@ -13,10 +13,12 @@ class Classifier;
 class BaseClassifier : public IClassifier {
  public:
   explicit BaseClassifier(std::shared_ptr<Classifier> classifier_);
-  ~BaseClassifier() override;
 
   std::vector<float> classify(cv::Mat image) override;
 
  protected:
+  // For adapters derived from this one that decorate another classifier instead of a network.
+  BaseClassifier() = default;
+
   std::shared_ptr<Classifier> classifier;
 };

@@ -1,25 +1,9 @@
 #include "tagger/classifier/base_classifier_with_textinvalid.h"
 
 #include <cmath>
-#include <utility>
-
-#include "net/Classifier.h"
-#include "tagger/classifier/network_image.h"
-
-BaseClassifier_with_textinvalid::BaseClassifier_with_textinvalid() = default;
-
-BaseClassifier_with_textinvalid::BaseClassifier_with_textinvalid(std::shared_ptr<Classifier> classifier_)
-    : classifier(std::move(classifier_)) {}
-
-BaseClassifier_with_textinvalid::~BaseClassifier_with_textinvalid() = default;
 
 std::vector<float> BaseClassifier_with_textinvalid::classify(cv::Mat image) {
-  if (!network_image::run_whole_image(classifier.get(), image)) return {};
-  int d0 = 0;
-  int d1 = 0;
-  int d2 = 0;
-  int d3 = 0;
-  return custom_softmax(classifier->get_softmax("prob", d0, d1, d2, d3));
+  return custom_softmax(BaseClassifier::classify(image));
 }
 
 std::vector<float> BaseClassifier_with_textinvalid::custom_softmax(std::vector<float> v) {

@@ -27,6 +27,23 @@ const json& section(const json& document, const char* key) {
   return document.at(key);
 }
 
+// The name at position id of a tag list; an empty name, with a log line, for a position outside it.
+std::string tag_at(const std::vector<std::string>& tags, int id) {
+  if (id < 0 || static_cast<size_t>(id) >= tags.size()) {
+    KAV_LOG("QK Debug DH: Problem in  accessing %d location from array with length %d", id,
+            static_cast<int>(tags.size()));
+    return "";
+  }
+  return tags[static_cast<size_t>(id)];
+}
+
+// The value stored under key, or null when there is none.
+template <class Map>
+const typename Map::mapped_type* find_value(const Map& map, const typename Map::key_type& key) {
+  auto it = map.find(key);
+  return it == map.end() ? nullptr : &it->second;
+}
+
 }  // namespace
 
 DataHandler::DataHandler(const nlohmann::json& document) { initialize(document); }
@@ -71,49 +88,26 @@ void DataHandler::initialize(const nlohmann::json& document) {
   }
 }
 
-std::string DataHandler::getBaseTag(int id) const {
-  if (id < 0 || static_cast<size_t>(id) >= base_tags.size()) {
-    KAV_LOG("QK Debug DH: Problem in  accessing %d location from array with length %d", id,
-            static_cast<int>(base_tags.size()));
-    return "";
-  }
-  return base_tags[static_cast<size_t>(id)];
-}
+std::string DataHandler::getBaseTag(int id) const { return tag_at(base_tags, id); }
 
-std::string DataHandler::getDisplayTag(int id) const {
-  if (id < 0 || static_cast<size_t>(id) >= display_tags.size()) {
-    KAV_LOG("QK Debug DH: Problem in  accessing %d location from array with length %d", id,
-            static_cast<int>(display_tags.size()));
-    return "";
-  }
-  return display_tags[static_cast<size_t>(id)];
-}
+std::string DataHandler::getDisplayTag(int id) const { return tag_at(display_tags, id); }
 
 int DataHandler::getBaseId(std::string name) const {
-  auto it = base_tag_id_mapping.find(name);
-  if (it == base_tag_id_mapping.end()) {
-    KAV_LOG("QK Debug DH: Key base_tag=%s not found in base_tag_id_mapping", name.c_str());
-    return -1;
-  }
-  return it->second;
+  if (const int* found = find_value(base_tag_id_mapping, name)) return *found;
+  KAV_LOG("QK Debug DH: Key base_tag=%s not found in base_tag_id_mapping", name.c_str());
+  return -1;
 }
 
 int DataHandler::getDisplayId(std::string name) const {
-  auto it = display_tag_id_mapping.find(name);
-  if (it == display_tag_id_mapping.end()) {
-    KAV_LOG("QK Debug DH: Key display_tag=%s not found", name.c_str());
-    return -1;
-  }
-  return it->second;
+  if (const int* found = find_value(display_tag_id_mapping, name)) return *found;
+  KAV_LOG("QK Debug DH: Key display_tag=%s not found", name.c_str());
+  return -1;
 }
 
 std::vector<int> DataHandler::getBaseIdsFromDisplay(int id) const {
-  auto it = display_base_mapping.find(id);
-  if (it == display_base_mapping.end()) {
-    KAV_LOG("QK Debug DH: Key display_id=%d not found", id);
-    return {};
-  }
-  return it->second;
+  if (const std::vector<int>* found = find_value(display_base_mapping, id)) return *found;
+  KAV_LOG("QK Debug DH: Key display_id=%d not found", id);
+  return {};
 }
 
 std::vector<int> DataHandler::getBaseIdsFromDisplay(std::string name) const {
@@ -121,12 +115,9 @@ std::vector<int> DataHandler::getBaseIdsFromDisplay(std::string name) const {
 }
 
 int DataHandler::getDisplayIdFromBase(int id) const {
-  auto it = base_display_mapping.find(id);
-  if (it == base_display_mapping.end()) {
-    KAV_LOG("QK Debug DH: Key display_id=%d not found in base_display_mapping", id);
-    return -1;
-  }
-  return it->second;
+  if (const int* found = find_value(base_display_mapping, id)) return *found;
+  KAV_LOG("QK Debug DH: Key display_id=%d not found in base_display_mapping", id);
+  return -1;
 }
 
 int DataHandler::getDisplayIdFromBase(std::string name) const {
@@ -142,13 +133,9 @@ std::string DataHandler::getDisplayTagFromBase(std::string name) const {
 }
 
 float DataHandler::getDisplayThreshold(std::string name) const {
-  auto it = display_thresholds.find(name);
-  if (it == display_thresholds.end()) {
-    KAV_LOG("QK Debug DH: Key display_tag=%s not found in display_thresholds, so threshold set to 1",
-            name.c_str());
-    return 1.0f;
-  }
-  return it->second;
+  if (const float* found = find_value(display_thresholds, name)) return *found;
+  KAV_LOG("QK Debug DH: Key display_tag=%s not found in display_thresholds, so threshold set to 1", name.c_str());
+  return 1.0f;
 }
 
 float DataHandler::getDisplayThreshold(int id) const { return getDisplayThreshold(getDisplayTag(id)); }

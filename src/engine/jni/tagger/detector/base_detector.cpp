@@ -8,8 +8,6 @@
 
 BaseDetector::BaseDetector(std::shared_ptr<ObjectDetector> detector_) : detector(std::move(detector_)) {}
 
-BaseDetector::~BaseDetector() = default;
-
 std::vector<Entity> BaseDetector::detect(cv::Mat image) {
   // After a failed run the network may still hold the layers of an earlier frame: a refused
   // frame finds nothing rather than those objects.

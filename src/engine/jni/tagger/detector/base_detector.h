@@ -13,7 +13,6 @@ class ObjectDetector;
 class BaseDetector : public IDetector {
  public:
   explicit BaseDetector(std::shared_ptr<ObjectDetector> detector_);
-  ~BaseDetector() override;
 
   std::vector<Entity> detect(cv::Mat image) override;
 

@@ -1,17 +1,9 @@
 #pragma once
 
-#include <memory>
-#include <utility>
-
-#include "tagger/interfaces/IBaseFilterer.h"
-
-class DataHandler;
+#include "tagger/interfaces/ITaxonomyFilterer.h"
 
 // Decides which of the display tags mapped for the whole frame the tagger reports.
-class IImageTagFilterer : public IBaseFilterer {
+class IImageTagFilterer : public ITaxonomyFilterer {
  public:
-  explicit IImageTagFilterer(std::shared_ptr<DataHandler> data_handler_)
-      : data_handler(std::move(data_handler_)) {}
-
-  std::shared_ptr<DataHandler> data_handler;
+  using ITaxonomyFilterer::ITaxonomyFilterer;
 };

@@ -1,20 +1,16 @@
 #pragma once
 
-#include <memory>
 #include <utility>
 #include <vector>
 
-#include "tagger/interfaces/IBaseFilterer.h"
+#include "tagger/interfaces/ITaxonomyFilterer.h"
 #include "types/Entity.h"
-
-class DataHandler;
 
 // Decides which of the tags mapped for a region of interest the region yields. The tagger hands
 // over the frame's regions and size just before each filter call.
-class IROITagFilterer : public IBaseFilterer {
+class IROITagFilterer : public ITaxonomyFilterer {
  public:
-  explicit IROITagFilterer(std::shared_ptr<DataHandler> data_handler_)
-      : data_handler(std::move(data_handler_)) {}
+  using ITaxonomyFilterer::ITaxonomyFilterer;
 
   void set_roi_entities(std::vector<Entity> roi_entities_) { roi_entities = std::move(roi_entities_); }
   void set_image_dimensions(int width_, int height_) {
@@ -22,7 +18,6 @@ class IROITagFilterer : public IBaseFilterer {
     height = height_;
   }
 
-  std::shared_ptr<DataHandler> data_handler;
   std::vector<Entity> roi_entities;
   int width = -1;
   int height = -1;

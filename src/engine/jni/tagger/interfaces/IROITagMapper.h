@@ -22,6 +22,4 @@ class IROITagMapper : public ITagMapper {
 
  protected:
   ~IROITagMapper() = default;
-  IROITagMapper(const IROITagMapper&) = default;
-  IROITagMapper& operator=(const IROITagMapper&) = default;
 };

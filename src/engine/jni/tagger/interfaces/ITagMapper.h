@@ -31,6 +31,4 @@ class ITagMapper {
   // Not virtual: a mapper is destroyed through the shared pointer that created it, which knows its
   // real type. Protected so that deleting one through this base does not compile.
   ~ITagMapper() = default;
-  ITagMapper(const ITagMapper&) = default;
-  ITagMapper& operator=(const ITagMapper&) = default;
 };

@@ -6,5 +6,3 @@ OvxTaggerV2::OvxTaggerV2(std::shared_ptr<Classifier> classifier, std::shared_ptr
                          std::shared_ptr<DataHandler> store) {
   wire_person_verified(*this, classifier, detector, store);
 }
-
-OvxTaggerV2::~OvxTaggerV2() = default;

@@ -3,15 +3,11 @@
 #include <memory>
 
 #include "tagger/base_tagger.h"
-
-class Classifier;
-class DataHandler;
-class ObjectDetector;
+#include "tagger/versions/tagger_inputs.h"
 
 // Version 2: person-verified regions, plain whole-frame classification.
 class OvxTaggerV2 : public BaseTagger {
  public:
   OvxTaggerV2(std::shared_ptr<Classifier> classifier, std::shared_ptr<ObjectDetector> detector,
-     std::shared_ptr<DataHandler> store);
-  ~OvxTaggerV2() override;
+              std::shared_ptr<DataHandler> store);
 };

@@ -1,17 +1,9 @@
 #pragma once
 
-#include <memory>
-
-#include "tagger/base_tagger.h"
-
-class Classifier;
-class DataHandler;
-class ObjectDetector;
+#include "tagger/versions/ovx_tagger_v2.h"
 
 // Version 3: wired as version 2; its taxonomy differs.
-class OvxTaggerV3 : public BaseTagger {
+class OvxTaggerV3 : public OvxTaggerV2 {
  public:
-  OvxTaggerV3(std::shared_ptr<Classifier> classifier, std::shared_ptr<ObjectDetector> detector,
-     std::shared_ptr<DataHandler> store);
-  ~OvxTaggerV3() override;
+  using OvxTaggerV2::OvxTaggerV2;
 };

@@ -3,15 +3,11 @@
 #include <memory>
 
 #include "tagger/base_tagger.h"
-
-class Classifier;
-class DataHandler;
-class ObjectDetector;
+#include "tagger/versions/tagger_inputs.h"
 
 // Version 4: type-constrained regions, people/person verification, verified top crop.
 class OvxTaggerV4 : public BaseTagger {
  public:
   OvxTaggerV4(std::shared_ptr<Classifier> classifier, std::shared_ptr<ObjectDetector> detector,
-     std::shared_ptr<DataHandler> store);
-  ~OvxTaggerV4() override;
+              std::shared_ptr<DataHandler> store);
 };

@@ -1,9 +1,7 @@
 #include "tagger/versions/ovx_tagger_v6.h"
 
-#include "tagger/classifier/base_classifier.h"
 #include "tagger/data_handler/data_handler.h"
 #include "tagger/filterer/roi/PersonTypeConstrainedROIFilterer.h"
-#include "tagger/filterer/roi_tag/TextPeoplePersonVerifiedROITagFilterer.h"
 #include "tagger/versions/frame_area.h"
 #include "tagger/versions/pipeline_wiring.h"
 #include "utils/debug_stdout.h"
@@ -11,14 +9,9 @@
 
 OvxTaggerV6::OvxTaggerV6(std::shared_ptr<Classifier> classifier, std::shared_ptr<ObjectDetector> detector,
                          std::shared_ptr<DataHandler> store) {
-  wire_roi_branch(*this, detector, std::make_shared<PersonTypeConstrainedROIFilterer>(),
-                  std::make_shared<BaseClassifier>(classifier), store);
-  set_roi_tag_filterer(std::make_shared<TextPeoplePersonVerifiedROITagFilterer>(store));
-  wire_flipped_verified_scene(*this, classifier, store);
+  wire_text_verified(*this, classifier, detector, std::make_shared<PersonTypeConstrainedROIFilterer>(), store);
   taxonomy = store;
 }
-
-OvxTaggerV6::~OvxTaggerV6() = default;
 
 HeadOrPersonInText OvxTaggerV6::head_or_person_in_text(std::vector<Entity> rois, cv::Mat image) {
   kav_debug::write_stdout("unfil roi size " + std::to_string(rois.size()) + "\n");

@@ -5,10 +5,7 @@
 
 #include "tagger/base_tagger.h"
 #include "tagger/versions/head_or_person_in_text.h"
-
-class Classifier;
-class DataHandler;
-class ObjectDetector;
+#include "tagger/versions/tagger_inputs.h"
 
 // Versions 6 (and the alternative detector of version 9): a large text region holding a person is
 // Text at once; a region result whose top tag describes the whole scene gives way to the scene tags.
@@ -16,7 +13,6 @@ class OvxTaggerV6 : public BaseTagger {
  public:
   OvxTaggerV6(std::shared_ptr<Classifier> classifier, std::shared_ptr<ObjectDetector> detector,
               std::shared_ptr<DataHandler> store);
-  ~OvxTaggerV6() override;
 
   std::vector<Entity> get_tags(cv::Mat image) override;
 

@@ -21,14 +21,12 @@ Entity text_invalid_entity() {
   return e;
 }
 
-bool exempt_from_text_invalid(const Entity& e) {
-  return e.display_string == "Others_CH" || e.display_string == "Food";
-}
+bool exempt_from_text_invalid(const Entity& e) { return e.display_string == "Others_CH" || e.display_string == "Food"; }
 
 // The text-invalid decision for one branch's flags and first tag.
 bool text_invalid_fires(const TextInvalidTags& r, const Entity& first, bool need_scene_text, bool scene_text) {
-  const bool weak = r.text_invalid_seen == 1 && static_cast<double>(first.score) < 0.4 &&
-                    (!need_scene_text || scene_text);
+  const bool weak =
+      r.text_invalid_seen == 1 && static_cast<double>(first.score) < 0.4 && (!need_scene_text || scene_text);
   return (r.text_invalid_confident == 1 || weak) && !exempt_from_text_invalid(first);
 }
 
@@ -52,8 +50,6 @@ OvxTaggerV7::OvxTaggerV7(std::shared_ptr<Classifier> classifier, std::shared_ptr
   taxonomy = store;
 }
 
-OvxTaggerV7::~OvxTaggerV7() = default;
-
 HeadOrPersonInText OvxTaggerV7::head_or_person_in_text(std::vector<Entity> rois, cv::Mat image) {
   return find_head_or_person_in_text(rois, image);
 }
@@ -75,9 +71,8 @@ bool OvxTaggerV7::scene_text_detected(std::vector<Entity> rois, cv::Mat image) {
   const bool detected =
       (static_cast<double>(image.cols) * 0.03) * static_cast<double>(image.rows) <= static_cast<double>(sum);
   for (const Entity& roi : rois) {
-    if (roi.object_label == "text" &&
-        (static_cast<double>(image.cols) * 0.5) * static_cast<double>(image.rows) <=
-            static_cast<double>(roi.box.Area()))
+    if (roi.object_label == "text" && (static_cast<double>(image.cols) * 0.5) * static_cast<double>(image.rows) <=
+                                          static_cast<double>(roi.box.Area()))
       return false;
   }
   return detected;

@@ -5,10 +5,7 @@
 
 #include "tagger/base_tagger_with_textinvalid.h"
 #include "tagger/versions/head_or_person_in_text.h"
-
-class Classifier;
-class DataHandler;
-class ObjectDetector;
+#include "tagger/versions/tagger_inputs.h"
 
 // Version 7: the rules of version 6, and a single TextInvalid answer when the frame shows text that
 // cannot be read (from the classifier's invalid-text score and the detector's invalid-text boxes).
@@ -16,7 +13,6 @@ class OvxTaggerV7 : public BaseTagger_with_textinvalid {
  public:
   OvxTaggerV7(std::shared_ptr<Classifier> classifier, std::shared_ptr<ObjectDetector> detector,
               std::shared_ptr<DataHandler> store);
-  ~OvxTaggerV7() override;
 
   std::vector<Entity> get_tags(cv::Mat image) override;
 

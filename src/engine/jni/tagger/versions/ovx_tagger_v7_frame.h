@@ -1,17 +1,11 @@
 #pragma once
 
+#include "tagger/versions/frame_tagger_over.h"
 #include "tagger/versions/ovx_tagger_v7.h"
 
 // Frame tagging with the networks of OvxTaggerV7: a large person, or the scene tags of the whole frame.
-class OvxTaggerV7Frame : public OvxTaggerV7 {
+class OvxTaggerV7Frame : public FrameTaggerOver<OvxTaggerV7> {
  public:
   OvxTaggerV7Frame(std::shared_ptr<Classifier> classifier, std::shared_ptr<ObjectDetector> detector,
-     std::shared_ptr<DataHandler> store);
-  ~OvxTaggerV7Frame() override;
-
-  // Ignores the working mode.
-  std::vector<Entity> get_tags(cv::Mat image) override;
-
- protected:
-  float person_area_ratio;
+                   std::shared_ptr<DataHandler> store);
 };

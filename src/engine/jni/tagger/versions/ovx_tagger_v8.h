@@ -7,5 +7,4 @@ class OvxTaggerV8 : public OvxTaggerV7 {
  public:
   OvxTaggerV8(std::shared_ptr<Classifier> classifier, std::shared_ptr<ObjectDetector> detector,
               std::shared_ptr<DataHandler> store);
-  ~OvxTaggerV8() override;
 };

@@ -1,20 +1,8 @@
 #include "tagger/versions/ovx_tagger_v8_frame.h"
 
-#include "tagger/filterer/image_tag/FGConstrainedImageTagFilterer.h"
-#include "tagger/versions/frame_tagging.h"
-#include "utils/kav_log.h"
+#include <utility>
 
 OvxTaggerV8Frame::OvxTaggerV8Frame(std::shared_ptr<Classifier> classifier, std::shared_ptr<ObjectDetector> detector,
-       std::shared_ptr<DataHandler> store)
-    : OvxTaggerV8(classifier, detector, store), person_area_ratio(0.04f) {
-  // The detector's boxes are used as they come.
-  set_roi_filterer(nullptr);
-  set_image_tag_filterer(std::make_shared<FGConstrainedImageTagFilterer>(store, false));
-}
-
-OvxTaggerV8Frame::~OvxTaggerV8Frame() = default;
-
-std::vector<Entity> OvxTaggerV8Frame::get_tags(cv::Mat image) {
-  KAV_LOG("OvxTaggerV8Frame");
-  return frame_person_or_scene_tags(*this, image, person_area_ratio);
-}
+                                   std::shared_ptr<DataHandler> store)
+    : FrameTaggerOver(std::move(classifier), std::move(detector), std::move(store), "ovx_tagger_v8_frame",
+                      "OvxTaggerV8Frame") {}

@@ -10,5 +10,3 @@ OvxTaggerVerifier::OvxTaggerVerifier(std::shared_ptr<Classifier> verifier, std::
   set_image_tag_mapper(std::make_shared<UnsuppressedMapper>(store));
   set_image_tag_filterer(std::make_shared<BinaryTagFilterer>(store, "CH"));
 }
-
-OvxTaggerVerifier::~OvxTaggerVerifier() = default;

@@ -12,5 +12,4 @@ class DataHandler;
 class OvxTaggerVerifier : public BaseTagger {
  public:
   OvxTaggerVerifier(std::shared_ptr<Classifier> verifier, std::shared_ptr<DataHandler> store);
-  ~OvxTaggerVerifier() override;
 };

@@ -7,8 +7,6 @@
 ClassifierWithCenterCrop::ClassifierWithCenterCrop(std::shared_ptr<IClassifier> wrapped_)
     : ClassifierDecorator(std::move(wrapped_)) {}
 
-ClassifierWithCenterCrop::~ClassifierWithCenterCrop() = default;
-
 std::vector<float> ClassifierWithCenterCrop::classify(cv::Mat image) {
   std::vector<float> first = ClassifierDecorator::classify(image);
   cv::Mat crop = get_image_center_cropped(image);

@@ -10,7 +10,6 @@
 class ClassifierWithCenterCrop : public ClassifierDecorator {
  public:
   explicit ClassifierWithCenterCrop(std::shared_ptr<IClassifier> wrapped_);
-  ~ClassifierWithCenterCrop() override;
 
   std::vector<float> classify(cv::Mat image) override;
 

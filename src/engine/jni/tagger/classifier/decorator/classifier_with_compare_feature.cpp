@@ -36,8 +36,6 @@ double cosine_similarity(const std::vector<float>& a, const std::vector<float>& 
 ClassifierWithCompareFeature::ClassifierWithCompareFeature(std::shared_ptr<IClassifier> wrapped_)
     : ClassifierDecorator(std::move(wrapped_)) {}
 
-ClassifierWithCompareFeature::~ClassifierWithCompareFeature() = default;
-
 std::vector<float> ClassifierWithCompareFeature::classify(cv::Mat image) {
   KAV_LOG("Brell Debug: ClassifierWithCompareFeature classify");
   std::vector<float> scores = ClassifierDecorator::classify(image);

@@ -11,7 +11,6 @@
 class ClassifierWithCompareFeature : public ClassifierDecorator {
  public:
   explicit ClassifierWithCompareFeature(std::shared_ptr<IClassifier> wrapped_);
-  ~ClassifierWithCompareFeature() override;
 
   std::vector<float> classify(cv::Mat image) override;
 

@@ -8,8 +8,5 @@
 // persons filling enough of the frame, and a large text box winning outright as Text.
 class PersonTypeConstrainedROIFilterer : public IROIFilterer {
  public:
-  PersonTypeConstrainedROIFilterer() = default;
-  ~PersonTypeConstrainedROIFilterer() override = default;
-
   std::vector<Entity> filter(std::vector<Entity> rois) override;
 };

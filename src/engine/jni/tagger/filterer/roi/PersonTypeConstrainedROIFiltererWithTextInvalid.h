@@ -8,8 +8,5 @@
 // unreadable-text box becomes the region, so the tagger can report the text as invalid.
 class PersonTypeConstrainedROIFiltererWithTextInvalid : public IROIFilterer {
  public:
-  PersonTypeConstrainedROIFiltererWithTextInvalid() = default;
-  ~PersonTypeConstrainedROIFiltererWithTextInvalid() override = default;
-
   std::vector<Entity> filter(std::vector<Entity> rois) override;
 };

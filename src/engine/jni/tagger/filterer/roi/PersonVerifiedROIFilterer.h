@@ -8,8 +8,5 @@
 // others, keeps the most central large box, and prunes it by its label's size and score limits.
 class PersonVerifiedROIFilterer : public IROIFilterer {
  public:
-  PersonVerifiedROIFilterer() = default;
-  ~PersonVerifiedROIFilterer() override = default;
-
   std::vector<Entity> filter(std::vector<Entity> rois) override;
 };

@@ -8,8 +8,5 @@
 // inside count as objects), or a single People box when several persons fill the frame.
 class TypeConstrainedROIFilterer : public IROIFilterer {
  public:
-  TypeConstrainedROIFilterer() = default;
-  ~TypeConstrainedROIFilterer() override = default;
-
   std::vector<Entity> filter(std::vector<Entity> rois) override;
 };
