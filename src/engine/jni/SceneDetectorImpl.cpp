@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "net/NetworkFrame.h"
+#include "model_info/VersionProfile.h"
 #include "net/ObjectDetector_utils.h"
 #include "tagger/factory/tagger_factory.h"
 #include "tagger/utils/ROIUtils.h"
@@ -76,18 +77,6 @@ class WorkingModeRestore {
   WorkingMode mode_;
 };
 
-std::vector<int> category_range(int first, int last) {
-  std::vector<int> out;
-  for (int c = first; c <= last; ++c) out.push_back(c);
-  return out;
-}
-
-std::vector<int> concat(std::initializer_list<std::vector<int>> parts) {
-  std::vector<int> out;
-  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
 // The detector whose completion callback this thread is running, if any: an initialize made from
 // inside the callback is refused, whatever the outcome it reports.
 thread_local const void* reporting_detector = nullptr;
@@ -131,18 +120,6 @@ Rectangle SceneDetector::SceneDetectorImpl::crop_box_in_frame(const Rectangle& b
 
 SceneDetector::SceneDetectorImpl::SceneDetectorImpl()
     : tagger_factory_maker(default_tagger_factory_maker()) {
-  const std::vector<int> v4 = concat({category_range(0, 11), {13, 14, 15}, category_range(18, 38)});
-  const std::vector<int> v5 = concat({category_range(0, 11), {13, 14, 15}, category_range(18, 39)});
-  supported_categories[static_cast<Version>(0)] = {};
-  supported_categories[V2] = category_range(0, 21);
-  supported_categories[V3] = category_range(0, 21);
-  supported_categories[V4] = v4;
-  supported_categories[V5] = v5;
-  supported_categories[V5_VIDEO] = {0, 1, 3, 4, 6, 7, 8, 10, 11, 15, 19, 20, 21, 27};
-  supported_categories[V6] = v5;
-  supported_categories[V7] = v5;
-  supported_categories[V8] = v5;
-
   face_info = std::make_shared<FaceInfo>();
   config = std::make_shared<Config>();
 
@@ -437,7 +414,7 @@ int SceneDetector::SceneDetectorImpl::execute_frame(int frame_width, int frame_h
   // A network asked again for an input it already answered in this frame answers from memory.
   const NetworkFrame network_frame;
   const Mode mode = config->getMode();
-  const Version version = config->getVersion();
+  const VersionProfile::CoreRules& rules = VersionProfile::of(config->getVersion()).core;
 
   if (mode == OVX || mode == OVX_VIDEO) face_entities = get_tags_from_face_info(image, face_info);
 
@@ -456,7 +433,7 @@ int SceneDetector::SceneDetectorImpl::execute_frame(int frame_width, int frame_h
   std::vector<Entity> tags;
   bool text_invalid_first = false;
 
-  if (version == V7 || version == V8) {
+  if (rules.text_invalid_first) {
     get_tags_from_tagger(image, SCENE_ONLY, tags);
     text_invalid_first = !tags.empty() && tags[0].scene_category == SCENE_INVALID_TEXT;
   }
@@ -477,9 +454,7 @@ int SceneDetector::SceneDetectorImpl::execute_frame(int frame_width, int frame_h
     if (tags.empty()) {
       tags.push_back(Entity(SCENE_NONE, kInvalidText, 0.0f, Rectangle(0, 0, 0, 0)));
     } else {
-      const bool recheck_version = version == V4 || version == V5 || version == V5_VIDEO ||
-                                   ((version == V6 || version == V7 || version == V8) && mode == OVX);
-      if (recheck_version && is_person_or_people(tags[0])) {
+      if (rules.checks_others_ch(mode) && is_person_or_people(tags[0])) {
         KAV_LOG("RX Debug: Others_CH verification started");
         std::vector<Entity> check;
         get_tags_from_tagger(image, SCENE_ONLY, check);
@@ -602,13 +577,11 @@ std::vector<Entity> SceneDetector::SceneDetectorImpl::get_tags_from_face_info(
   KAV_LOG("QK Debug: TQ Debug  entities.size=[%u], faceentities.size=[%u]",
           static_cast<unsigned>(result.size()), static_cast<unsigned>(faces->n_faces));
 
-  const Version version = config->getVersion();
-  const bool rechecked = version == V4 || version == V5 || version == V5_VIDEO || version == V6 ||
-                         version == V7 || version == V8;
-  if (result.empty() || !rechecked) return result;
+  const VersionProfile::CoreRules& rules = VersionProfile::of(config->getVersion()).core;
+  if (result.empty() || !rules.face_recheck) return result;
 
   std::vector<Entity> list;
-  if (version == V6 || version == V7 || version == V8) {
+  if (rules.face_text_recheck) {
     bool text_on_face = false;
     Rectangle text_box(0, 0, 0, 0);
     get_tags_from_tagger(image, ROI_AND_SCENE, list);
@@ -687,16 +660,16 @@ void SceneDetector::SceneDetectorImpl::assign_scene_category(std::vector<Entity>
 
 void SceneDetector::SceneDetectorImpl::filter_supported_categories(std::vector<Entity>& tags) {
   const Mode mode = config->getMode();
-  const Version version = config->getVersion();
+  const VersionProfile::FaceRule rule = VersionProfile::of(config->getVersion()).core.face_rule;
   for (Entity& e : tags) {
     if (e.scene_category != SCENE_FACE && e.scene_category != SCENE_PEOPLE) continue;
     if (mode == CH) {
       e.score = 0.0f;
       e.scene_category = SCENE_NONE;
-    } else if (version == V2) {
+    } else if (rule == VersionProfile::FaceRule::FaceAndPeopleArePerson) {
       e.scene_category = SCENE_PERSON;
       e.display_string.assign("Person");
-    } else if (version == V5_VIDEO && e.scene_category == SCENE_FACE) {
+    } else if (rule == VersionProfile::FaceRule::FaceIsPerson && e.scene_category == SCENE_FACE) {
       e.scene_category = SCENE_PERSON;
       e.display_string.assign("Person");
     }
@@ -709,7 +682,7 @@ void SceneDetector::SceneDetectorImpl::set_scene_info_from_entities() {
     entities = face_entities;
   }
   const Mode mode = config->getMode();
-  if (config->getVersion() == V2) filter_supported_categories(entities);
+  if (VersionProfile::of(config->getVersion()).core.rules_before_records) filter_supported_categories(entities);
   assign_scene_category(entities);
 
   // Records made from faces keep the faces' own coordinates; every other box is in the crop.
@@ -779,7 +752,7 @@ int SceneDetector::SceneDetectorImpl::getFrameTagsSceneInfo(int& count, SceneInf
 }
 
 int SceneDetector::SceneDetectorImpl::getSupportedSceneCategory(int* categories) {
-  const std::vector<int>& list = supported_categories[config->getVersion()];
+  const std::vector<int>& list = VersionProfile::of(config->getVersion()).supported_categories;
   if (list.size() > static_cast<std::size_t>(SCENE_CATEGORY_COUNT)) {
     KAV_LOG("QK Debug: assert SCENE_CATEGORY_COUNT(%d) >= supported_categories",
             SCENE_CATEGORY_COUNT);
@@ -805,10 +778,7 @@ int SceneDetector::SceneDetectorImpl::setSceneInfo(char* data, int size, MetaInf
 }
 
 int SceneDetector::SceneDetectorImpl::getIdleTime() {
-  static const int idle_ms[] = {1000, 1000, 0, 0, 0, 0, 0, 0, 0};
-  const int v = static_cast<int>(config->getVersion());
-  if (v < 2 || v > 10) return 0;
-  return idle_ms[v - 2];
+  return VersionProfile::of(config->getVersion()).idle_time_ms;
 }
 
 int SceneDetector::SceneDetectorImpl::getAccThreshold() { return static_cast<int>(acc_threshold); }

@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -125,7 +124,6 @@ class SceneDetector::SceneDetectorImpl {
   std::string model_base_path;
   std::shared_ptr<FaceInfo> face_info;
   WorkingMode working_mode = ROI_AND_SCENE;
-  std::map<Version, std::vector<int>> supported_categories;
   float acc_threshold = 1.7f;
   Completion tagger_callback;
 

@@ -8,6 +8,7 @@
 #include "iudl/SceneTypes.h"
 #include "model_info/ModelInfo.h"
 #include "model_info/Tagger_Module.h"
+#include "model_info/VersionProfile.h"
 
 // The detector's configuration, rebuilt at every initialize and shared with the tagger factory.
 class Config {
@@ -41,7 +42,7 @@ class Config {
  private:
   // Read by every frame while the control thread may be re-initializing.
   std::atomic<iudl::Mode> mode{iudl::OVX};
-  std::atomic<iudl::Version> version{iudl::V5};
+  std::atomic<iudl::Version> version{VersionProfile::initial_version()};
   std::string model_file_path = "/system/qelm/image_understanding/db/";
   std::vector<Tagger_Module> modules;
   std::map<std::string, ModelInfo> model_infos;  // by module name, read under model_infos_path
