@@ -10,8 +10,8 @@
 #include <iostream>
 #include <utility>
 
-#include "net/NetworkFrame.h"
 #include "model_info/VersionProfile.h"
+#include "net/NetworkFrame.h"
 #include "net/ObjectDetector_utils.h"
 #include "tagger/factory/tagger_factory.h"
 #include "tagger/utils/ROIUtils.h"
@@ -77,6 +77,28 @@ class WorkingModeRestore {
   WorkingMode mode_;
 };
 
+// Lists the modules of the configured mode and takes the version from the installed model of the
+// first.
+void list_modules(const std::shared_ptr<Config>& config) {
+  config->clearModules();
+  switch (config->getMode()) {
+    case OVX:
+    case OVX_FRAME:
+      config->addModule(Tagger_Module("ovx_classifier", config));
+      config->addModule(Tagger_Module("ovx_detector", config));
+      config->setVersionFromModule("ovx_classifier");
+      break;
+    case CH:
+      config->addModule(Tagger_Module("ovx_verifier", config));
+      config->setVersionFromModule("ovx_verifier");
+      break;
+    case OVX_VIDEO:
+      config->addModule(Tagger_Module("ovx_classifier", config));
+      config->setVersionFromModule("ovx_classifier");
+      break;
+  }
+}
+
 // The detector whose completion callback this thread is running, if any: an initialize made from
 // inside the callback is refused, whatever the outcome it reports.
 thread_local const void* reporting_detector = nullptr;
@@ -118,8 +140,7 @@ Rectangle SceneDetector::SceneDetectorImpl::crop_box_in_frame(const Rectangle& b
                                 width, height, faces.image_orientation);
 }
 
-SceneDetector::SceneDetectorImpl::SceneDetectorImpl()
-    : tagger_factory_maker(default_tagger_factory_maker()) {
+SceneDetector::SceneDetectorImpl::SceneDetectorImpl() : tagger_factory_maker(default_tagger_factory_maker()) {
   face_info = std::make_shared<FaceInfo>();
   config = std::make_shared<Config>();
 
@@ -166,8 +187,7 @@ int SceneDetector::SceneDetectorImpl::initialize(void (*callback)(bool, int)) {
   const std::string model_path = config->getModelFilePath();
   const Mode mode = config->getMode();
 
-  if (reporting_detector == this || init_in_progress ||
-      (init_status && model_base_path == model_path)) {
+  if (reporting_detector == this || init_in_progress || (init_status && model_base_path == model_path)) {
     // A refused call leaves the running detector as it was: the path and mode just written go
     // back to those of the last initialization.
     *config = settled_config;
@@ -175,24 +195,7 @@ int SceneDetector::SceneDetectorImpl::initialize(void (*callback)(bool, int)) {
     return 0;
   }
 
-  config->clearModules();
-  switch (mode) {
-    case OVX:
-    case OVX_FRAME:
-      config->addModule(Tagger_Module("ovx_classifier", config));
-      config->addModule(Tagger_Module("ovx_detector", config));
-      config->setVersionFromModule("ovx_classifier");
-      break;
-    case CH:
-      config->addModule(Tagger_Module("ovx_verifier", config));
-      config->setVersionFromModule("ovx_verifier");
-      break;
-    case OVX_VIDEO:
-      config->addModule(Tagger_Module("ovx_classifier", config));
-      config->setVersionFromModule("ovx_classifier");
-      break;
-  }
-
+  list_modules(config);
   settled_config = *config;
 
   KAV_LOG("RX Debug: Creating thread for async.1 %s", model_path.c_str());
@@ -218,38 +221,67 @@ int SceneDetector::SceneDetectorImpl::initialize(void (*callback)(bool, int)) {
   init_config = std::make_shared<Config>(*config);
   init_report = std::make_shared<InitReport>();
 
-  if (mode != OVX && mode != OVX_VIDEO && mode != OVX_FRAME) {
-    // The previous thread has reported (nothing is in progress); at most its return from the
-    // callback is left to wait for.
-    if (init_thread.joinable()) init_thread.join();
-    try {
-      // The thread waits for this lock before it starts: its callback may destroy the detector,
-      // which reads the thread's handle, so the handle must be stored first.
-      std::lock_guard<std::mutex> lock(result_mutex);
-      init_thread = std::thread(&SceneDetectorImpl::internal_initialize, this);
-    } catch (const std::exception& e) {
-      KAV_LOG("QK Debug: Exception - %s", e.what());
-      init_in_progress = false;
-      return 0;
-    }
-    return 1;
-  }
-
+  if (mode != OVX && mode != OVX_VIDEO && mode != OVX_FRAME) return start_init_thread();
   initialize_tagger_callback();
+  start_tagger(tagger_callback);
+  return 1;
+}
+
+int SceneDetector::SceneDetectorImpl::start_init_thread() {
+  // The previous thread has reported (nothing is in progress); at most its return from the
+  // callback is left to wait for.
+  if (init_thread.joinable()) init_thread.join();
+  try {
+    // The thread waits for this lock before it starts: its callback may destroy the detector,
+    // which reads the thread's handle, so the handle must be stored first.
+    std::lock_guard<std::mutex> lock(result_mutex);
+    init_thread = std::thread(&SceneDetectorImpl::internal_initialize, this);
+  } catch (const std::exception& e) {
+    KAV_LOG("QK Debug: Exception - %s", e.what());
+    init_in_progress = false;
+    return 0;
+  }
+  return 1;
+}
+
+void SceneDetector::SceneDetectorImpl::start_tagger(const Completion& completion) {
+  const std::shared_ptr<Config> cfg = init_config;
+  const Mode mode = cfg->getMode();
+  // With a completion the networks report once they have opened; without one this call reports.
+  const bool networks_report = static_cast<bool>(completion);
   KAV_LOG("QK Debug: Initializing tagger");
   // The previous networks report through their factory: it goes only after their tagger.
   const GetTagger previous_factory = std::move(tagger_factory);
+  // Kept to the end of the start: the detector may be destroyed from the callback.
+  std::shared_ptr<BaseTagger> built;
   try {
     tagger_factory = tagger_factory_maker ? tagger_factory_maker() : GetTagger();
-    std::shared_ptr<BaseTagger> built;
-    if (tagger_factory) built = tagger_factory(init_config, tagger_callback);
+    if (tagger_factory) built = tagger_factory(cfg, completion);
     std::atomic_store(&tagger, built);
-    on_tagger_stored(static_cast<bool>(built), mode);
+    if (networks_report) {
+      on_tagger_stored(static_cast<bool>(built), mode);
+    } else if (built) {
+      KAV_LOG("RX Debug: Initializing tagger done for %s", cfg->getModeAsString().c_str());
+    } else {
+      KAV_LOG("RX Debug: Initializing tagger failed for %s", cfg->getModeAsString().c_str());
+    }
   } catch (const std::exception& e) {
     KAV_LOG("QK Debug: Exception - %s", e.what());
-    report_start_failure(mode);
+    if (networks_report) report_start_failure(mode);
   }
-  return 1;
+  if (!networks_report) report_built(static_cast<bool>(built), mode);
+}
+
+void SceneDetector::SceneDetectorImpl::report_built(bool ok, Mode mode) {
+  auto* const cb = user_callback.load();
+  {
+    std::lock_guard<std::mutex> lock(result_mutex);
+    init_status = ok;
+    init_in_progress = false;
+  }
+  // No lock held: the callback may run a frame, query the results or destroy the detector.
+  call_completion(this, cb, ok, mode);
+  KAV_LOG("QK Debug: Initializing tagger done.");
 }
 
 void SceneDetector::SceneDetectorImpl::on_tagger_stored(bool have_tagger, Mode mode) {
@@ -324,48 +356,19 @@ void SceneDetector::SceneDetectorImpl::on_tagger_initialized(bool ok) {
 
 void SceneDetector::SceneDetectorImpl::internal_initialize() {
   { std::lock_guard<std::mutex> started(result_mutex); }
-  const std::shared_ptr<Config> cfg = init_config;
-  const Mode mode = cfg->getMode();
-  const std::string mode_text = cfg->getModeAsString();
-  KAV_LOG("QK Debug: Initializing tagger");
-  const GetTagger previous_factory = std::move(tagger_factory);
-  // Kept to the end of the thread: the detector may be destroyed from the callback.
-  std::shared_ptr<BaseTagger> built;
-  bool ok = false;
-  try {
-    tagger_factory = tagger_factory_maker ? tagger_factory_maker() : GetTagger();
-    if (tagger_factory) built = tagger_factory(cfg, Completion());
-    std::atomic_store(&tagger, built);
-    ok = static_cast<bool>(built);
-    if (ok) {
-      KAV_LOG("RX Debug: Initializing tagger done for %s", mode_text.c_str());
-    } else {
-      KAV_LOG("RX Debug: Initializing tagger failed for %s", mode_text.c_str());
-    }
-  } catch (const std::exception& e) {
-    KAV_LOG("QK Debug: Exception - %s", e.what());
-  }
-  auto* const cb = user_callback.load();
-  {
-    std::lock_guard<std::mutex> lock(result_mutex);
-    init_status = ok;
-    init_in_progress = false;
-  }
-  // No lock held: the callback may run a frame, query the results or destroy the detector.
-  call_completion(this, cb, ok, mode);
-  KAV_LOG("QK Debug: Initializing tagger done.");
+  start_tagger(Completion());
 }
 
-int SceneDetector::SceneDetectorImpl::execute(char* buffer, int width, int height,
-                                              ImageFormat format, int orientation) {
+int SceneDetector::SceneDetectorImpl::execute(char* buffer, int width, int height, ImageFormat format,
+                                              int orientation) {
   const auto start = std::chrono::steady_clock::now();
   // Nothing may be read past the caller's buffer: refuse frames whose layout cannot be held. The
   // frame's pixels are counted in int from here on (its area, the darkness share, box shares).
-  if (!is_frame_acceptable(buffer, width, height, format) ||
-      static_cast<std::int64_t>(width) * height > INT_MAX) {
-    KAV_LOG("QK Debug: Execute called with an unusable frame (buffer %s, %d x %d, format %d). "
-            "Execute aborted !",
-            buffer == nullptr ? "null" : "set", width, height, static_cast<int>(format));
+  if (!is_frame_acceptable(buffer, width, height, format) || static_cast<std::int64_t>(width) * height > INT_MAX) {
+    KAV_LOG(
+        "QK Debug: Execute called with an unusable frame (buffer %s, %d x %d, format %d). "
+        "Execute aborted !",
+        buffer == nullptr ? "null" : "set", width, height, static_cast<int>(format));
     return 0;
   }
   face_info->setImageSize(width, height);
@@ -379,17 +382,15 @@ int SceneDetector::SceneDetectorImpl::execute(char* buffer, int width, int heigh
   });
 
   const auto micros =
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
-          .count();
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
   KAV_LOG("QK Debug: Time taken for execution  preprocessing+NN+Postprocessing: %0.3f ms",
           static_cast<double>(micros) / 1000.0);
   return result;
 }
 
 int SceneDetector::SceneDetectorImpl::execute(cv::Mat image, int orientation) {
-  return execute_frame(image.cols, image.rows, orientation, [&] {
-    return image.empty() ? cv::Mat() : preprocess_image(image, orientation);
-  });
+  return execute_frame(image.cols, image.rows, orientation,
+                       [&] { return image.empty() ? cv::Mat() : preprocess_image(image, orientation); });
 }
 
 int SceneDetector::SceneDetectorImpl::execute_frame(int frame_width, int frame_height, int orientation,
@@ -465,8 +466,8 @@ int SceneDetector::SceneDetectorImpl::execute_frame(int frame_width, int frame_h
             break;
           }
         }
-        if (is_person_or_people(tags[0]) && !check.empty() &&
-            check[0].scene_category == SCENE_TEXT && check[0].score > 0.5f) {
+        if (is_person_or_people(tags[0]) && !check.empty() && check[0].scene_category == SCENE_TEXT &&
+            check[0].score > 0.5f) {
           KAV_LOG("RX Debug: Found Person/People on Text ~~~~~~~~~~~");
           tags = {check[0]};
         }
@@ -476,8 +477,7 @@ int SceneDetector::SceneDetectorImpl::execute_frame(int frame_width, int frame_h
 
   entities.reserve(tags.size());
   for (Entity& e : tags) {
-    if (face_info->faces_valid && face_info->getSalientFaceId() >= 0 &&
-        e.scene_category == SCENE_PERSON) {
+    if (face_info->faces_valid && face_info->getSalientFaceId() >= 0 && e.scene_category == SCENE_PERSON) {
       // The faces are in the frame as handed in, the tagger's box in the upright crop.
       Entity in_frame = e;
       in_frame.box = crop_box_in_frame(e.box, *face_info);
@@ -510,12 +510,11 @@ cv::Mat SceneDetector::SceneDetectorImpl::preprocess_image(cv::Mat image, int or
 void SceneDetector::SceneDetectorImpl::note_crop(const cv::Rect& rect) {
   crop_x = rect.x;
   crop_y = rect.y;
-  KAV_LOG("QK Debug: Crop correction ROI left: %d, top: %d, width: %d, height: %d", rect.x, rect.y,
-          rect.width, rect.height);
+  KAV_LOG("QK Debug: Crop correction ROI left: %d, top: %d, width: %d, height: %d", rect.x, rect.y, rect.width,
+          rect.height);
 }
 
-int SceneDetector::SceneDetectorImpl::get_tags_from_tagger(cv::Mat image, WorkingMode mode,
-                                                           std::vector<Entity>& tags) {
+int SceneDetector::SceneDetectorImpl::get_tags_from_tagger(cv::Mat image, WorkingMode mode, std::vector<Entity>& tags) {
   const std::shared_ptr<BaseTagger> t = std::atomic_load(&tagger);
   if (!t) return 0;
   try {
@@ -539,13 +538,12 @@ int SceneDetector::SceneDetectorImpl::get_tags_from_tagger(cv::Mat image, Workin
   }
 }
 
-int SceneDetector::SceneDetectorImpl::get_tags_from_tagger(cv::Mat image,
-                                                           std::vector<Entity>& tags) {
+int SceneDetector::SceneDetectorImpl::get_tags_from_tagger(cv::Mat image, std::vector<Entity>& tags) {
   return get_tags_from_tagger(image, working_mode, tags);
 }
 
-std::vector<Entity> SceneDetector::SceneDetectorImpl::get_tags_from_face_info(
-    cv::Mat image, std::shared_ptr<FaceInfo> faces) {
+std::vector<Entity> SceneDetector::SceneDetectorImpl::get_tags_from_face_info(cv::Mat image,
+                                                                              std::shared_ptr<FaceInfo> faces) {
   std::vector<Entity> result;
   if (!faces) return result;
   faces->process();
@@ -574,8 +572,8 @@ std::vector<Entity> SceneDetector::SceneDetectorImpl::get_tags_from_face_info(
     check_corner_cases(box, width, height);
     if (box.right <= box.left || box.bottom <= box.top) result.clear();
   }
-  KAV_LOG("QK Debug: TQ Debug  entities.size=[%u], faceentities.size=[%u]",
-          static_cast<unsigned>(result.size()), static_cast<unsigned>(faces->n_faces));
+  KAV_LOG("QK Debug: TQ Debug  entities.size=[%u], faceentities.size=[%u]", static_cast<unsigned>(result.size()),
+          static_cast<unsigned>(faces->n_faces));
 
   const VersionProfile::CoreRules& rules = VersionProfile::of(config->getVersion()).core;
   if (result.empty() || !rules.face_recheck) return result;
@@ -585,8 +583,7 @@ std::vector<Entity> SceneDetector::SceneDetectorImpl::get_tags_from_face_info(
     bool text_on_face = false;
     Rectangle text_box(0, 0, 0, 0);
     get_tags_from_tagger(image, ROI_AND_SCENE, list);
-    KAV_LOG("QK Debug: TQ Debug  tagger_entities_ver.size=[%lu]",
-            static_cast<unsigned long>(list.size()));
+    KAV_LOG("QK Debug: TQ Debug  tagger_entities_ver.size=[%lu]", static_cast<unsigned long>(list.size()));
     if (!list.empty()) {
       KAV_LOG("QK Debug: TQ Debug tagger_entities_ver[0].scenecategory=[%u]",
               static_cast<unsigned>(list[0].scene_category));
@@ -694,8 +691,8 @@ void SceneDetector::SceneDetectorImpl::set_scene_info_from_entities() {
     e.display_string.reserve(std::max(e.display_string.size(), kRenameCapacity));
     if (mode == OVX || mode == OVX_VIDEO) {
       e.score = 0.0f;
-      KAV_LOG("Return: scene_info: e.scene_category: %d, e.display_string: %s",
-              static_cast<int>(e.scene_category), e.display_string.c_str());
+      KAV_LOG("Return: scene_info: e.scene_category: %d, e.display_string: %s", static_cast<int>(e.scene_category),
+              e.display_string.c_str());
     }
     SceneInfo info{};
     info.scene_category = e.scene_category;
@@ -714,8 +711,7 @@ void SceneDetector::SceneDetectorImpl::set_scene_info_from_entities() {
   }
 }
 
-void SceneDetector::SceneDetectorImpl::correct_scene_info_boxes(int width, int height,
-                                                                int orientation) {
+void SceneDetector::SceneDetectorImpl::correct_scene_info_boxes(int width, int height, int orientation) {
   const bool from_faces = !face_entities.empty();
   for (SceneInfo& info : scene_infos) {
     if (info.scene_category == SCENE_FACE || (from_faces && is_face_category(info.scene_category))) continue;
@@ -754,8 +750,7 @@ int SceneDetector::SceneDetectorImpl::getFrameTagsSceneInfo(int& count, SceneInf
 int SceneDetector::SceneDetectorImpl::getSupportedSceneCategory(int* categories) {
   const std::vector<int>& list = VersionProfile::of(config->getVersion()).supported_categories;
   if (list.size() > static_cast<std::size_t>(SCENE_CATEGORY_COUNT)) {
-    KAV_LOG("QK Debug: assert SCENE_CATEGORY_COUNT(%d) >= supported_categories",
-            SCENE_CATEGORY_COUNT);
+    KAV_LOG("QK Debug: assert SCENE_CATEGORY_COUNT(%d) >= supported_categories", SCENE_CATEGORY_COUNT);
     return -1;
   }
   if (categories != nullptr) std::copy(list.begin(), list.end(), categories);
@@ -777,9 +772,7 @@ int SceneDetector::SceneDetectorImpl::setSceneInfo(char* data, int size, MetaInf
   return face_info->setFaceInfo(data, size, kind) ? 1 : 0;
 }
 
-int SceneDetector::SceneDetectorImpl::getIdleTime() {
-  return VersionProfile::of(config->getVersion()).idle_time_ms;
-}
+int SceneDetector::SceneDetectorImpl::getIdleTime() { return VersionProfile::of(config->getVersion()).idle_time_ms; }
 
 int SceneDetector::SceneDetectorImpl::getAccThreshold() { return static_cast<int>(acc_threshold); }
 

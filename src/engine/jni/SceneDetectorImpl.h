@@ -34,8 +34,7 @@ class SceneDetector::SceneDetectorImpl {
   using Completion = std::function<void(bool)>;
   // One get_tagger call on a tagger factory: builds the tagger for a configuration and, given a
   // completion function, reports through it once every network has opened (or failed).
-  using GetTagger =
-      std::function<std::shared_ptr<BaseTagger>(std::shared_ptr<Config>, Completion)>;
+  using GetTagger = std::function<std::shared_ptr<BaseTagger>(std::shared_ptr<Config>, Completion)>;
   // Makes a new factory for each initialization. The GetTagger it returns owns that factory and is
   // kept until the next initialization, because the networks report through the factory.
   using TaggerFactoryMaker = std::function<GetTagger()>;
@@ -84,6 +83,14 @@ class SceneDetector::SceneDetectorImpl {
   // The frame loop from the refusal checks on; prepare gives the upright, cropped, even-sided image
   // of the width x height frame (empty when there is none).
   int execute_frame(int width, int height, int orientation, const std::function<cv::Mat()>& prepare);
+  // Starts the initialization thread (mode CH); 0 when it cannot be started.
+  int start_init_thread();
+  // The one start of both paths: a new factory builds the tagger of init_config and the tagger is
+  // stored. Given a completion, the networks report through it once they have opened; without
+  // one the factory has loaded them when it returns, and this reports.
+  void start_tagger(const Completion& completion);
+  // Reports the outcome of a start whose networks were loaded by the factory call.
+  void report_built(bool ok, Mode mode);
   // Remembers the crop's origin and logs it.
   void note_crop(const cv::Rect& rect);
   // The end of model loading in the modes whose networks open in the background.
