@@ -10,11 +10,12 @@
 #include <iostream>
 #include <utility>
 
+#include "frame_geometry.h"
+#include "frame_rules.h"
 #include "model_info/VersionProfile.h"
 #include "net/NetworkFrame.h"
 #include "net/ObjectDetector_utils.h"
 #include "tagger/factory/tagger_factory.h"
-#include "tagger/utils/ROIUtils.h"
 #include "types/get_scene_info_from_tag.h"
 #include "utils/image_utils.h"
 #include "utils/kav_log.h"
@@ -48,20 +49,6 @@ int32_t score_percent(float score) {
   if (!(p > 0.0)) return 0;
   if (p >= 100.0) return 100;
   return static_cast<int32_t>(p);
-}
-
-bool is_person_or_people(const Entity& e) {
-  return e.scene_category == SCENE_PEOPLE || e.scene_category == SCENE_PERSON;
-}
-
-// The categories a record made from the camera's faces has; its box is one of the faces', already
-// in the coordinates of the frame as handed in.
-bool is_face_category(SceneCategory c) { return c == SCENE_FACE || c == SCENE_PERSON || c == SCENE_PEOPLE; }
-
-// The frame as handed in, as the face information knows it (no size: an empty frame).
-void frame_extent(const FaceInfo& faces, int& width, int& height) {
-  width = faces.image_size ? static_cast<int>(std::min<uint64_t>(faces.image_size->width, INT_MAX)) : 0;
-  height = faces.image_size ? static_cast<int>(std::min<uint64_t>(faces.image_size->height, INT_MAX)) : 0;
 }
 
 // Puts a tagger back into the detector's working mode however the call in between ends.
@@ -117,28 +104,6 @@ void call_completion(const void* detector, void (*callback)(bool, int), bool ok,
 }
 
 }  // namespace
-
-Rectangle rotation_corrected_roi(Rectangle box, int width, int height, int orientation) {
-  if (box.left == 0 && box.top == 0 && box.right == 0 && box.bottom == 0) return box;
-  switch (orientation) {
-    case 90:
-      return Rectangle(box.top, height - box.right, box.bottom, height - box.left);
-    case 180:
-      return Rectangle(width - box.right, height - box.bottom, width - box.left, height - box.top);
-    case 270:
-      return Rectangle(width - box.bottom, box.left, width - box.top, box.right);
-    default:
-      return box;
-  }
-}
-
-Rectangle SceneDetector::SceneDetectorImpl::crop_box_in_frame(const Rectangle& box, const FaceInfo& faces) const {
-  int width = 0;
-  int height = 0;
-  frame_extent(faces, width, height);
-  return rotation_corrected_roi(Rectangle(box.left + crop_x, box.top + crop_y, box.right + crop_x, box.bottom + crop_y),
-                                width, height, faces.image_orientation);
-}
 
 SceneDetector::SceneDetectorImpl::SceneDetectorImpl() : tagger_factory_maker(default_tagger_factory_maker()) {
   face_info = std::make_shared<FaceInfo>();
@@ -418,11 +383,8 @@ int SceneDetector::SceneDetectorImpl::execute_frame(int frame_width, int frame_h
   const VersionProfile::CoreRules& rules = VersionProfile::of(config->getVersion()).core;
 
   if (mode == OVX || mode == OVX_VIDEO) face_entities = get_tags_from_face_info(image, face_info);
-
   if (is_image_dark(image)) {
-    KAV_LOG("QK Debug: Image is dark.");
-    scene_infos.clear();
-    scene_infos.push_back(SceneInfo{SCENE_NONE, kInvalidText, 0, 0, 0, 0, 0});
+    answer_dark_frame();
     frame_tagger->clear_state();
     face_info->clear();
     return 0;
@@ -432,62 +394,17 @@ int SceneDetector::SceneDetectorImpl::execute_frame(int frame_width, int frame_h
   scene_infos.clear();
   entities.clear();
   std::vector<Entity> tags;
-  bool text_invalid_first = false;
-
-  if (rules.text_invalid_first) {
-    get_tags_from_tagger(image, SCENE_ONLY, tags);
-    text_invalid_first = !tags.empty() && tags[0].scene_category == SCENE_INVALID_TEXT;
-  }
-
-  bool run_full_tagger = !text_invalid_first;
-  if (!face_entities.empty() && face_entities[0].scene_category == SCENE_FACEWITHTEXT) {
-    run_full_tagger = false;
-  }
-
-  if (run_full_tagger) {
-    tags.clear();
-    if (get_tags_from_tagger(image, tags) == 0) {
+  const bool text_invalid = rules.text_invalid_first && text_invalid_gate(image, tags);
+  const bool face_with_text = !face_entities.empty() && face_entities[0].scene_category == SCENE_FACEWITHTEXT;
+  if (!text_invalid && !face_with_text) {
+    if (!tag_frame(image, tags)) {
       // The failed frame's classification must not be served to the next frame.
       frame_tagger->clear_state();
       return 0;
     }
-    assign_scene_category(tags);
-    if (tags.empty()) {
-      tags.push_back(Entity(SCENE_NONE, kInvalidText, 0.0f, Rectangle(0, 0, 0, 0)));
-    } else {
-      if (rules.checks_others_ch(mode) && is_person_or_people(tags[0])) {
-        KAV_LOG("RX Debug: Others_CH verification started");
-        std::vector<Entity> check;
-        get_tags_from_tagger(image, SCENE_ONLY, check);
-        for (int i = 0; i < 5 && i < static_cast<int>(check.size()); ++i) {
-          if (check[i].display_string.find("Others_CH") != std::string::npos) {
-            KAV_LOG("RX Debug: Found Others_CH at pos:%d, while verifying for People", i);
-            tags = {check[i]};
-            break;
-          }
-        }
-        if (is_person_or_people(tags[0]) && !check.empty() && check[0].scene_category == SCENE_TEXT &&
-            check[0].score > 0.5f) {
-          KAV_LOG("RX Debug: Found Person/People on Text ~~~~~~~~~~~");
-          tags = {check[0]};
-        }
-      }
-    }
+    if (rules.checks_others_ch(mode) && is_person_or_people(tags[0])) recheck_person(image, tags);
   }
-
-  entities.reserve(tags.size());
-  for (Entity& e : tags) {
-    if (face_info->faces_valid && face_info->getSalientFaceId() >= 0 && e.scene_category == SCENE_PERSON) {
-      // The faces are in the frame as handed in, the tagger's box in the upright crop.
-      Entity in_frame = e;
-      in_frame.box = crop_box_in_frame(e.box, *face_info);
-      if (!face_info->assertPersonBoxSize(e) && !face_info->assertPersonBoxOverlap(in_frame)) {
-        e.scene_category = SCENE_NONE;
-        e.display_string = "Others";
-      }
-    }
-    entities.push_back(e);
-  }
+  keep_salient_persons(tags);
 
   set_scene_info_from_entities();
   // After the records are made: a renamed entity shows its new text through its record.
@@ -497,6 +414,56 @@ int SceneDetector::SceneDetectorImpl::execute_frame(int frame_width, int frame_h
   frame_tagger->clear_state();
   face_info->clear();
   return 1;
+}
+
+void SceneDetector::SceneDetectorImpl::answer_dark_frame() {
+  KAV_LOG("QK Debug: Image is dark.");
+  scene_infos.clear();
+  scene_infos.push_back(SceneInfo{SCENE_NONE, kInvalidText, 0, 0, 0, 0, 0});
+}
+
+bool SceneDetector::SceneDetectorImpl::text_invalid_gate(cv::Mat image, std::vector<Entity>& tags) {
+  get_tags_from_tagger(image, SCENE_ONLY, tags);
+  return !tags.empty() && tags[0].scene_category == SCENE_INVALID_TEXT;
+}
+
+bool SceneDetector::SceneDetectorImpl::tag_frame(cv::Mat image, std::vector<Entity>& tags) {
+  tags.clear();
+  if (get_tags_from_tagger(image, tags) == 0) return false;
+  assign_scene_category(tags);
+  if (tags.empty()) tags.push_back(Entity(SCENE_NONE, kInvalidText, 0.0f, Rectangle(0, 0, 0, 0)));
+  return true;
+}
+
+void SceneDetector::SceneDetectorImpl::recheck_person(cv::Mat image, std::vector<Entity>& tags) {
+  KAV_LOG("RX Debug: Others_CH verification started");
+  std::vector<Entity> check;
+  get_tags_from_tagger(image, SCENE_ONLY, check);
+  const int others = others_ch_position(check);
+  if (others >= 0) {
+    KAV_LOG("RX Debug: Found Others_CH at pos:%d, while verifying for People", others);
+    tags = {check[static_cast<std::size_t>(others)]};
+  }
+  if (person_on_text(tags[0], check)) {
+    KAV_LOG("RX Debug: Found Person/People on Text ~~~~~~~~~~~");
+    tags = {check[0]};
+  }
+}
+
+void SceneDetector::SceneDetectorImpl::keep_salient_persons(std::vector<Entity>& tags) {
+  entities.reserve(tags.size());
+  for (Entity& e : tags) {
+    if (face_info->faces_valid && face_info->getSalientFaceId() >= 0 && e.scene_category == SCENE_PERSON) {
+      // The faces are in the frame as handed in, the tagger's box in the upright crop.
+      Entity in_frame = e;
+      in_frame.box = crop_box_in_frame(e.box, crop_x, crop_y, *face_info);
+      if (!face_info->assertPersonBoxSize(e) && !face_info->assertPersonBoxOverlap(in_frame)) {
+        e.scene_category = SCENE_NONE;
+        e.display_string = "Others";
+      }
+    }
+    entities.push_back(e);
+  }
 }
 
 cv::Mat SceneDetector::SceneDetectorImpl::preprocess_image(cv::Mat image, int orientation) {
@@ -544,111 +511,95 @@ int SceneDetector::SceneDetectorImpl::get_tags_from_tagger(cv::Mat image, std::v
 
 std::vector<Entity> SceneDetector::SceneDetectorImpl::get_tags_from_face_info(cv::Mat image,
                                                                               std::shared_ptr<FaceInfo> faces) {
-  std::vector<Entity> result;
-  if (!faces) return result;
-  faces->process();
-  const int sid = faces->getSalientFaceId();
-  if (sid < 0 || !faces->faces_valid) return result;
+  if (!faces) return {};
+  std::vector<Entity> result = face_result(*faces);
+  const VersionProfile::CoreRules& rules = VersionProfile::of(config->getVersion()).core;
+  if (result.empty() || !rules.face_recheck) return result;
+  if (rules.face_text_recheck && recheck_face_text(image, *faces, result)) return result;
+  recheck_face_scene(image, *faces, result);
+  return result;
+}
 
-  if (faces->n_faces == 1) {
+std::vector<Entity> SceneDetector::SceneDetectorImpl::face_result(FaceInfo& faces) {
+  std::vector<Entity> result;
+  faces.process();
+  const int sid = faces.getSalientFaceId();
+  if (sid < 0 || !faces.faces_valid) return result;
+
+  if (faces.n_faces == 1) {
     KAV_LOG("QK Debug: Face bounds are inside image boundary");
-    if (faces->face_check) {
-      result = {faces->getEntity(sid, SCENE_FACE)};
-    } else if (faces->person_check) {
+    if (faces.face_check) {
+      result = {faces.getEntity(sid, SCENE_FACE)};
+    } else if (faces.person_check) {
       KAV_LOG("Face Debug: Face is bigger than person_check threshold !!!!!!!!!!");
-      result = {faces->getEntity(sid, SCENE_PERSON)};
+      result = {faces.getEntity(sid, SCENE_PERSON)};
     }
-  } else if (faces->n_faces > 1 && faces->people_check) {
+  } else if (faces.n_faces > 1 && faces.people_check) {
     KAV_LOG("Face Debug: Face is bigger than people_check threshold !!!!!!!!!!");
-    result = {faces->getEntity(sid, SCENE_PEOPLE)};
+    result = {faces.getEntity(sid, SCENE_PEOPLE)};
   }
   if (!result.empty()) {
     // Garbage metadata may put the face partly or wholly outside the frame, or turn it inside out:
     // what lies inside is kept, and a face with nothing inside gives no record at all.
     int width = 0;
     int height = 0;
-    frame_extent(*faces, width, height);
+    frame_extent(faces, width, height);
     Rectangle& box = result[0].box;
     check_corner_cases(box, width, height);
     if (box.right <= box.left || box.bottom <= box.top) result.clear();
   }
   KAV_LOG("QK Debug: TQ Debug  entities.size=[%u], faceentities.size=[%u]", static_cast<unsigned>(result.size()),
-          static_cast<unsigned>(faces->n_faces));
+          static_cast<unsigned>(faces.n_faces));
+  return result;
+}
 
-  const VersionProfile::CoreRules& rules = VersionProfile::of(config->getVersion()).core;
-  if (result.empty() || !rules.face_recheck) return result;
-
+bool SceneDetector::SceneDetectorImpl::recheck_face_text(cv::Mat image, FaceInfo& faces, std::vector<Entity>& result) {
   std::vector<Entity> list;
-  if (rules.face_text_recheck) {
-    bool text_on_face = false;
-    Rectangle text_box(0, 0, 0, 0);
-    get_tags_from_tagger(image, ROI_AND_SCENE, list);
-    KAV_LOG("QK Debug: TQ Debug  tagger_entities_ver.size=[%lu]", static_cast<unsigned long>(list.size()));
-    if (!list.empty()) {
-      KAV_LOG("QK Debug: TQ Debug tagger_entities_ver[0].scenecategory=[%u]",
-              static_cast<unsigned>(list[0].scene_category));
+  get_tags_from_tagger(image, ROI_AND_SCENE, list);
+  KAV_LOG("QK Debug: TQ Debug  tagger_entities_ver.size=[%lu]", static_cast<unsigned long>(list.size()));
+  if (!list.empty()) {
+    KAV_LOG("QK Debug: TQ Debug tagger_entities_ver[0].scenecategory=[%u]",
+            static_cast<unsigned>(list[0].scene_category));
+  }
+  bool text_on_face = false;
+  Rectangle text_box(0, 0, 0, 0);
+  if (!list.empty() && list[0].scene_category == SCENE_TEXT) {
+    const Entity& t = list[0];
+    if (t.box.top == 0 && t.box.bottom == 0) {
+      result = {face_with_text(t.object_score, t.box)};
+      KAV_LOG("QK Debug: Found Setting SCENE_FACEWITHTEXT in scene");
+      return true;
     }
-    if (!list.empty() && list[0].scene_category == SCENE_TEXT) {
-      const Entity& t = list[0];
-      if (t.box.top == 0 && t.box.bottom == 0) {
-        result = {Entity(SCENE_FACEWITHTEXT, "FaceWithText", t.object_score, t.box)};
-        KAV_LOG("QK Debug: Found Setting SCENE_FACEWITHTEXT in scene");
-        return result;
-      }
-      // The text box is in the upright crop the tagger saw, the faces in the frame as handed in.
-      const Rectangle text_in_frame = crop_box_in_frame(t.box, *faces);
-      for (int i = 0; i < faces->n_faces; ++i) {
-        if (ROIUtils::get_overlap_between_boxes(text_in_frame, faces->getFaceBounds(i)) > 0.8f) {
-          text_box = t.box;
-          text_on_face = true;
-          break;
-        }
-      }
-    }
-
-    list.clear();
-    get_tags_from_tagger(image, SCENE_ONLY, list);
-    if (list.empty()) {
-      if (text_on_face) return result;
-    } else {
-      const Entity& s = list[0];
-      if (s.scene_category == SCENE_TEXT) {
-        if (text_on_face) {
-          KAV_LOG("QK Debug: Found Setting SCENE_FACEWITHTEXT with roi reverified with scene");
-          result = {Entity(SCENE_FACEWITHTEXT, "FaceWithText", s.object_score, text_box)};
-          return result;
-        }
-        KAV_LOG("QK Debug: Found Setting SCENE_FACEWITHTEXT at frame level");
-        result = {Entity(SCENE_FACEWITHTEXT, "FaceWithText", s.object_score, Rectangle(0, 0, 0, 0))};
-      } else if (text_on_face) {
-        return result;
-      }
-    }
+    text_on_face = text_covers_a_face(t.box, crop_x, crop_y, faces);
+    if (text_on_face) text_box = t.box;
   }
 
-  KAV_LOG("QK Debug: verify one more for FD Case");
   list.clear();
   get_tags_from_tagger(image, SCENE_ONLY, list);
-  if (list.empty()) return result;
+  if (list.empty() || list[0].scene_category != SCENE_TEXT) return text_on_face;
   const Entity& s = list[0];
-  KAV_LOG("QK Debug: verify one more for face_info->n_faces %d", faces->n_faces);
-  KAV_LOG("QK Debug: verify one more for FD Case %s", s.display_string.c_str());
-  const float rescore = static_cast<float>(s.score / 100.0);
-  auto replaced = [&](SceneCategory category) {
-    return std::vector<Entity>{Entity(category, s.display_string, rescore, Rectangle(0, 0, 0, 0))};
-  };
-  if (s.scene_category == SCENE_BABY) {
-    result = replaced(SCENE_BABY);
-  } else if (s.display_string.find("Others_CH") != std::string::npos) {
-    result = replaced(SCENE_NONE);
-  } else if (s.scene_category == SCENE_DOG && faces->n_faces == 1) {
-    result = replaced(SCENE_DOG);
-  } else if (s.scene_category == SCENE_CAT && faces->n_faces == 1) {
-    result = replaced(SCENE_CAT);
-  } else if (s.scene_category == SCENE_ANIMAL && faces->n_faces == 1) {
-    result = replaced(SCENE_ANIMAL);
+  if (text_on_face) {
+    KAV_LOG("QK Debug: Found Setting SCENE_FACEWITHTEXT with roi reverified with scene");
+    result = {face_with_text(s.object_score, text_box)};
+    return true;
   }
-  return result;
+  KAV_LOG("QK Debug: Found Setting SCENE_FACEWITHTEXT at frame level");
+  result = {face_with_text(s.object_score, Rectangle(0, 0, 0, 0))};
+  return false;
+}
+
+void SceneDetector::SceneDetectorImpl::recheck_face_scene(cv::Mat image, FaceInfo& faces, std::vector<Entity>& result) {
+  KAV_LOG("QK Debug: verify one more for FD Case");
+  std::vector<Entity> list;
+  get_tags_from_tagger(image, SCENE_ONLY, list);
+  if (list.empty()) return;
+  const Entity& s = list[0];
+  KAV_LOG("QK Debug: verify one more for face_info->n_faces %d", faces.n_faces);
+  KAV_LOG("QK Debug: verify one more for FD Case %s", s.display_string.c_str());
+  SceneCategory category = SCENE_NONE;
+  if (scene_replaces_face(s, faces.n_faces, category)) {
+    result = {Entity(category, s.display_string, static_cast<float>(s.score / 100.0), Rectangle(0, 0, 0, 0))};
+  }
 }
 
 void SceneDetector::SceneDetectorImpl::assign_scene_category(std::vector<Entity>& tags) {
@@ -656,21 +607,7 @@ void SceneDetector::SceneDetectorImpl::assign_scene_category(std::vector<Entity>
 }
 
 void SceneDetector::SceneDetectorImpl::filter_supported_categories(std::vector<Entity>& tags) {
-  const Mode mode = config->getMode();
-  const VersionProfile::FaceRule rule = VersionProfile::of(config->getVersion()).core.face_rule;
-  for (Entity& e : tags) {
-    if (e.scene_category != SCENE_FACE && e.scene_category != SCENE_PEOPLE) continue;
-    if (mode == CH) {
-      e.score = 0.0f;
-      e.scene_category = SCENE_NONE;
-    } else if (rule == VersionProfile::FaceRule::FaceAndPeopleArePerson) {
-      e.scene_category = SCENE_PERSON;
-      e.display_string.assign("Person");
-    } else if (rule == VersionProfile::FaceRule::FaceIsPerson && e.scene_category == SCENE_FACE) {
-      e.scene_category = SCENE_PERSON;
-      e.display_string.assign("Person");
-    }
-  }
+  apply_category_rules(tags, config->getMode(), VersionProfile::of(config->getVersion()).core.face_rule);
 }
 
 void SceneDetector::SceneDetectorImpl::set_scene_info_from_entities() {

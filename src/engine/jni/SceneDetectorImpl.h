@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "face_info.h"
+#include "frame_geometry.h"
 #include "iudl/SceneDetector.h"
 #include "iudl/SceneInfo.h"
 #include "iudl/SceneTypes.h"
@@ -22,10 +23,6 @@
 #include "utils/upright_cropper.h"
 
 namespace iudl {
-
-// Maps a box found in the upright frame back into the camera frame of the given orientation
-// (W x H being the camera frame). All-zero boxes and other orientations come back unchanged.
-Rectangle rotation_corrected_roi(Rectangle box, int width, int height, int orientation);
 
 // The detector behind the facade: initialization, the frame loop with its post-rules, and the
 // stored results of the last frame.
@@ -77,9 +74,6 @@ class SceneDetector::SceneDetectorImpl {
   bool is_initialized() const { return init_status.load(); }
 
  private:
-  // A box of the upright crop the tagger saw, in the coordinates of the frame as handed in (as the
-  // face information knows its size and orientation), as its record would carry it.
-  Rectangle crop_box_in_frame(const Rectangle& box, const FaceInfo& faces) const;
   // The frame loop from the refusal checks on; prepare gives the upright, cropped, even-sided image
   // of the width x height frame (empty when there is none).
   int execute_frame(int width, int height, int orientation, const std::function<cv::Mat()>& prepare);
@@ -91,6 +85,20 @@ class SceneDetector::SceneDetectorImpl {
   void start_tagger(const Completion& completion);
   // Reports the outcome of a start whose networks were loaded by the factory call.
   void report_built(bool ok, Mode mode);
+  // The frame rules, in their order: the dark check answers a frame too dark to tag; the
+  // text-invalid gate's scene-only pass may end the frame with its own result; the frame is tagged
+  // (an "Invalid" entity when nothing is found); a Person or People result is re-checked for
+  // "Others_CH" and for text beneath it; a Person whose box does not fit the salient face is none.
+  void answer_dark_frame();
+  bool text_invalid_gate(cv::Mat image, std::vector<Entity>& tags);
+  bool tag_frame(cv::Mat image, std::vector<Entity>& tags);
+  void recheck_person(cv::Mat image, std::vector<Entity>& tags);
+  void keep_salient_persons(std::vector<Entity>& tags);
+  // The face-derived result and its re-checks: text beside the face (true when it decides the
+  // result), then what the whole scene shows.
+  std::vector<Entity> face_result(FaceInfo& faces);
+  bool recheck_face_text(cv::Mat image, FaceInfo& faces, std::vector<Entity>& result);
+  void recheck_face_scene(cv::Mat image, FaceInfo& faces, std::vector<Entity>& result);
   // Remembers the crop's origin and logs it.
   void note_crop(const cv::Rect& rect);
   // The end of model loading in the modes whose networks open in the background.
