@@ -27,10 +27,6 @@ namespace {
 
 constexpr const char* kInvalidText = "Invalid";
 
-// The longest name the category rules give an entity after its record points at its text; the
-// text's storage is reserved for it up front so that the record's pointer stays valid.
-constexpr std::size_t kRenameCapacity = sizeof("Person") - 1;
-
 SceneDetector::SceneDetectorImpl::TaggerFactoryMaker default_tagger_factory_maker() {
   return [] {
     auto factory = std::make_shared<TaggerFactory_NX>();
@@ -39,16 +35,6 @@ SceneDetector::SceneDetectorImpl::TaggerFactoryMaker default_tagger_factory_make
           return factory->get_tagger(std::move(config), std::move(completion));
         });
   };
-}
-
-// The score comes from the networks (or the camera's face metadata), whose outputs may lie far
-// outside 0..1: a record's percentage saturates at 0 and 100 (NaN gives 0); every score inside
-// truncates toward zero.
-int32_t score_percent(float score) {
-  const double p = static_cast<double>(score) * 100.0;
-  if (!(p > 0.0)) return 0;
-  if (p >= 100.0) return 100;
-  return static_cast<int32_t>(p);
 }
 
 // Puts a tagger back into the detector's working mode however the call in between ends.
@@ -171,8 +157,7 @@ int SceneDetector::SceneDetectorImpl::initialize(void (*callback)(bool, int)) {
   {
     // Face results are recomputed per frame only in some modes; those of a previous
     // initialization must not stand in for every frame of the next one.
-    std::lock_guard<std::mutex> lock(result_mutex);
-    face_entities.clear();
+    results.lock().face_entities().clear();
   }
   KAV_LOG("QK Debug: Creating thread for async.");
   KAV_LOG("QK Debug: Internal init called");
@@ -199,7 +184,7 @@ int SceneDetector::SceneDetectorImpl::start_init_thread() {
   try {
     // The thread waits for this lock before it starts: its callback may destroy the detector,
     // which reads the thread's handle, so the handle must be stored first.
-    std::lock_guard<std::mutex> lock(result_mutex);
+    const SceneResultStore::Locked held = results.lock();
     init_thread = std::thread(&SceneDetectorImpl::internal_initialize, this);
   } catch (const std::exception& e) {
     KAV_LOG("QK Debug: Exception - %s", e.what());
@@ -240,7 +225,7 @@ void SceneDetector::SceneDetectorImpl::start_tagger(const Completion& completion
 void SceneDetector::SceneDetectorImpl::report_built(bool ok, Mode mode) {
   auto* const cb = user_callback.load();
   {
-    std::lock_guard<std::mutex> lock(result_mutex);
+    const SceneResultStore::Locked held = results.lock();
     init_status = ok;
     init_in_progress = false;
   }
@@ -320,7 +305,7 @@ void SceneDetector::SceneDetectorImpl::on_tagger_initialized(bool ok) {
 }
 
 void SceneDetector::SceneDetectorImpl::internal_initialize() {
-  { std::lock_guard<std::mutex> started(result_mutex); }
+  { const SceneResultStore::Locked started = results.lock(); }
   start_tagger(Completion());
 }
 
@@ -376,23 +361,23 @@ int SceneDetector::SceneDetectorImpl::execute_frame(int frame_width, int frame_h
   }
 
   KAV_LOG("QK Debug: Execute called.");
-  std::lock_guard<std::mutex> lock(result_mutex);
+  SceneResultStore::Locked frame_results = results.lock();
   // A network asked again for an input it already answered in this frame answers from memory.
   const NetworkFrame network_frame;
   const Mode mode = config->getMode();
   const VersionProfile::CoreRules& rules = VersionProfile::of(config->getVersion()).core;
 
+  std::vector<Entity>& face_entities = frame_results.face_entities();
   if (mode == OVX || mode == OVX_VIDEO) face_entities = get_tags_from_face_info(image, face_info);
   if (is_image_dark(image)) {
-    answer_dark_frame();
+    answer_dark_frame(frame_results);
     frame_tagger->clear_state();
     face_info->clear();
     return 0;
   }
 
   KAV_LOG("QK Debug: Calling Tagger for entities");
-  scene_infos.clear();
-  entities.clear();
+  frame_results.clear();
   std::vector<Entity> tags;
   const bool text_invalid = rules.text_invalid_first && text_invalid_gate(image, tags);
   const bool face_with_text = !face_entities.empty() && face_entities[0].scene_category == SCENE_FACEWITHTEXT;
@@ -404,22 +389,21 @@ int SceneDetector::SceneDetectorImpl::execute_frame(int frame_width, int frame_h
     }
     if (rules.checks_others_ch(mode) && is_person_or_people(tags[0])) recheck_person(image, tags);
   }
-  keep_salient_persons(tags);
+  keep_salient_persons(tags, frame_results.entities());
 
-  set_scene_info_from_entities();
+  set_scene_info_from_entities(frame_results);
   // After the records are made: a renamed entity shows its new text through its record.
-  filter_supported_categories(entities);
-  correct_scene_info_boxes(frame_width, frame_height, orientation);
+  filter_supported_categories(frame_results.entities());
+  frame_results.rotate_records(frame_width, frame_height, orientation);
 
   frame_tagger->clear_state();
   face_info->clear();
   return 1;
 }
 
-void SceneDetector::SceneDetectorImpl::answer_dark_frame() {
+void SceneDetector::SceneDetectorImpl::answer_dark_frame(SceneResultStore::Locked& frame_results) {
   KAV_LOG("QK Debug: Image is dark.");
-  scene_infos.clear();
-  scene_infos.push_back(SceneInfo{SCENE_NONE, kInvalidText, 0, 0, 0, 0, 0});
+  frame_results.set_invalid_record();
 }
 
 bool SceneDetector::SceneDetectorImpl::text_invalid_gate(cv::Mat image, std::vector<Entity>& tags) {
@@ -450,7 +434,7 @@ void SceneDetector::SceneDetectorImpl::recheck_person(cv::Mat image, std::vector
   }
 }
 
-void SceneDetector::SceneDetectorImpl::keep_salient_persons(std::vector<Entity>& tags) {
+void SceneDetector::SceneDetectorImpl::keep_salient_persons(std::vector<Entity>& tags, std::vector<Entity>& entities) {
   entities.reserve(tags.size());
   for (Entity& e : tags) {
     if (face_info->faces_valid && face_info->getSalientFaceId() >= 0 && e.scene_category == SCENE_PERSON) {
@@ -610,61 +594,28 @@ void SceneDetector::SceneDetectorImpl::filter_supported_categories(std::vector<E
   apply_category_rules(tags, config->getMode(), VersionProfile::of(config->getVersion()).core.face_rule);
 }
 
-void SceneDetector::SceneDetectorImpl::set_scene_info_from_entities() {
-  if (!face_entities.empty()) {
+void SceneDetector::SceneDetectorImpl::set_scene_info_from_entities(SceneResultStore::Locked& frame_results) {
+  std::vector<Entity>& entities = frame_results.entities();
+  if (!frame_results.face_entities().empty()) {
     KAV_LOG("QK Debug: Found entities from FaceInfo");
-    entities = face_entities;
+    entities = frame_results.face_entities();
   }
   const Mode mode = config->getMode();
   if (VersionProfile::of(config->getVersion()).core.rules_before_records) filter_supported_categories(entities);
   assign_scene_category(entities);
-
-  // Records made from faces keep the faces' own coordinates; every other box is in the crop.
-  const bool from_faces = !face_entities.empty();
-  scene_infos.clear();
-  scene_infos.reserve(entities.size());
-  for (Entity& e : entities) {
-    // The record keeps a pointer to this text; a later rename must fit in place.
-    e.display_string.reserve(std::max(e.display_string.size(), kRenameCapacity));
-    if (mode == OVX || mode == OVX_VIDEO) {
+  if (mode == OVX || mode == OVX_VIDEO) {
+    for (Entity& e : entities) {
       e.score = 0.0f;
       KAV_LOG("Return: scene_info: e.scene_category: %d, e.display_string: %s", static_cast<int>(e.scene_category),
               e.display_string.c_str());
     }
-    SceneInfo info{};
-    info.scene_category = e.scene_category;
-    info.display_string = e.display_string.c_str();
-    info.score = score_percent(e.score);
-    const int w = e.box.right - e.box.left;
-    const int h = e.box.bottom - e.box.top;
-    if (w != 0 && h != 0) {
-      const bool in_frame = from_faces && is_face_category(e.scene_category);
-      info.x = e.box.left + (in_frame ? 0 : crop_x);
-      info.y = e.box.top + (in_frame ? 0 : crop_y);
-      info.width = w;
-      info.height = h;
-    }
-    scene_infos.push_back(info);
   }
-}
-
-void SceneDetector::SceneDetectorImpl::correct_scene_info_boxes(int width, int height, int orientation) {
-  const bool from_faces = !face_entities.empty();
-  for (SceneInfo& info : scene_infos) {
-    if (info.scene_category == SCENE_FACE || (from_faces && is_face_category(info.scene_category))) continue;
-    const Rectangle box(info.x, info.y, info.x + info.width, info.y + info.height);
-    const Rectangle c = rotation_corrected_roi(box, width, height, orientation);
-    info.x = c.left;
-    info.y = c.top;
-    info.width = c.right - c.left;
-    info.height = c.bottom - c.top;
-  }
+  frame_results.make_records(crop_x, crop_y);
 }
 
 int SceneDetector::SceneDetectorImpl::getTopNSceneInfo(int n, SceneInfo& info) {
-  std::lock_guard<std::mutex> lock(result_mutex);
-  if (n < 1 || !init_status || scene_infos.size() < static_cast<std::size_t>(n)) return 0;
-  info = scene_infos[n - 1];
+  const SceneResultStore::Locked stored = results.lock();
+  if (n < 1 || !init_status || !stored.record(n, info)) return 0;
   if (info.scene_category == SCENE_INVALID_TEXT) {
     KAV_LOG("QK Debug: Update SCENE_INVALID_TEXT");
     info.scene_category = SCENE_TEXT;
@@ -673,14 +624,12 @@ int SceneDetector::SceneDetectorImpl::getTopNSceneInfo(int n, SceneInfo& info) {
 }
 
 int SceneDetector::SceneDetectorImpl::getFrameTagsSceneInfo(int& count, SceneInfo* infos) {
-  std::lock_guard<std::mutex> lock(result_mutex);
+  const SceneResultStore::Locked stored = results.lock();
   if (count < 1 || infos == nullptr) {
     count = 0;
     return 1;
   }
-  const std::size_t n = std::min(static_cast<std::size_t>(count), scene_infos.size());
-  std::copy(scene_infos.begin(), scene_infos.begin() + static_cast<std::ptrdiff_t>(n), infos);
-  count = static_cast<int>(n);
+  count = stored.copy_records(count, infos);
   return 1;
 }
 

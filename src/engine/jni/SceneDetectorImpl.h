@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "SceneResultStore.h"
 #include "face_info.h"
 #include "frame_geometry.h"
 #include "iudl/SceneDetector.h"
@@ -58,8 +59,7 @@ class SceneDetector::SceneDetectorImpl {
   std::vector<Entity> get_tags_from_face_info(cv::Mat image, std::shared_ptr<FaceInfo> face_info);
   void assign_scene_category(std::vector<Entity>& tags);
   void filter_supported_categories(std::vector<Entity>& tags);
-  void set_scene_info_from_entities();
-  void correct_scene_info_boxes(int width, int height, int orientation);
+  void set_scene_info_from_entities(SceneResultStore::Locked& frame_results);
 
   int getTopNSceneInfo(int n, SceneInfo& info);
   int getFrameTagsSceneInfo(int& count, SceneInfo* infos);
@@ -89,11 +89,11 @@ class SceneDetector::SceneDetectorImpl {
   // text-invalid gate's scene-only pass may end the frame with its own result; the frame is tagged
   // (an "Invalid" entity when nothing is found); a Person or People result is re-checked for
   // "Others_CH" and for text beneath it; a Person whose box does not fit the salient face is none.
-  void answer_dark_frame();
+  void answer_dark_frame(SceneResultStore::Locked& frame_results);
   bool text_invalid_gate(cv::Mat image, std::vector<Entity>& tags);
   bool tag_frame(cv::Mat image, std::vector<Entity>& tags);
   void recheck_person(cv::Mat image, std::vector<Entity>& tags);
-  void keep_salient_persons(std::vector<Entity>& tags);
+  void keep_salient_persons(std::vector<Entity>& tags, std::vector<Entity>& entities);
   // The face-derived result and its re-checks: text beside the face (true when it decides the
   // result), then what the whole scene shows.
   std::vector<Entity> face_result(FaceInfo& faces);
@@ -124,9 +124,6 @@ class SceneDetector::SceneDetectorImpl {
   GetTagger tagger_factory;
   // Read by frames while initialization may store a new one: accessed atomically.
   std::shared_ptr<BaseTagger> tagger;
-  std::vector<Entity> entities;
-  std::vector<Entity> face_entities;
-  std::vector<SceneInfo> scene_infos;
   std::thread init_thread;
   std::atomic<bool> init_in_progress{false};
   std::atomic<bool> init_status{false};
@@ -134,7 +131,9 @@ class SceneDetector::SceneDetectorImpl {
   UprightCropper cropper;
   int crop_x = 0;
   int crop_y = 0;
-  std::mutex result_mutex;
+  // The last frame's results; their mutex also guards the two initialization flags' writes on the
+  // initialization thread and the storing of its handle.
+  SceneResultStore results;
   std::atomic<void (*)(bool, int)> user_callback{nullptr};
   std::string model_base_path;
   std::shared_ptr<FaceInfo> face_info;
