@@ -10,11 +10,12 @@
 #include <iostream>
 #include <utility>
 
+#include "WorkingModeRestore.h"
+#include "completion_call.h"
 #include "frame_geometry.h"
 #include "frame_rules.h"
 #include "model_info/VersionProfile.h"
 #include "net/NetworkFrame.h"
-#include "net/ObjectDetector_utils.h"
 #include "tagger/factory/tagger_factory.h"
 #include "types/get_scene_info_from_tag.h"
 #include "utils/image_utils.h"
@@ -35,58 +36,6 @@ SceneDetector::SceneDetectorImpl::TaggerFactoryMaker default_tagger_factory_make
           return factory->get_tagger(std::move(config), std::move(completion));
         });
   };
-}
-
-// Puts a tagger back into the detector's working mode however the call in between ends.
-class WorkingModeRestore {
- public:
-  WorkingModeRestore(BaseTagger& tagger, WorkingMode mode) : tagger_(tagger), mode_(mode) {}
-  ~WorkingModeRestore() { tagger_.set_working_mode(mode_); }
-  WorkingModeRestore(const WorkingModeRestore&) = delete;
-  WorkingModeRestore& operator=(const WorkingModeRestore&) = delete;
-
- private:
-  BaseTagger& tagger_;
-  WorkingMode mode_;
-};
-
-// Lists the modules of the configured mode and takes the version from the installed model of the
-// first.
-void list_modules(const std::shared_ptr<Config>& config) {
-  config->clearModules();
-  switch (config->getMode()) {
-    case OVX:
-    case OVX_FRAME:
-      config->addModule(Tagger_Module("ovx_classifier", config));
-      config->addModule(Tagger_Module("ovx_detector", config));
-      config->setVersionFromModule("ovx_classifier");
-      break;
-    case CH:
-      config->addModule(Tagger_Module("ovx_verifier", config));
-      config->setVersionFromModule("ovx_verifier");
-      break;
-    case OVX_VIDEO:
-      config->addModule(Tagger_Module("ovx_classifier", config));
-      config->setVersionFromModule("ovx_classifier");
-      break;
-  }
-}
-
-// The detector whose completion callback this thread is running, if any: an initialize made from
-// inside the callback is refused, whatever the outcome it reports.
-thread_local const void* reporting_detector = nullptr;
-
-// Calls the application's completion callback with no lock of the detector held. The callback may
-// destroy the detector, so nothing of it is touched here once the callback has been entered.
-void call_completion(const void* detector, void (*callback)(bool, int), bool ok, Mode mode) {
-  if (callback == nullptr) return;
-  const void* const outer = reporting_detector;
-  reporting_detector = detector;
-  struct Restore {
-    const void* outer;
-    ~Restore() { reporting_detector = outer; }
-  } restore{outer};
-  callback(ok, mode);
 }
 
 }  // namespace
@@ -126,19 +75,11 @@ std::string SceneDetector::SceneDetectorImpl::current_date_time() {
   return std::string(__DATE__) + " " + __TIME__ + " IST";
 }
 
-bool SceneDetector::SceneDetectorImpl::claim_report() {
-  if (!init_report) return false;
-  std::lock_guard<std::mutex> lock(init_report->mutex);
-  if (init_report->reported) return false;
-  init_report->reported = true;
-  return true;
-}
-
 int SceneDetector::SceneDetectorImpl::initialize(void (*callback)(bool, int)) {
   const std::string model_path = config->getModelFilePath();
   const Mode mode = config->getMode();
 
-  if (reporting_detector == this || init_in_progress || (init_status && model_base_path == model_path)) {
+  if (is_reporting(this) || init_in_progress || (init_status && model_base_path == model_path)) {
     // A refused call leaves the running detector as it was: the path and mode just written go
     // back to those of the last initialization.
     *config = settled_config;
@@ -146,7 +87,7 @@ int SceneDetector::SceneDetectorImpl::initialize(void (*callback)(bool, int)) {
     return 0;
   }
 
-  list_modules(config);
+  list_mode_modules(config);
   settled_config = *config;
 
   KAV_LOG("RX Debug: Creating thread for async.1 %s", model_path.c_str());
@@ -235,27 +176,18 @@ void SceneDetector::SceneDetectorImpl::report_built(bool ok, Mode mode) {
 }
 
 void SceneDetector::SceneDetectorImpl::on_tagger_stored(bool have_tagger, Mode mode) {
-  bool deliver = false;
-  bool result = false;
-  {
-    std::lock_guard<std::mutex> lock(init_report->mutex);
-    init_report->tagger_stored = true;
-    if (have_tagger && init_report->has_early_result && !init_report->reported) {
-      init_report->reported = true;
-      deliver = true;
-      result = init_report->early_result;
-    }
-  }
+  bool early_result = false;
+  const bool deliver = init_report->tagger_stored(have_tagger, early_result);
   if (!have_tagger) {
     KAV_LOG("RX Debug: Initializing tagger failed for %s", init_config->getModeAsString().c_str());
     report_start_failure(mode);
   } else if (deliver) {
-    on_tagger_initialized(result);
+    on_tagger_initialized(early_result);
   }
 }
 
 void SceneDetector::SceneDetectorImpl::report_start_failure(Mode mode) {
-  if (!claim_report()) return;
+  if (!init_report || !init_report->claim()) return;
   // The initialization is over before the application hears of it: a retry once the callback
   // has returned is never taken for one in progress.
   auto* const cb = user_callback.load();
@@ -269,21 +201,7 @@ void SceneDetector::SceneDetectorImpl::initialize_tagger_callback() {
   // begun cannot take that one's place.
   const std::shared_ptr<InitReport> report = init_report;
   tagger_callback = [this, report](bool ok) {
-    if (!report) return;
-    {
-      std::lock_guard<std::mutex> lock(report->mutex);
-      if (report->reported) return;
-      if (!report->tagger_stored) {
-        // Too early: the application could not run a frame yet. Delivered once the tagger is in.
-        if (!report->has_early_result) {
-          report->has_early_result = true;
-          report->early_result = ok;
-        }
-        return;
-      }
-      report->reported = true;
-    }
-    on_tagger_initialized(ok);
+    if (report && report->networks_reported(ok)) on_tagger_initialized(ok);
   };
 }
 
@@ -389,7 +307,7 @@ int SceneDetector::SceneDetectorImpl::execute_frame(int frame_width, int frame_h
     }
     if (rules.checks_others_ch(mode) && is_person_or_people(tags[0])) recheck_person(image, tags);
   }
-  keep_salient_persons(tags, frame_results.entities());
+  keep_salient_persons(tags, *face_info, crop_x, crop_y, frame_results.entities());
 
   set_scene_info_from_entities(frame_results);
   // After the records are made: a renamed entity shows its new text through its record.
@@ -431,22 +349,6 @@ void SceneDetector::SceneDetectorImpl::recheck_person(cv::Mat image, std::vector
   if (person_on_text(tags[0], check)) {
     KAV_LOG("RX Debug: Found Person/People on Text ~~~~~~~~~~~");
     tags = {check[0]};
-  }
-}
-
-void SceneDetector::SceneDetectorImpl::keep_salient_persons(std::vector<Entity>& tags, std::vector<Entity>& entities) {
-  entities.reserve(tags.size());
-  for (Entity& e : tags) {
-    if (face_info->faces_valid && face_info->getSalientFaceId() >= 0 && e.scene_category == SCENE_PERSON) {
-      // The faces are in the frame as handed in, the tagger's box in the upright crop.
-      Entity in_frame = e;
-      in_frame.box = crop_box_in_frame(e.box, crop_x, crop_y, *face_info);
-      if (!face_info->assertPersonBoxSize(e) && !face_info->assertPersonBoxOverlap(in_frame)) {
-        e.scene_category = SCENE_NONE;
-        e.display_string = "Others";
-      }
-    }
-    entities.push_back(e);
   }
 }
 
@@ -522,16 +424,7 @@ std::vector<Entity> SceneDetector::SceneDetectorImpl::face_result(FaceInfo& face
     KAV_LOG("Face Debug: Face is bigger than people_check threshold !!!!!!!!!!");
     result = {faces.getEntity(sid, SCENE_PEOPLE)};
   }
-  if (!result.empty()) {
-    // Garbage metadata may put the face partly or wholly outside the frame, or turn it inside out:
-    // what lies inside is kept, and a face with nothing inside gives no record at all.
-    int width = 0;
-    int height = 0;
-    frame_extent(faces, width, height);
-    Rectangle& box = result[0].box;
-    check_corner_cases(box, width, height);
-    if (box.right <= box.left || box.bottom <= box.top) result.clear();
-  }
+  keep_inside_frame(result, faces);
   KAV_LOG("QK Debug: TQ Debug  entities.size=[%u], faceentities.size=[%u]", static_cast<unsigned>(result.size()),
           static_cast<unsigned>(faces.n_faces));
   return result;

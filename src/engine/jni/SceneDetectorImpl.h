@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "InitReport.h"
 #include "SceneResultStore.h"
 #include "face_info.h"
 #include "frame_geometry.h"
@@ -93,7 +94,6 @@ class SceneDetector::SceneDetectorImpl {
   bool text_invalid_gate(cv::Mat image, std::vector<Entity>& tags);
   bool tag_frame(cv::Mat image, std::vector<Entity>& tags);
   void recheck_person(cv::Mat image, std::vector<Entity>& tags);
-  void keep_salient_persons(std::vector<Entity>& tags, std::vector<Entity>& entities);
   // The face-derived result and its re-checks: text beside the face (true when it decides the
   // result), then what the whole scene shows.
   std::vector<Entity> face_result(FaceInfo& faces);
@@ -103,21 +103,10 @@ class SceneDetector::SceneDetectorImpl {
   void note_crop(const cv::Rect& rect);
   // The end of model loading in the modes whose networks open in the background.
   void on_tagger_initialized(bool ok);
-  // One initialization's report to the application: given once, and never before the tagger it
-  // announces is in place (the networks may finish before the factory call has returned).
-  struct InitReport {
-    std::mutex mutex;
-    bool reported = false;
-    bool tagger_stored = false;
-    bool has_early_result = false;
-    bool early_result = false;
-  };
   // Called once the factory call has returned: delivers a result that came in before.
   void on_tagger_stored(bool have_tagger, Mode mode);
   // Reports a failed start (exception, no tagger) unless the loading has already reported.
   void report_start_failure(Mode mode);
-  // True for the first report of the current initialization; later ones are dropped.
-  bool claim_report();
 
   std::shared_ptr<Config> config;
   // The factory of the last initialization, behind its get_tagger call.

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "net/ObjectDetector_utils.h"
 #include "tagger/utils/ROIUtils.h"
 
 namespace iudl {
@@ -42,6 +43,16 @@ bool text_covers_a_face(const Rectangle& text_box, int crop_x, int crop_y, FaceI
     if (ROIUtils::get_overlap_between_boxes(text_in_frame, faces.getFaceBounds(i)) > 0.8f) return true;
   }
   return false;
+}
+
+void keep_inside_frame(std::vector<Entity>& result, const FaceInfo& faces) {
+  if (result.empty()) return;
+  int width = 0;
+  int height = 0;
+  frame_extent(faces, width, height);
+  Rectangle& box = result[0].box;
+  check_corner_cases(box, width, height);
+  if (box.right <= box.left || box.bottom <= box.top) result.clear();
 }
 
 }  // namespace iudl

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <vector>
+
 #include "face_info.h"
+#include "types/Entity.h"
 #include "types/Rectangle.h"
 
 namespace iudl {
@@ -18,5 +21,9 @@ Rectangle crop_box_in_frame(const Rectangle& box, int crop_x, int crop_y, const 
 
 // Whether a text box of the upright crop lies over one of the faces (more than 80 % of overlap).
 bool text_covers_a_face(const Rectangle& text_box, int crop_x, int crop_y, FaceInfo& faces);
+
+// Keeps what lies inside the frame of a face result's box. Garbage metadata may put the face partly
+// or wholly outside the frame, or turn it inside out; a face with nothing inside gives no result.
+void keep_inside_frame(std::vector<Entity>& result, const FaceInfo& faces);
 
 }  // namespace iudl

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "frame_geometry.h"
+
 namespace iudl {
 
 bool is_person_or_people(const Entity& e) {
@@ -51,6 +53,23 @@ bool scene_replaces_face(const Entity& scene, int n_faces, SceneCategory& catego
     return false;
   }
   return true;
+}
+
+void keep_salient_persons(std::vector<Entity>& tags, FaceInfo& faces, int crop_x, int crop_y,
+                          std::vector<Entity>& entities) {
+  entities.reserve(tags.size());
+  for (Entity& e : tags) {
+    if (faces.faces_valid && faces.getSalientFaceId() >= 0 && e.scene_category == SCENE_PERSON) {
+      // The faces are in the frame as handed in, the tagger's box in the upright crop.
+      Entity in_frame = e;
+      in_frame.box = crop_box_in_frame(e.box, crop_x, crop_y, faces);
+      if (!faces.assertPersonBoxSize(e) && !faces.assertPersonBoxOverlap(in_frame)) {
+        e.scene_category = SCENE_NONE;
+        e.display_string = "Others";
+      }
+    }
+    entities.push_back(e);
+  }
 }
 
 Entity face_with_text(float score, const Rectangle& box) {

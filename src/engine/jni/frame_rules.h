@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "face_info.h"
 #include "iudl/SceneTypes.h"
 #include "model_info/VersionProfile.h"
 #include "types/Entity.h"
@@ -27,6 +28,12 @@ bool person_on_text(const Entity& top, const std::vector<Entity>& check);
 
 // The category a scene-only result gives a face-derived one in its place, if it replaces it.
 bool scene_replaces_face(const Entity& scene, int n_faces, SceneCategory& category);
+
+// Appends the tags to the entities, a Person among them made none ("Others") when a salient face
+// is known and the Person's box neither has a person's size nor meets the faces. The tags' boxes
+// lie in the upright crop whose origin is crop_x, crop_y.
+void keep_salient_persons(std::vector<Entity>& tags, FaceInfo& faces, int crop_x, int crop_y,
+                          std::vector<Entity>& entities);
 
 // The single entity of a face with text beside it.
 Entity face_with_text(float score, const Rectangle& box);

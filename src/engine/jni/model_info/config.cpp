@@ -80,3 +80,23 @@ void Config::setVersionFromModule(std::string module_name) {
   // Any other string: an unknown model keeps whatever tagger version was already chosen.
   if (profile != nullptr) version = profile->version;
 }
+
+void list_mode_modules(const std::shared_ptr<Config>& config) {
+  config->clearModules();
+  switch (config->getMode()) {
+    case iudl::OVX:
+    case iudl::OVX_FRAME:
+      config->addModule(Tagger_Module("ovx_classifier", config));
+      config->addModule(Tagger_Module("ovx_detector", config));
+      config->setVersionFromModule("ovx_classifier");
+      break;
+    case iudl::CH:
+      config->addModule(Tagger_Module("ovx_verifier", config));
+      config->setVersionFromModule("ovx_verifier");
+      break;
+    case iudl::OVX_VIDEO:
+      config->addModule(Tagger_Module("ovx_classifier", config));
+      config->setVersionFromModule("ovx_classifier");
+      break;
+  }
+}

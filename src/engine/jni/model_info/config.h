@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,3 +49,7 @@ class Config {
   std::map<std::string, ModelInfo> model_infos;  // by module name, read under model_infos_path
   std::string model_infos_path;
 };
+
+// Lists the modules of the configuration's mode and takes the version from the installed model of
+// the first of them.
+void list_mode_modules(const std::shared_ptr<Config>& config);
