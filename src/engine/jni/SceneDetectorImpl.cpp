@@ -24,23 +24,24 @@
 
 namespace iudl {
 
+using Impl = SceneDetector::SceneDetectorImpl;
+
 namespace {
 
 constexpr const char* kInvalidText = "Invalid";
 
-SceneDetector::SceneDetectorImpl::TaggerFactoryMaker default_tagger_factory_maker() {
+Impl::TaggerFactoryMaker default_tagger_factory_maker() {
   return [] {
     auto factory = std::make_shared<TaggerFactory_NX>();
-    return SceneDetector::SceneDetectorImpl::GetTagger(
-        [factory](std::shared_ptr<Config> config, std::function<void(bool)> completion) {
-          return factory->get_tagger(std::move(config), std::move(completion));
-        });
+    return Impl::GetTagger([factory](std::shared_ptr<Config> config, std::function<void(bool)> completion) {
+      return factory->get_tagger(std::move(config), std::move(completion));
+    });
   };
 }
 
 }  // namespace
 
-SceneDetector::SceneDetectorImpl::SceneDetectorImpl() : tagger_factory_maker(default_tagger_factory_maker()) {
+Impl::SceneDetectorImpl() : tagger_factory_maker(default_tagger_factory_maker()) {
   face_info = std::make_shared<FaceInfo>();
   config = std::make_shared<Config>();
 
@@ -49,7 +50,7 @@ SceneDetector::SceneDetectorImpl::SceneDetectorImpl() : tagger_factory_maker(def
   KAV_LOG("QK Debug: OVX version built: %s", versionLog().c_str());
 }
 
-SceneDetector::SceneDetectorImpl::~SceneDetectorImpl() {
+Impl::~SceneDetectorImpl() {
   // Destroyed from its own completion callback, the thread ends by itself once the callback
   // returns, without touching this object again.
   if (init_thread.joinable() && !detach_if_current(init_thread)) {
@@ -63,19 +64,13 @@ SceneDetector::SceneDetectorImpl::~SceneDetectorImpl() {
   tagger_factory = nullptr;
 }
 
-void SceneDetector::SceneDetectorImpl::set_tagger_factory_maker(TaggerFactoryMaker maker) {
-  tagger_factory_maker = std::move(maker);
-}
+void Impl::set_tagger_factory_maker(TaggerFactoryMaker maker) { tagger_factory_maker = std::move(maker); }
 
-std::string SceneDetector::SceneDetectorImpl::versionLog() {
-  return "OVX Code Version: v8.0.1, Type: 64 bit, CXX: Clang";
-}
+std::string Impl::versionLog() { return "OVX Code Version: v8.0.1, Type: 64 bit, CXX: Clang"; }
 
-std::string SceneDetector::SceneDetectorImpl::current_date_time() {
-  return std::string(__DATE__) + " " + __TIME__ + " IST";
-}
+std::string Impl::current_date_time() { return std::string(__DATE__) + " " + __TIME__ + " IST"; }
 
-int SceneDetector::SceneDetectorImpl::initialize(void (*callback)(bool, int)) {
+int Impl::initialize(void (*callback)(bool, int)) {
   const std::string model_path = config->getModelFilePath();
   const Mode mode = config->getMode();
 
@@ -118,7 +113,7 @@ int SceneDetector::SceneDetectorImpl::initialize(void (*callback)(bool, int)) {
   return 1;
 }
 
-int SceneDetector::SceneDetectorImpl::start_init_thread() {
+int Impl::start_init_thread() {
   // The previous thread has reported (nothing is in progress); at most its return from the
   // callback is left to wait for.
   if (init_thread.joinable()) init_thread.join();
@@ -135,7 +130,7 @@ int SceneDetector::SceneDetectorImpl::start_init_thread() {
   return 1;
 }
 
-void SceneDetector::SceneDetectorImpl::start_tagger(const Completion& completion) {
+void Impl::start_tagger(const Completion& completion) {
   const std::shared_ptr<Config> cfg = init_config;
   const Mode mode = cfg->getMode();
   // With a completion the networks report once they have opened; without one this call reports.
@@ -163,7 +158,7 @@ void SceneDetector::SceneDetectorImpl::start_tagger(const Completion& completion
   if (!networks_report) report_built(static_cast<bool>(built), mode);
 }
 
-void SceneDetector::SceneDetectorImpl::report_built(bool ok, Mode mode) {
+void Impl::report_built(bool ok, Mode mode) {
   auto* const cb = user_callback.load();
   {
     const SceneResultStore::Locked held = results.lock();
@@ -175,7 +170,7 @@ void SceneDetector::SceneDetectorImpl::report_built(bool ok, Mode mode) {
   KAV_LOG("QK Debug: Initializing tagger done.");
 }
 
-void SceneDetector::SceneDetectorImpl::on_tagger_stored(bool have_tagger, Mode mode) {
+void Impl::on_tagger_stored(bool have_tagger, Mode mode) {
   bool early_result = false;
   const bool deliver = init_report->tagger_stored(have_tagger, early_result);
   if (!have_tagger) {
@@ -186,7 +181,7 @@ void SceneDetector::SceneDetectorImpl::on_tagger_stored(bool have_tagger, Mode m
   }
 }
 
-void SceneDetector::SceneDetectorImpl::report_start_failure(Mode mode) {
+void Impl::report_start_failure(Mode mode) {
   if (!init_report || !init_report->claim()) return;
   // The initialization is over before the application hears of it: a retry once the callback
   // has returned is never taken for one in progress.
@@ -196,7 +191,7 @@ void SceneDetector::SceneDetectorImpl::report_start_failure(Mode mode) {
   call_completion(this, cb, false, mode);
 }
 
-void SceneDetector::SceneDetectorImpl::initialize_tagger_callback() {
+void Impl::initialize_tagger_callback() {
   // Bound to this initialization's report: a report that comes after a later initialize has
   // begun cannot take that one's place.
   const std::shared_ptr<InitReport> report = init_report;
@@ -205,7 +200,7 @@ void SceneDetector::SceneDetectorImpl::initialize_tagger_callback() {
   };
 }
 
-void SceneDetector::SceneDetectorImpl::on_tagger_initialized(bool ok) {
+void Impl::on_tagger_initialized(bool ok) {
   if (!ok) KAV_LOG("QK Debug: Initilization of Tagger is failed");
   init_status = ok;
   const std::string mode_text = init_config->getModeAsString();
@@ -222,13 +217,12 @@ void SceneDetector::SceneDetectorImpl::on_tagger_initialized(bool ok) {
   }
 }
 
-void SceneDetector::SceneDetectorImpl::internal_initialize() {
+void Impl::internal_initialize() {
   { const SceneResultStore::Locked started = results.lock(); }
   start_tagger(Completion());
 }
 
-int SceneDetector::SceneDetectorImpl::execute(char* buffer, int width, int height, ImageFormat format,
-                                              int orientation) {
+int Impl::execute(char* buffer, int width, int height, ImageFormat format, int orientation) {
   const auto start = std::chrono::steady_clock::now();
   // Nothing may be read past the caller's buffer: refuse frames whose layout cannot be held. The
   // frame's pixels are counted in int from here on (its area, the darkness share, box shares).
@@ -256,13 +250,12 @@ int SceneDetector::SceneDetectorImpl::execute(char* buffer, int width, int heigh
   return result;
 }
 
-int SceneDetector::SceneDetectorImpl::execute(cv::Mat image, int orientation) {
+int Impl::execute(cv::Mat image, int orientation) {
   return execute_frame(image.cols, image.rows, orientation,
                        [&] { return image.empty() ? cv::Mat() : preprocess_image(image, orientation); });
 }
 
-int SceneDetector::SceneDetectorImpl::execute_frame(int frame_width, int frame_height, int orientation,
-                                                    const std::function<cv::Mat()>& prepare) {
+int Impl::execute_frame(int frame_width, int frame_height, int orientation, const std::function<cv::Mat()>& prepare) {
   if (!init_status) {
     KAV_LOG("QK Debug: Execute called without proper init completion. Execute aborted !");
     return 0;
@@ -319,17 +312,17 @@ int SceneDetector::SceneDetectorImpl::execute_frame(int frame_width, int frame_h
   return 1;
 }
 
-void SceneDetector::SceneDetectorImpl::answer_dark_frame(SceneResultStore::Locked& frame_results) {
+void Impl::answer_dark_frame(SceneResultStore::Locked& frame_results) {
   KAV_LOG("QK Debug: Image is dark.");
   frame_results.set_invalid_record();
 }
 
-bool SceneDetector::SceneDetectorImpl::text_invalid_gate(cv::Mat image, std::vector<Entity>& tags) {
+bool Impl::text_invalid_gate(cv::Mat image, std::vector<Entity>& tags) {
   get_tags_from_tagger(image, SCENE_ONLY, tags);
   return !tags.empty() && tags[0].scene_category == SCENE_INVALID_TEXT;
 }
 
-bool SceneDetector::SceneDetectorImpl::tag_frame(cv::Mat image, std::vector<Entity>& tags) {
+bool Impl::tag_frame(cv::Mat image, std::vector<Entity>& tags) {
   tags.clear();
   if (get_tags_from_tagger(image, tags) == 0) return false;
   assign_scene_category(tags);
@@ -337,7 +330,7 @@ bool SceneDetector::SceneDetectorImpl::tag_frame(cv::Mat image, std::vector<Enti
   return true;
 }
 
-void SceneDetector::SceneDetectorImpl::recheck_person(cv::Mat image, std::vector<Entity>& tags) {
+void Impl::recheck_person(cv::Mat image, std::vector<Entity>& tags) {
   KAV_LOG("RX Debug: Others_CH verification started");
   std::vector<Entity> check;
   get_tags_from_tagger(image, SCENE_ONLY, check);
@@ -352,7 +345,7 @@ void SceneDetector::SceneDetectorImpl::recheck_person(cv::Mat image, std::vector
   }
 }
 
-cv::Mat SceneDetector::SceneDetectorImpl::preprocess_image(cv::Mat image, int orientation) {
+cv::Mat Impl::preprocess_image(cv::Mat image, int orientation) {
   cv::Rect rect;
   // Into the buffers of the previous frame when nothing holds on to them any more.
   const cv::Mat crop = cropper.crop(image, orientation, rect);
@@ -360,14 +353,14 @@ cv::Mat SceneDetector::SceneDetectorImpl::preprocess_image(cv::Mat image, int or
   return crop;
 }
 
-void SceneDetector::SceneDetectorImpl::note_crop(const cv::Rect& rect) {
+void Impl::note_crop(const cv::Rect& rect) {
   crop_x = rect.x;
   crop_y = rect.y;
   KAV_LOG("QK Debug: Crop correction ROI left: %d, top: %d, width: %d, height: %d", rect.x, rect.y, rect.width,
           rect.height);
 }
 
-int SceneDetector::SceneDetectorImpl::get_tags_from_tagger(cv::Mat image, WorkingMode mode, std::vector<Entity>& tags) {
+int Impl::get_tags_from_tagger(cv::Mat image, WorkingMode mode, std::vector<Entity>& tags) {
   const std::shared_ptr<BaseTagger> t = std::atomic_load(&tagger);
   if (!t) return 0;
   try {
@@ -391,12 +384,11 @@ int SceneDetector::SceneDetectorImpl::get_tags_from_tagger(cv::Mat image, Workin
   }
 }
 
-int SceneDetector::SceneDetectorImpl::get_tags_from_tagger(cv::Mat image, std::vector<Entity>& tags) {
+int Impl::get_tags_from_tagger(cv::Mat image, std::vector<Entity>& tags) {
   return get_tags_from_tagger(image, working_mode, tags);
 }
 
-std::vector<Entity> SceneDetector::SceneDetectorImpl::get_tags_from_face_info(cv::Mat image,
-                                                                              std::shared_ptr<FaceInfo> faces) {
+std::vector<Entity> Impl::get_tags_from_face_info(cv::Mat image, std::shared_ptr<FaceInfo> faces) {
   if (!faces) return {};
   std::vector<Entity> result = face_result(*faces);
   const VersionProfile::CoreRules& rules = VersionProfile::of(config->getVersion()).core;
@@ -406,7 +398,7 @@ std::vector<Entity> SceneDetector::SceneDetectorImpl::get_tags_from_face_info(cv
   return result;
 }
 
-std::vector<Entity> SceneDetector::SceneDetectorImpl::face_result(FaceInfo& faces) {
+std::vector<Entity> Impl::face_result(FaceInfo& faces) {
   std::vector<Entity> result;
   faces.process();
   const int sid = faces.getSalientFaceId();
@@ -430,7 +422,7 @@ std::vector<Entity> SceneDetector::SceneDetectorImpl::face_result(FaceInfo& face
   return result;
 }
 
-bool SceneDetector::SceneDetectorImpl::recheck_face_text(cv::Mat image, FaceInfo& faces, std::vector<Entity>& result) {
+bool Impl::recheck_face_text(cv::Mat image, FaceInfo& faces, std::vector<Entity>& result) {
   std::vector<Entity> list;
   get_tags_from_tagger(image, ROI_AND_SCENE, list);
   KAV_LOG("QK Debug: TQ Debug  tagger_entities_ver.size=[%lu]", static_cast<unsigned long>(list.size()));
@@ -465,7 +457,7 @@ bool SceneDetector::SceneDetectorImpl::recheck_face_text(cv::Mat image, FaceInfo
   return false;
 }
 
-void SceneDetector::SceneDetectorImpl::recheck_face_scene(cv::Mat image, FaceInfo& faces, std::vector<Entity>& result) {
+void Impl::recheck_face_scene(cv::Mat image, FaceInfo& faces, std::vector<Entity>& result) {
   KAV_LOG("QK Debug: verify one more for FD Case");
   std::vector<Entity> list;
   get_tags_from_tagger(image, SCENE_ONLY, list);
@@ -479,15 +471,15 @@ void SceneDetector::SceneDetectorImpl::recheck_face_scene(cv::Mat image, FaceInf
   }
 }
 
-void SceneDetector::SceneDetectorImpl::assign_scene_category(std::vector<Entity>& tags) {
+void Impl::assign_scene_category(std::vector<Entity>& tags) {
   for (Entity& e : tags) e.scene_category = get_scene_info_from_tag(e.display_string);
 }
 
-void SceneDetector::SceneDetectorImpl::filter_supported_categories(std::vector<Entity>& tags) {
+void Impl::filter_supported_categories(std::vector<Entity>& tags) {
   apply_category_rules(tags, config->getMode(), VersionProfile::of(config->getVersion()).core.face_rule);
 }
 
-void SceneDetector::SceneDetectorImpl::set_scene_info_from_entities(SceneResultStore::Locked& frame_results) {
+void Impl::set_scene_info_from_entities(SceneResultStore::Locked& frame_results) {
   std::vector<Entity>& entities = frame_results.entities();
   if (!frame_results.face_entities().empty()) {
     KAV_LOG("QK Debug: Found entities from FaceInfo");
@@ -506,7 +498,7 @@ void SceneDetector::SceneDetectorImpl::set_scene_info_from_entities(SceneResultS
   frame_results.make_records(crop_x, crop_y);
 }
 
-int SceneDetector::SceneDetectorImpl::getTopNSceneInfo(int n, SceneInfo& info) {
+int Impl::getTopNSceneInfo(int n, SceneInfo& info) {
   const SceneResultStore::Locked stored = results.lock();
   if (n < 1 || !init_status || !stored.record(n, info)) return 0;
   if (info.scene_category == SCENE_INVALID_TEXT) {
@@ -516,7 +508,7 @@ int SceneDetector::SceneDetectorImpl::getTopNSceneInfo(int n, SceneInfo& info) {
   return 1;
 }
 
-int SceneDetector::SceneDetectorImpl::getFrameTagsSceneInfo(int& count, SceneInfo* infos) {
+int Impl::getFrameTagsSceneInfo(int& count, SceneInfo* infos) {
   const SceneResultStore::Locked stored = results.lock();
   if (count < 1 || infos == nullptr) {
     count = 0;
@@ -526,7 +518,7 @@ int SceneDetector::SceneDetectorImpl::getFrameTagsSceneInfo(int& count, SceneInf
   return 1;
 }
 
-int SceneDetector::SceneDetectorImpl::getSupportedSceneCategory(int* categories) {
+int Impl::getSupportedSceneCategory(int* categories) {
   const std::vector<int>& list = VersionProfile::of(config->getVersion()).supported_categories;
   if (list.size() > static_cast<std::size_t>(SCENE_CATEGORY_COUNT)) {
     KAV_LOG("QK Debug: assert SCENE_CATEGORY_COUNT(%d) >= supported_categories", SCENE_CATEGORY_COUNT);
@@ -536,7 +528,7 @@ int SceneDetector::SceneDetectorImpl::getSupportedSceneCategory(int* categories)
   return static_cast<int>(list.size());
 }
 
-int SceneDetector::SceneDetectorImpl::setSceneInfo(char* data, int size, MetaInfo kind) {
+int Impl::setSceneInfo(char* data, int size, MetaInfo kind) {
   if (data == nullptr) {
     face_info->clear();
     KAV_LOG("QK Debug: Metadata value NULL");
@@ -551,8 +543,8 @@ int SceneDetector::SceneDetectorImpl::setSceneInfo(char* data, int size, MetaInf
   return face_info->setFaceInfo(data, size, kind) ? 1 : 0;
 }
 
-int SceneDetector::SceneDetectorImpl::getIdleTime() { return VersionProfile::of(config->getVersion()).idle_time_ms; }
+int Impl::getIdleTime() { return VersionProfile::of(config->getVersion()).idle_time_ms; }
 
-int SceneDetector::SceneDetectorImpl::getAccThreshold() { return static_cast<int>(acc_threshold); }
+int Impl::getAccThreshold() { return static_cast<int>(acc_threshold); }
 
 }  // namespace iudl
