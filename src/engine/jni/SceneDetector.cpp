@@ -4,6 +4,7 @@
 #include <new>
 
 #include "SceneDetectorImpl.h"
+#include "model_info/VersionProfile.h"
 #include "utils/kav_log.h"
 
 namespace iudl {
@@ -46,8 +47,7 @@ int SceneDetector::initialize(void (*callback)(bool, int), const char* model_pat
   });
 }
 
-int SceneDetector::execute(char* buffer, int width, int height, int orientation,
-                           ImageFormat format) {
+int SceneDetector::execute(char* buffer, int width, int height, int orientation, ImageFormat format) {
   return guarded(0, [&] { return impl_->execute(buffer, width, height, format, orientation); });
 }
 
@@ -79,7 +79,7 @@ int SceneDetector::getAccThreshold() {
 }
 
 Version SceneDetector::getModelVersion() {
-  return guarded(V5, [&] { return impl_->get_config()->getVersion(); });
+  return guarded(VersionProfile::initial_version(), [&] { return impl_->get_config()->getVersion(); });
 }
 
 }  // namespace iudl
@@ -87,8 +87,7 @@ Version SceneDetector::getModelVersion() {
 extern "C" {
 
 iudl::SceneDetectorAbstract* SceneDetector_initialize() {
-  return iudl::guarded<iudl::SceneDetectorAbstract*>(nullptr,
-                                                     [] { return new iudl::SceneDetector(); });
+  return iudl::guarded<iudl::SceneDetectorAbstract*>(nullptr, [] { return new iudl::SceneDetector(); });
 }
 
 void SceneDetector_destroy(iudl::SceneDetectorAbstract* detector) { delete detector; }

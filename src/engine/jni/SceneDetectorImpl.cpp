@@ -10,10 +10,13 @@
 #include <iostream>
 #include <utility>
 
+#include "WorkingModeRestore.h"
+#include "completion_call.h"
+#include "frame_geometry.h"
+#include "frame_rules.h"
+#include "model_info/VersionProfile.h"
 #include "net/NetworkFrame.h"
-#include "net/ObjectDetector_utils.h"
 #include "tagger/factory/tagger_factory.h"
-#include "tagger/utils/ROIUtils.h"
 #include "types/get_scene_info_from_tag.h"
 #include "utils/image_utils.h"
 #include "utils/kav_log.h"
@@ -21,128 +24,24 @@
 
 namespace iudl {
 
+using Impl = SceneDetector::SceneDetectorImpl;
+
 namespace {
 
 constexpr const char* kInvalidText = "Invalid";
 
-// The longest name the category rules give an entity after its record points at its text; the
-// text's storage is reserved for it up front so that the record's pointer stays valid.
-constexpr std::size_t kRenameCapacity = sizeof("Person") - 1;
-
-SceneDetector::SceneDetectorImpl::TaggerFactoryMaker default_tagger_factory_maker() {
+Impl::TaggerFactoryMaker default_tagger_factory_maker() {
   return [] {
     auto factory = std::make_shared<TaggerFactory_NX>();
-    return SceneDetector::SceneDetectorImpl::GetTagger(
-        [factory](std::shared_ptr<Config> config, std::function<void(bool)> completion) {
-          return factory->get_tagger(std::move(config), std::move(completion));
-        });
+    return Impl::GetTagger([factory](std::shared_ptr<Config> config, std::function<void(bool)> completion) {
+      return factory->get_tagger(std::move(config), std::move(completion));
+    });
   };
-}
-
-// The score comes from the networks (or the camera's face metadata), whose outputs may lie far
-// outside 0..1: a record's percentage saturates at 0 and 100 (NaN gives 0); every score inside
-// truncates toward zero.
-int32_t score_percent(float score) {
-  const double p = static_cast<double>(score) * 100.0;
-  if (!(p > 0.0)) return 0;
-  if (p >= 100.0) return 100;
-  return static_cast<int32_t>(p);
-}
-
-bool is_person_or_people(const Entity& e) {
-  return e.scene_category == SCENE_PEOPLE || e.scene_category == SCENE_PERSON;
-}
-
-// The categories a record made from the camera's faces has; its box is one of the faces', already
-// in the coordinates of the frame as handed in.
-bool is_face_category(SceneCategory c) { return c == SCENE_FACE || c == SCENE_PERSON || c == SCENE_PEOPLE; }
-
-// The frame as handed in, as the face information knows it (no size: an empty frame).
-void frame_extent(const FaceInfo& faces, int& width, int& height) {
-  width = faces.image_size ? static_cast<int>(std::min<uint64_t>(faces.image_size->width, INT_MAX)) : 0;
-  height = faces.image_size ? static_cast<int>(std::min<uint64_t>(faces.image_size->height, INT_MAX)) : 0;
-}
-
-// Puts a tagger back into the detector's working mode however the call in between ends.
-class WorkingModeRestore {
- public:
-  WorkingModeRestore(BaseTagger& tagger, WorkingMode mode) : tagger_(tagger), mode_(mode) {}
-  ~WorkingModeRestore() { tagger_.set_working_mode(mode_); }
-  WorkingModeRestore(const WorkingModeRestore&) = delete;
-  WorkingModeRestore& operator=(const WorkingModeRestore&) = delete;
-
- private:
-  BaseTagger& tagger_;
-  WorkingMode mode_;
-};
-
-std::vector<int> category_range(int first, int last) {
-  std::vector<int> out;
-  for (int c = first; c <= last; ++c) out.push_back(c);
-  return out;
-}
-
-std::vector<int> concat(std::initializer_list<std::vector<int>> parts) {
-  std::vector<int> out;
-  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
-// The detector whose completion callback this thread is running, if any: an initialize made from
-// inside the callback is refused, whatever the outcome it reports.
-thread_local const void* reporting_detector = nullptr;
-
-// Calls the application's completion callback with no lock of the detector held. The callback may
-// destroy the detector, so nothing of it is touched here once the callback has been entered.
-void call_completion(const void* detector, void (*callback)(bool, int), bool ok, Mode mode) {
-  if (callback == nullptr) return;
-  const void* const outer = reporting_detector;
-  reporting_detector = detector;
-  struct Restore {
-    const void* outer;
-    ~Restore() { reporting_detector = outer; }
-  } restore{outer};
-  callback(ok, mode);
 }
 
 }  // namespace
 
-Rectangle rotation_corrected_roi(Rectangle box, int width, int height, int orientation) {
-  if (box.left == 0 && box.top == 0 && box.right == 0 && box.bottom == 0) return box;
-  switch (orientation) {
-    case 90:
-      return Rectangle(box.top, height - box.right, box.bottom, height - box.left);
-    case 180:
-      return Rectangle(width - box.right, height - box.bottom, width - box.left, height - box.top);
-    case 270:
-      return Rectangle(width - box.bottom, box.left, width - box.top, box.right);
-    default:
-      return box;
-  }
-}
-
-Rectangle SceneDetector::SceneDetectorImpl::crop_box_in_frame(const Rectangle& box, const FaceInfo& faces) const {
-  int width = 0;
-  int height = 0;
-  frame_extent(faces, width, height);
-  return rotation_corrected_roi(Rectangle(box.left + crop_x, box.top + crop_y, box.right + crop_x, box.bottom + crop_y),
-                                width, height, faces.image_orientation);
-}
-
-SceneDetector::SceneDetectorImpl::SceneDetectorImpl()
-    : tagger_factory_maker(default_tagger_factory_maker()) {
-  const std::vector<int> v4 = concat({category_range(0, 11), {13, 14, 15}, category_range(18, 38)});
-  const std::vector<int> v5 = concat({category_range(0, 11), {13, 14, 15}, category_range(18, 39)});
-  supported_categories[static_cast<Version>(0)] = {};
-  supported_categories[V2] = category_range(0, 21);
-  supported_categories[V3] = category_range(0, 21);
-  supported_categories[V4] = v4;
-  supported_categories[V5] = v5;
-  supported_categories[V5_VIDEO] = {0, 1, 3, 4, 6, 7, 8, 10, 11, 15, 19, 20, 21, 27};
-  supported_categories[V6] = v5;
-  supported_categories[V7] = v5;
-  supported_categories[V8] = v5;
-
+Impl::SceneDetectorImpl() : tagger_factory_maker(default_tagger_factory_maker()) {
   face_info = std::make_shared<FaceInfo>();
   config = std::make_shared<Config>();
 
@@ -151,7 +50,7 @@ SceneDetector::SceneDetectorImpl::SceneDetectorImpl()
   KAV_LOG("QK Debug: OVX version built: %s", versionLog().c_str());
 }
 
-SceneDetector::SceneDetectorImpl::~SceneDetectorImpl() {
+Impl::~SceneDetectorImpl() {
   // Destroyed from its own completion callback, the thread ends by itself once the callback
   // returns, without touching this object again.
   if (init_thread.joinable() && !detach_if_current(init_thread)) {
@@ -165,32 +64,17 @@ SceneDetector::SceneDetectorImpl::~SceneDetectorImpl() {
   tagger_factory = nullptr;
 }
 
-void SceneDetector::SceneDetectorImpl::set_tagger_factory_maker(TaggerFactoryMaker maker) {
-  tagger_factory_maker = std::move(maker);
-}
+void Impl::set_tagger_factory_maker(TaggerFactoryMaker maker) { tagger_factory_maker = std::move(maker); }
 
-std::string SceneDetector::SceneDetectorImpl::versionLog() {
-  return "OVX Code Version: v8.0.1, Type: 64 bit, CXX: Clang";
-}
+std::string Impl::versionLog() { return "OVX Code Version: v8.0.1, Type: 64 bit, CXX: Clang"; }
 
-std::string SceneDetector::SceneDetectorImpl::current_date_time() {
-  return std::string(__DATE__) + " " + __TIME__ + " IST";
-}
+std::string Impl::current_date_time() { return std::string(__DATE__) + " " + __TIME__ + " IST"; }
 
-bool SceneDetector::SceneDetectorImpl::claim_report() {
-  if (!init_report) return false;
-  std::lock_guard<std::mutex> lock(init_report->mutex);
-  if (init_report->reported) return false;
-  init_report->reported = true;
-  return true;
-}
-
-int SceneDetector::SceneDetectorImpl::initialize(void (*callback)(bool, int)) {
+int Impl::initialize(void (*callback)(bool, int)) {
   const std::string model_path = config->getModelFilePath();
   const Mode mode = config->getMode();
 
-  if (reporting_detector == this || init_in_progress ||
-      (init_status && model_base_path == model_path)) {
+  if (is_reporting(this) || init_in_progress || (init_status && model_base_path == model_path)) {
     // A refused call leaves the running detector as it was: the path and mode just written go
     // back to those of the last initialization.
     *config = settled_config;
@@ -198,24 +82,7 @@ int SceneDetector::SceneDetectorImpl::initialize(void (*callback)(bool, int)) {
     return 0;
   }
 
-  config->clearModules();
-  switch (mode) {
-    case OVX:
-    case OVX_FRAME:
-      config->addModule(Tagger_Module("ovx_classifier", config));
-      config->addModule(Tagger_Module("ovx_detector", config));
-      config->setVersionFromModule("ovx_classifier");
-      break;
-    case CH:
-      config->addModule(Tagger_Module("ovx_verifier", config));
-      config->setVersionFromModule("ovx_verifier");
-      break;
-    case OVX_VIDEO:
-      config->addModule(Tagger_Module("ovx_classifier", config));
-      config->setVersionFromModule("ovx_classifier");
-      break;
-  }
-
+  list_mode_modules(config);
   settled_config = *config;
 
   KAV_LOG("RX Debug: Creating thread for async.1 %s", model_path.c_str());
@@ -226,8 +93,7 @@ int SceneDetector::SceneDetectorImpl::initialize(void (*callback)(bool, int)) {
   {
     // Face results are recomputed per frame only in some modes; those of a previous
     // initialization must not stand in for every frame of the next one.
-    std::lock_guard<std::mutex> lock(result_mutex);
-    face_entities.clear();
+    results.lock().face_entities().clear();
   }
   KAV_LOG("QK Debug: Creating thread for async.");
   KAV_LOG("QK Debug: Internal init called");
@@ -241,62 +107,82 @@ int SceneDetector::SceneDetectorImpl::initialize(void (*callback)(bool, int)) {
   init_config = std::make_shared<Config>(*config);
   init_report = std::make_shared<InitReport>();
 
-  if (mode != OVX && mode != OVX_VIDEO && mode != OVX_FRAME) {
-    // The previous thread has reported (nothing is in progress); at most its return from the
-    // callback is left to wait for.
-    if (init_thread.joinable()) init_thread.join();
-    try {
-      // The thread waits for this lock before it starts: its callback may destroy the detector,
-      // which reads the thread's handle, so the handle must be stored first.
-      std::lock_guard<std::mutex> lock(result_mutex);
-      init_thread = std::thread(&SceneDetectorImpl::internal_initialize, this);
-    } catch (const std::exception& e) {
-      KAV_LOG("QK Debug: Exception - %s", e.what());
-      init_in_progress = false;
-      return 0;
-    }
-    return 1;
-  }
-
+  if (mode != OVX && mode != OVX_VIDEO && mode != OVX_FRAME) return start_init_thread();
   initialize_tagger_callback();
-  KAV_LOG("QK Debug: Initializing tagger");
-  // The previous networks report through their factory: it goes only after their tagger.
-  const GetTagger previous_factory = std::move(tagger_factory);
+  start_tagger(tagger_callback);
+  return 1;
+}
+
+int Impl::start_init_thread() {
+  // The previous thread has reported (nothing is in progress); at most its return from the
+  // callback is left to wait for.
+  if (init_thread.joinable()) init_thread.join();
   try {
-    tagger_factory = tagger_factory_maker ? tagger_factory_maker() : GetTagger();
-    std::shared_ptr<BaseTagger> built;
-    if (tagger_factory) built = tagger_factory(init_config, tagger_callback);
-    std::atomic_store(&tagger, built);
-    on_tagger_stored(static_cast<bool>(built), mode);
+    // The thread waits for this lock before it starts: its callback may destroy the detector,
+    // which reads the thread's handle, so the handle must be stored first.
+    const SceneResultStore::Locked held = results.lock();
+    init_thread = std::thread(&SceneDetectorImpl::internal_initialize, this);
   } catch (const std::exception& e) {
     KAV_LOG("QK Debug: Exception - %s", e.what());
-    report_start_failure(mode);
+    init_in_progress = false;
+    return 0;
   }
   return 1;
 }
 
-void SceneDetector::SceneDetectorImpl::on_tagger_stored(bool have_tagger, Mode mode) {
-  bool deliver = false;
-  bool result = false;
-  {
-    std::lock_guard<std::mutex> lock(init_report->mutex);
-    init_report->tagger_stored = true;
-    if (have_tagger && init_report->has_early_result && !init_report->reported) {
-      init_report->reported = true;
-      deliver = true;
-      result = init_report->early_result;
+void Impl::start_tagger(const Completion& completion) {
+  const std::shared_ptr<Config> cfg = init_config;
+  const Mode mode = cfg->getMode();
+  // With a completion the networks report once they have opened; without one this call reports.
+  const bool networks_report = static_cast<bool>(completion);
+  KAV_LOG("QK Debug: Initializing tagger");
+  // The previous networks report through their factory: it goes only after their tagger.
+  const GetTagger previous_factory = std::move(tagger_factory);
+  // Kept to the end of the start: the detector may be destroyed from the callback.
+  std::shared_ptr<BaseTagger> built;
+  try {
+    tagger_factory = tagger_factory_maker ? tagger_factory_maker() : GetTagger();
+    if (tagger_factory) built = tagger_factory(cfg, completion);
+    std::atomic_store(&tagger, built);
+    if (networks_report) {
+      on_tagger_stored(static_cast<bool>(built), mode);
+    } else if (built) {
+      KAV_LOG("RX Debug: Initializing tagger done for %s", cfg->getModeAsString().c_str());
+    } else {
+      KAV_LOG("RX Debug: Initializing tagger failed for %s", cfg->getModeAsString().c_str());
     }
+  } catch (const std::exception& e) {
+    KAV_LOG("QK Debug: Exception - %s", e.what());
+    if (networks_report) report_start_failure(mode);
   }
+  if (!networks_report) report_built(static_cast<bool>(built), mode);
+}
+
+void Impl::report_built(bool ok, Mode mode) {
+  auto* const cb = user_callback.load();
+  {
+    const SceneResultStore::Locked held = results.lock();
+    init_status = ok;
+    init_in_progress = false;
+  }
+  // No lock held: the callback may run a frame, query the results or destroy the detector.
+  call_completion(this, cb, ok, mode);
+  KAV_LOG("QK Debug: Initializing tagger done.");
+}
+
+void Impl::on_tagger_stored(bool have_tagger, Mode mode) {
+  bool early_result = false;
+  const bool deliver = init_report->tagger_stored(have_tagger, early_result);
   if (!have_tagger) {
     KAV_LOG("RX Debug: Initializing tagger failed for %s", init_config->getModeAsString().c_str());
     report_start_failure(mode);
   } else if (deliver) {
-    on_tagger_initialized(result);
+    on_tagger_initialized(early_result);
   }
 }
 
-void SceneDetector::SceneDetectorImpl::report_start_failure(Mode mode) {
-  if (!claim_report()) return;
+void Impl::report_start_failure(Mode mode) {
+  if (!init_report || !init_report->claim()) return;
   // The initialization is over before the application hears of it: a retry once the callback
   // has returned is never taken for one in progress.
   auto* const cb = user_callback.load();
@@ -305,30 +191,16 @@ void SceneDetector::SceneDetectorImpl::report_start_failure(Mode mode) {
   call_completion(this, cb, false, mode);
 }
 
-void SceneDetector::SceneDetectorImpl::initialize_tagger_callback() {
+void Impl::initialize_tagger_callback() {
   // Bound to this initialization's report: a report that comes after a later initialize has
   // begun cannot take that one's place.
   const std::shared_ptr<InitReport> report = init_report;
   tagger_callback = [this, report](bool ok) {
-    if (!report) return;
-    {
-      std::lock_guard<std::mutex> lock(report->mutex);
-      if (report->reported) return;
-      if (!report->tagger_stored) {
-        // Too early: the application could not run a frame yet. Delivered once the tagger is in.
-        if (!report->has_early_result) {
-          report->has_early_result = true;
-          report->early_result = ok;
-        }
-        return;
-      }
-      report->reported = true;
-    }
-    on_tagger_initialized(ok);
+    if (report && report->networks_reported(ok)) on_tagger_initialized(ok);
   };
 }
 
-void SceneDetector::SceneDetectorImpl::on_tagger_initialized(bool ok) {
+void Impl::on_tagger_initialized(bool ok) {
   if (!ok) KAV_LOG("QK Debug: Initilization of Tagger is failed");
   init_status = ok;
   const std::string mode_text = init_config->getModeAsString();
@@ -345,50 +217,20 @@ void SceneDetector::SceneDetectorImpl::on_tagger_initialized(bool ok) {
   }
 }
 
-void SceneDetector::SceneDetectorImpl::internal_initialize() {
-  { std::lock_guard<std::mutex> started(result_mutex); }
-  const std::shared_ptr<Config> cfg = init_config;
-  const Mode mode = cfg->getMode();
-  const std::string mode_text = cfg->getModeAsString();
-  KAV_LOG("QK Debug: Initializing tagger");
-  const GetTagger previous_factory = std::move(tagger_factory);
-  // Kept to the end of the thread: the detector may be destroyed from the callback.
-  std::shared_ptr<BaseTagger> built;
-  bool ok = false;
-  try {
-    tagger_factory = tagger_factory_maker ? tagger_factory_maker() : GetTagger();
-    if (tagger_factory) built = tagger_factory(cfg, Completion());
-    std::atomic_store(&tagger, built);
-    ok = static_cast<bool>(built);
-    if (ok) {
-      KAV_LOG("RX Debug: Initializing tagger done for %s", mode_text.c_str());
-    } else {
-      KAV_LOG("RX Debug: Initializing tagger failed for %s", mode_text.c_str());
-    }
-  } catch (const std::exception& e) {
-    KAV_LOG("QK Debug: Exception - %s", e.what());
-  }
-  auto* const cb = user_callback.load();
-  {
-    std::lock_guard<std::mutex> lock(result_mutex);
-    init_status = ok;
-    init_in_progress = false;
-  }
-  // No lock held: the callback may run a frame, query the results or destroy the detector.
-  call_completion(this, cb, ok, mode);
-  KAV_LOG("QK Debug: Initializing tagger done.");
+void Impl::internal_initialize() {
+  { const SceneResultStore::Locked started = results.lock(); }
+  start_tagger(Completion());
 }
 
-int SceneDetector::SceneDetectorImpl::execute(char* buffer, int width, int height,
-                                              ImageFormat format, int orientation) {
+int Impl::execute(char* buffer, int width, int height, ImageFormat format, int orientation) {
   const auto start = std::chrono::steady_clock::now();
   // Nothing may be read past the caller's buffer: refuse frames whose layout cannot be held. The
   // frame's pixels are counted in int from here on (its area, the darkness share, box shares).
-  if (!is_frame_acceptable(buffer, width, height, format) ||
-      static_cast<std::int64_t>(width) * height > INT_MAX) {
-    KAV_LOG("QK Debug: Execute called with an unusable frame (buffer %s, %d x %d, format %d). "
-            "Execute aborted !",
-            buffer == nullptr ? "null" : "set", width, height, static_cast<int>(format));
+  if (!is_frame_acceptable(buffer, width, height, format) || static_cast<std::int64_t>(width) * height > INT_MAX) {
+    KAV_LOG(
+        "QK Debug: Execute called with an unusable frame (buffer %s, %d x %d, format %d). "
+        "Execute aborted !",
+        buffer == nullptr ? "null" : "set", width, height, static_cast<int>(format));
     return 0;
   }
   face_info->setImageSize(width, height);
@@ -402,21 +244,18 @@ int SceneDetector::SceneDetectorImpl::execute(char* buffer, int width, int heigh
   });
 
   const auto micros =
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
-          .count();
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
   KAV_LOG("QK Debug: Time taken for execution  preprocessing+NN+Postprocessing: %0.3f ms",
           static_cast<double>(micros) / 1000.0);
   return result;
 }
 
-int SceneDetector::SceneDetectorImpl::execute(cv::Mat image, int orientation) {
-  return execute_frame(image.cols, image.rows, orientation, [&] {
-    return image.empty() ? cv::Mat() : preprocess_image(image, orientation);
-  });
+int Impl::execute(cv::Mat image, int orientation) {
+  return execute_frame(image.cols, image.rows, orientation,
+                       [&] { return image.empty() ? cv::Mat() : preprocess_image(image, orientation); });
 }
 
-int SceneDetector::SceneDetectorImpl::execute_frame(int frame_width, int frame_height, int orientation,
-                                                    const std::function<cv::Mat()>& prepare) {
+int Impl::execute_frame(int frame_width, int frame_height, int orientation, const std::function<cv::Mat()>& prepare) {
   if (!init_status) {
     KAV_LOG("QK Debug: Execute called without proper init completion. Execute aborted !");
     return 0;
@@ -433,98 +272,80 @@ int SceneDetector::SceneDetectorImpl::execute_frame(int frame_width, int frame_h
   }
 
   KAV_LOG("QK Debug: Execute called.");
-  std::lock_guard<std::mutex> lock(result_mutex);
+  SceneResultStore::Locked frame_results = results.lock();
   // A network asked again for an input it already answered in this frame answers from memory.
   const NetworkFrame network_frame;
   const Mode mode = config->getMode();
-  const Version version = config->getVersion();
+  const VersionProfile::CoreRules& rules = VersionProfile::of(config->getVersion()).core;
 
+  std::vector<Entity>& face_entities = frame_results.face_entities();
   if (mode == OVX || mode == OVX_VIDEO) face_entities = get_tags_from_face_info(image, face_info);
-
   if (is_image_dark(image)) {
-    KAV_LOG("QK Debug: Image is dark.");
-    scene_infos.clear();
-    scene_infos.push_back(SceneInfo{SCENE_NONE, kInvalidText, 0, 0, 0, 0, 0});
+    answer_dark_frame(frame_results);
     frame_tagger->clear_state();
     face_info->clear();
     return 0;
   }
 
   KAV_LOG("QK Debug: Calling Tagger for entities");
-  scene_infos.clear();
-  entities.clear();
+  frame_results.clear();
   std::vector<Entity> tags;
-  bool text_invalid_first = false;
-
-  if (version == V7 || version == V8) {
-    get_tags_from_tagger(image, SCENE_ONLY, tags);
-    text_invalid_first = !tags.empty() && tags[0].scene_category == SCENE_INVALID_TEXT;
-  }
-
-  bool run_full_tagger = !text_invalid_first;
-  if (!face_entities.empty() && face_entities[0].scene_category == SCENE_FACEWITHTEXT) {
-    run_full_tagger = false;
-  }
-
-  if (run_full_tagger) {
-    tags.clear();
-    if (get_tags_from_tagger(image, tags) == 0) {
+  const bool text_invalid = rules.text_invalid_first && text_invalid_gate(image, tags);
+  const bool face_with_text = !face_entities.empty() && face_entities[0].scene_category == SCENE_FACEWITHTEXT;
+  if (!text_invalid && !face_with_text) {
+    if (!tag_frame(image, tags)) {
       // The failed frame's classification must not be served to the next frame.
       frame_tagger->clear_state();
       return 0;
     }
-    assign_scene_category(tags);
-    if (tags.empty()) {
-      tags.push_back(Entity(SCENE_NONE, kInvalidText, 0.0f, Rectangle(0, 0, 0, 0)));
-    } else {
-      const bool recheck_version = version == V4 || version == V5 || version == V5_VIDEO ||
-                                   ((version == V6 || version == V7 || version == V8) && mode == OVX);
-      if (recheck_version && is_person_or_people(tags[0])) {
-        KAV_LOG("RX Debug: Others_CH verification started");
-        std::vector<Entity> check;
-        get_tags_from_tagger(image, SCENE_ONLY, check);
-        for (int i = 0; i < 5 && i < static_cast<int>(check.size()); ++i) {
-          if (check[i].display_string.find("Others_CH") != std::string::npos) {
-            KAV_LOG("RX Debug: Found Others_CH at pos:%d, while verifying for People", i);
-            tags = {check[i]};
-            break;
-          }
-        }
-        if (is_person_or_people(tags[0]) && !check.empty() &&
-            check[0].scene_category == SCENE_TEXT && check[0].score > 0.5f) {
-          KAV_LOG("RX Debug: Found Person/People on Text ~~~~~~~~~~~");
-          tags = {check[0]};
-        }
-      }
-    }
+    if (rules.checks_others_ch(mode) && is_person_or_people(tags[0])) recheck_person(image, tags);
   }
+  keep_salient_persons(tags, *face_info, crop_x, crop_y, frame_results.entities());
 
-  entities.reserve(tags.size());
-  for (Entity& e : tags) {
-    if (face_info->faces_valid && face_info->getSalientFaceId() >= 0 &&
-        e.scene_category == SCENE_PERSON) {
-      // The faces are in the frame as handed in, the tagger's box in the upright crop.
-      Entity in_frame = e;
-      in_frame.box = crop_box_in_frame(e.box, *face_info);
-      if (!face_info->assertPersonBoxSize(e) && !face_info->assertPersonBoxOverlap(in_frame)) {
-        e.scene_category = SCENE_NONE;
-        e.display_string = "Others";
-      }
-    }
-    entities.push_back(e);
-  }
-
-  set_scene_info_from_entities();
+  set_scene_info_from_entities(frame_results);
   // After the records are made: a renamed entity shows its new text through its record.
-  filter_supported_categories(entities);
-  correct_scene_info_boxes(frame_width, frame_height, orientation);
+  filter_supported_categories(frame_results.entities());
+  frame_results.rotate_records(frame_width, frame_height, orientation);
 
   frame_tagger->clear_state();
   face_info->clear();
   return 1;
 }
 
-cv::Mat SceneDetector::SceneDetectorImpl::preprocess_image(cv::Mat image, int orientation) {
+void Impl::answer_dark_frame(SceneResultStore::Locked& frame_results) {
+  KAV_LOG("QK Debug: Image is dark.");
+  frame_results.set_invalid_record();
+}
+
+bool Impl::text_invalid_gate(cv::Mat image, std::vector<Entity>& tags) {
+  get_tags_from_tagger(image, SCENE_ONLY, tags);
+  return !tags.empty() && tags[0].scene_category == SCENE_INVALID_TEXT;
+}
+
+bool Impl::tag_frame(cv::Mat image, std::vector<Entity>& tags) {
+  tags.clear();
+  if (get_tags_from_tagger(image, tags) == 0) return false;
+  assign_scene_category(tags);
+  if (tags.empty()) tags.push_back(Entity(SCENE_NONE, kInvalidText, 0.0f, Rectangle(0, 0, 0, 0)));
+  return true;
+}
+
+void Impl::recheck_person(cv::Mat image, std::vector<Entity>& tags) {
+  KAV_LOG("RX Debug: Others_CH verification started");
+  std::vector<Entity> check;
+  get_tags_from_tagger(image, SCENE_ONLY, check);
+  const int others = others_ch_position(check);
+  if (others >= 0) {
+    KAV_LOG("RX Debug: Found Others_CH at pos:%d, while verifying for People", others);
+    tags = {check[static_cast<std::size_t>(others)]};
+  }
+  if (person_on_text(tags[0], check)) {
+    KAV_LOG("RX Debug: Found Person/People on Text ~~~~~~~~~~~");
+    tags = {check[0]};
+  }
+}
+
+cv::Mat Impl::preprocess_image(cv::Mat image, int orientation) {
   cv::Rect rect;
   // Into the buffers of the previous frame when nothing holds on to them any more.
   const cv::Mat crop = cropper.crop(image, orientation, rect);
@@ -532,15 +353,14 @@ cv::Mat SceneDetector::SceneDetectorImpl::preprocess_image(cv::Mat image, int or
   return crop;
 }
 
-void SceneDetector::SceneDetectorImpl::note_crop(const cv::Rect& rect) {
+void Impl::note_crop(const cv::Rect& rect) {
   crop_x = rect.x;
   crop_y = rect.y;
-  KAV_LOG("QK Debug: Crop correction ROI left: %d, top: %d, width: %d, height: %d", rect.x, rect.y,
-          rect.width, rect.height);
+  KAV_LOG("QK Debug: Crop correction ROI left: %d, top: %d, width: %d, height: %d", rect.x, rect.y, rect.width,
+          rect.height);
 }
 
-int SceneDetector::SceneDetectorImpl::get_tags_from_tagger(cv::Mat image, WorkingMode mode,
-                                                           std::vector<Entity>& tags) {
+int Impl::get_tags_from_tagger(cv::Mat image, WorkingMode mode, std::vector<Entity>& tags) {
   const std::shared_ptr<BaseTagger> t = std::atomic_load(&tagger);
   if (!t) return 0;
   try {
@@ -564,201 +384,123 @@ int SceneDetector::SceneDetectorImpl::get_tags_from_tagger(cv::Mat image, Workin
   }
 }
 
-int SceneDetector::SceneDetectorImpl::get_tags_from_tagger(cv::Mat image,
-                                                           std::vector<Entity>& tags) {
+int Impl::get_tags_from_tagger(cv::Mat image, std::vector<Entity>& tags) {
   return get_tags_from_tagger(image, working_mode, tags);
 }
 
-std::vector<Entity> SceneDetector::SceneDetectorImpl::get_tags_from_face_info(
-    cv::Mat image, std::shared_ptr<FaceInfo> faces) {
-  std::vector<Entity> result;
-  if (!faces) return result;
-  faces->process();
-  const int sid = faces->getSalientFaceId();
-  if (sid < 0 || !faces->faces_valid) return result;
-
-  if (faces->n_faces == 1) {
-    KAV_LOG("QK Debug: Face bounds are inside image boundary");
-    if (faces->face_check) {
-      result = {faces->getEntity(sid, SCENE_FACE)};
-    } else if (faces->person_check) {
-      KAV_LOG("Face Debug: Face is bigger than person_check threshold !!!!!!!!!!");
-      result = {faces->getEntity(sid, SCENE_PERSON)};
-    }
-  } else if (faces->n_faces > 1 && faces->people_check) {
-    KAV_LOG("Face Debug: Face is bigger than people_check threshold !!!!!!!!!!");
-    result = {faces->getEntity(sid, SCENE_PEOPLE)};
-  }
-  if (!result.empty()) {
-    // Garbage metadata may put the face partly or wholly outside the frame, or turn it inside out:
-    // what lies inside is kept, and a face with nothing inside gives no record at all.
-    int width = 0;
-    int height = 0;
-    frame_extent(*faces, width, height);
-    Rectangle& box = result[0].box;
-    check_corner_cases(box, width, height);
-    if (box.right <= box.left || box.bottom <= box.top) result.clear();
-  }
-  KAV_LOG("QK Debug: TQ Debug  entities.size=[%u], faceentities.size=[%u]",
-          static_cast<unsigned>(result.size()), static_cast<unsigned>(faces->n_faces));
-
-  const Version version = config->getVersion();
-  const bool rechecked = version == V4 || version == V5 || version == V5_VIDEO || version == V6 ||
-                         version == V7 || version == V8;
-  if (result.empty() || !rechecked) return result;
-
-  std::vector<Entity> list;
-  if (version == V6 || version == V7 || version == V8) {
-    bool text_on_face = false;
-    Rectangle text_box(0, 0, 0, 0);
-    get_tags_from_tagger(image, ROI_AND_SCENE, list);
-    KAV_LOG("QK Debug: TQ Debug  tagger_entities_ver.size=[%lu]",
-            static_cast<unsigned long>(list.size()));
-    if (!list.empty()) {
-      KAV_LOG("QK Debug: TQ Debug tagger_entities_ver[0].scenecategory=[%u]",
-              static_cast<unsigned>(list[0].scene_category));
-    }
-    if (!list.empty() && list[0].scene_category == SCENE_TEXT) {
-      const Entity& t = list[0];
-      if (t.box.top == 0 && t.box.bottom == 0) {
-        result = {Entity(SCENE_FACEWITHTEXT, "FaceWithText", t.object_score, t.box)};
-        KAV_LOG("QK Debug: Found Setting SCENE_FACEWITHTEXT in scene");
-        return result;
-      }
-      // The text box is in the upright crop the tagger saw, the faces in the frame as handed in.
-      const Rectangle text_in_frame = crop_box_in_frame(t.box, *faces);
-      for (int i = 0; i < faces->n_faces; ++i) {
-        if (ROIUtils::get_overlap_between_boxes(text_in_frame, faces->getFaceBounds(i)) > 0.8f) {
-          text_box = t.box;
-          text_on_face = true;
-          break;
-        }
-      }
-    }
-
-    list.clear();
-    get_tags_from_tagger(image, SCENE_ONLY, list);
-    if (list.empty()) {
-      if (text_on_face) return result;
-    } else {
-      const Entity& s = list[0];
-      if (s.scene_category == SCENE_TEXT) {
-        if (text_on_face) {
-          KAV_LOG("QK Debug: Found Setting SCENE_FACEWITHTEXT with roi reverified with scene");
-          result = {Entity(SCENE_FACEWITHTEXT, "FaceWithText", s.object_score, text_box)};
-          return result;
-        }
-        KAV_LOG("QK Debug: Found Setting SCENE_FACEWITHTEXT at frame level");
-        result = {Entity(SCENE_FACEWITHTEXT, "FaceWithText", s.object_score, Rectangle(0, 0, 0, 0))};
-      } else if (text_on_face) {
-        return result;
-      }
-    }
-  }
-
-  KAV_LOG("QK Debug: verify one more for FD Case");
-  list.clear();
-  get_tags_from_tagger(image, SCENE_ONLY, list);
-  if (list.empty()) return result;
-  const Entity& s = list[0];
-  KAV_LOG("QK Debug: verify one more for face_info->n_faces %d", faces->n_faces);
-  KAV_LOG("QK Debug: verify one more for FD Case %s", s.display_string.c_str());
-  const float rescore = static_cast<float>(s.score / 100.0);
-  auto replaced = [&](SceneCategory category) {
-    return std::vector<Entity>{Entity(category, s.display_string, rescore, Rectangle(0, 0, 0, 0))};
-  };
-  if (s.scene_category == SCENE_BABY) {
-    result = replaced(SCENE_BABY);
-  } else if (s.display_string.find("Others_CH") != std::string::npos) {
-    result = replaced(SCENE_NONE);
-  } else if (s.scene_category == SCENE_DOG && faces->n_faces == 1) {
-    result = replaced(SCENE_DOG);
-  } else if (s.scene_category == SCENE_CAT && faces->n_faces == 1) {
-    result = replaced(SCENE_CAT);
-  } else if (s.scene_category == SCENE_ANIMAL && faces->n_faces == 1) {
-    result = replaced(SCENE_ANIMAL);
-  }
+std::vector<Entity> Impl::get_tags_from_face_info(cv::Mat image, std::shared_ptr<FaceInfo> faces) {
+  if (!faces) return {};
+  std::vector<Entity> result = face_result(*faces);
+  const VersionProfile::CoreRules& rules = VersionProfile::of(config->getVersion()).core;
+  if (result.empty() || !rules.face_recheck) return result;
+  if (rules.face_text_recheck && recheck_face_text(image, *faces, result)) return result;
+  recheck_face_scene(image, *faces, result);
   return result;
 }
 
-void SceneDetector::SceneDetectorImpl::assign_scene_category(std::vector<Entity>& tags) {
+std::vector<Entity> Impl::face_result(FaceInfo& faces) {
+  std::vector<Entity> result;
+  faces.process();
+  const int sid = faces.getSalientFaceId();
+  if (sid < 0 || !faces.faces_valid) return result;
+
+  if (faces.n_faces == 1) {
+    KAV_LOG("QK Debug: Face bounds are inside image boundary");
+    if (faces.face_check) {
+      result = {faces.getEntity(sid, SCENE_FACE)};
+    } else if (faces.person_check) {
+      KAV_LOG("Face Debug: Face is bigger than person_check threshold !!!!!!!!!!");
+      result = {faces.getEntity(sid, SCENE_PERSON)};
+    }
+  } else if (faces.n_faces > 1 && faces.people_check) {
+    KAV_LOG("Face Debug: Face is bigger than people_check threshold !!!!!!!!!!");
+    result = {faces.getEntity(sid, SCENE_PEOPLE)};
+  }
+  keep_inside_frame(result, faces);
+  KAV_LOG("QK Debug: TQ Debug  entities.size=[%u], faceentities.size=[%u]", static_cast<unsigned>(result.size()),
+          static_cast<unsigned>(faces.n_faces));
+  return result;
+}
+
+bool Impl::recheck_face_text(cv::Mat image, FaceInfo& faces, std::vector<Entity>& result) {
+  std::vector<Entity> list;
+  get_tags_from_tagger(image, ROI_AND_SCENE, list);
+  KAV_LOG("QK Debug: TQ Debug  tagger_entities_ver.size=[%lu]", static_cast<unsigned long>(list.size()));
+  if (!list.empty()) {
+    KAV_LOG("QK Debug: TQ Debug tagger_entities_ver[0].scenecategory=[%u]",
+            static_cast<unsigned>(list[0].scene_category));
+  }
+  bool text_on_face = false;
+  Rectangle text_box(0, 0, 0, 0);
+  if (!list.empty() && list[0].scene_category == SCENE_TEXT) {
+    const Entity& t = list[0];
+    if (t.box.top == 0 && t.box.bottom == 0) {
+      result = {face_with_text(t.object_score, t.box)};
+      KAV_LOG("QK Debug: Found Setting SCENE_FACEWITHTEXT in scene");
+      return true;
+    }
+    text_on_face = text_covers_a_face(t.box, crop_x, crop_y, faces);
+    if (text_on_face) text_box = t.box;
+  }
+
+  list.clear();
+  get_tags_from_tagger(image, SCENE_ONLY, list);
+  if (list.empty() || list[0].scene_category != SCENE_TEXT) return text_on_face;
+  const Entity& s = list[0];
+  if (text_on_face) {
+    KAV_LOG("QK Debug: Found Setting SCENE_FACEWITHTEXT with roi reverified with scene");
+    result = {face_with_text(s.object_score, text_box)};
+    return true;
+  }
+  KAV_LOG("QK Debug: Found Setting SCENE_FACEWITHTEXT at frame level");
+  result = {face_with_text(s.object_score, Rectangle(0, 0, 0, 0))};
+  return false;
+}
+
+void Impl::recheck_face_scene(cv::Mat image, FaceInfo& faces, std::vector<Entity>& result) {
+  KAV_LOG("QK Debug: verify one more for FD Case");
+  std::vector<Entity> list;
+  get_tags_from_tagger(image, SCENE_ONLY, list);
+  if (list.empty()) return;
+  const Entity& s = list[0];
+  KAV_LOG("QK Debug: verify one more for face_info->n_faces %d", faces.n_faces);
+  KAV_LOG("QK Debug: verify one more for FD Case %s", s.display_string.c_str());
+  SceneCategory category = SCENE_NONE;
+  if (scene_replaces_face(s, faces.n_faces, category)) {
+    result = {Entity(category, s.display_string, static_cast<float>(s.score / 100.0), Rectangle(0, 0, 0, 0))};
+  }
+}
+
+void Impl::assign_scene_category(std::vector<Entity>& tags) {
   for (Entity& e : tags) e.scene_category = get_scene_info_from_tag(e.display_string);
 }
 
-void SceneDetector::SceneDetectorImpl::filter_supported_categories(std::vector<Entity>& tags) {
-  const Mode mode = config->getMode();
-  const Version version = config->getVersion();
-  for (Entity& e : tags) {
-    if (e.scene_category != SCENE_FACE && e.scene_category != SCENE_PEOPLE) continue;
-    if (mode == CH) {
-      e.score = 0.0f;
-      e.scene_category = SCENE_NONE;
-    } else if (version == V2) {
-      e.scene_category = SCENE_PERSON;
-      e.display_string.assign("Person");
-    } else if (version == V5_VIDEO && e.scene_category == SCENE_FACE) {
-      e.scene_category = SCENE_PERSON;
-      e.display_string.assign("Person");
-    }
-  }
+void Impl::filter_supported_categories(std::vector<Entity>& tags) {
+  apply_category_rules(tags, config->getMode(), VersionProfile::of(config->getVersion()).core.face_rule);
 }
 
-void SceneDetector::SceneDetectorImpl::set_scene_info_from_entities() {
-  if (!face_entities.empty()) {
+void Impl::set_scene_info_from_entities(SceneResultStore::Locked& frame_results) {
+  std::vector<Entity>& entities = frame_results.entities();
+  if (!frame_results.face_entities().empty()) {
     KAV_LOG("QK Debug: Found entities from FaceInfo");
-    entities = face_entities;
+    entities = frame_results.face_entities();
   }
   const Mode mode = config->getMode();
-  if (config->getVersion() == V2) filter_supported_categories(entities);
+  if (VersionProfile::of(config->getVersion()).core.rules_before_records) filter_supported_categories(entities);
   assign_scene_category(entities);
-
-  // Records made from faces keep the faces' own coordinates; every other box is in the crop.
-  const bool from_faces = !face_entities.empty();
-  scene_infos.clear();
-  scene_infos.reserve(entities.size());
-  for (Entity& e : entities) {
-    // The record keeps a pointer to this text; a later rename must fit in place.
-    e.display_string.reserve(std::max(e.display_string.size(), kRenameCapacity));
-    if (mode == OVX || mode == OVX_VIDEO) {
+  if (mode == OVX || mode == OVX_VIDEO) {
+    for (Entity& e : entities) {
       e.score = 0.0f;
-      KAV_LOG("Return: scene_info: e.scene_category: %d, e.display_string: %s",
-              static_cast<int>(e.scene_category), e.display_string.c_str());
+      KAV_LOG("Return: scene_info: e.scene_category: %d, e.display_string: %s", static_cast<int>(e.scene_category),
+              e.display_string.c_str());
     }
-    SceneInfo info{};
-    info.scene_category = e.scene_category;
-    info.display_string = e.display_string.c_str();
-    info.score = score_percent(e.score);
-    const int w = e.box.right - e.box.left;
-    const int h = e.box.bottom - e.box.top;
-    if (w != 0 && h != 0) {
-      const bool in_frame = from_faces && is_face_category(e.scene_category);
-      info.x = e.box.left + (in_frame ? 0 : crop_x);
-      info.y = e.box.top + (in_frame ? 0 : crop_y);
-      info.width = w;
-      info.height = h;
-    }
-    scene_infos.push_back(info);
   }
+  frame_results.make_records(crop_x, crop_y);
 }
 
-void SceneDetector::SceneDetectorImpl::correct_scene_info_boxes(int width, int height,
-                                                                int orientation) {
-  const bool from_faces = !face_entities.empty();
-  for (SceneInfo& info : scene_infos) {
-    if (info.scene_category == SCENE_FACE || (from_faces && is_face_category(info.scene_category))) continue;
-    const Rectangle box(info.x, info.y, info.x + info.width, info.y + info.height);
-    const Rectangle c = rotation_corrected_roi(box, width, height, orientation);
-    info.x = c.left;
-    info.y = c.top;
-    info.width = c.right - c.left;
-    info.height = c.bottom - c.top;
-  }
-}
-
-int SceneDetector::SceneDetectorImpl::getTopNSceneInfo(int n, SceneInfo& info) {
-  std::lock_guard<std::mutex> lock(result_mutex);
-  if (n < 1 || !init_status || scene_infos.size() < static_cast<std::size_t>(n)) return 0;
-  info = scene_infos[n - 1];
+int Impl::getTopNSceneInfo(int n, SceneInfo& info) {
+  const SceneResultStore::Locked stored = results.lock();
+  if (n < 1 || !init_status || !stored.record(n, info)) return 0;
   if (info.scene_category == SCENE_INVALID_TEXT) {
     KAV_LOG("QK Debug: Update SCENE_INVALID_TEXT");
     info.scene_category = SCENE_TEXT;
@@ -766,30 +508,27 @@ int SceneDetector::SceneDetectorImpl::getTopNSceneInfo(int n, SceneInfo& info) {
   return 1;
 }
 
-int SceneDetector::SceneDetectorImpl::getFrameTagsSceneInfo(int& count, SceneInfo* infos) {
-  std::lock_guard<std::mutex> lock(result_mutex);
+int Impl::getFrameTagsSceneInfo(int& count, SceneInfo* infos) {
+  const SceneResultStore::Locked stored = results.lock();
   if (count < 1 || infos == nullptr) {
     count = 0;
     return 1;
   }
-  const std::size_t n = std::min(static_cast<std::size_t>(count), scene_infos.size());
-  std::copy(scene_infos.begin(), scene_infos.begin() + static_cast<std::ptrdiff_t>(n), infos);
-  count = static_cast<int>(n);
+  count = stored.copy_records(count, infos);
   return 1;
 }
 
-int SceneDetector::SceneDetectorImpl::getSupportedSceneCategory(int* categories) {
-  const std::vector<int>& list = supported_categories[config->getVersion()];
+int Impl::getSupportedSceneCategory(int* categories) {
+  const std::vector<int>& list = VersionProfile::of(config->getVersion()).supported_categories;
   if (list.size() > static_cast<std::size_t>(SCENE_CATEGORY_COUNT)) {
-    KAV_LOG("QK Debug: assert SCENE_CATEGORY_COUNT(%d) >= supported_categories",
-            SCENE_CATEGORY_COUNT);
+    KAV_LOG("QK Debug: assert SCENE_CATEGORY_COUNT(%d) >= supported_categories", SCENE_CATEGORY_COUNT);
     return -1;
   }
   if (categories != nullptr) std::copy(list.begin(), list.end(), categories);
   return static_cast<int>(list.size());
 }
 
-int SceneDetector::SceneDetectorImpl::setSceneInfo(char* data, int size, MetaInfo kind) {
+int Impl::setSceneInfo(char* data, int size, MetaInfo kind) {
   if (data == nullptr) {
     face_info->clear();
     KAV_LOG("QK Debug: Metadata value NULL");
@@ -804,13 +543,8 @@ int SceneDetector::SceneDetectorImpl::setSceneInfo(char* data, int size, MetaInf
   return face_info->setFaceInfo(data, size, kind) ? 1 : 0;
 }
 
-int SceneDetector::SceneDetectorImpl::getIdleTime() {
-  static const int idle_ms[] = {1000, 1000, 0, 0, 0, 0, 0, 0, 0};
-  const int v = static_cast<int>(config->getVersion());
-  if (v < 2 || v > 10) return 0;
-  return idle_ms[v - 2];
-}
+int Impl::getIdleTime() { return VersionProfile::of(config->getVersion()).idle_time_ms; }
 
-int SceneDetector::SceneDetectorImpl::getAccThreshold() { return static_cast<int>(acc_threshold); }
+int Impl::getAccThreshold() { return static_cast<int>(acc_threshold); }
 
 }  // namespace iudl

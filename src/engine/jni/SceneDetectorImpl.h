@@ -4,14 +4,16 @@
 
 #include <atomic>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "InitReport.h"
+#include "SceneResultStore.h"
 #include "face_info.h"
+#include "frame_geometry.h"
 #include "iudl/SceneDetector.h"
 #include "iudl/SceneInfo.h"
 #include "iudl/SceneTypes.h"
@@ -24,10 +26,6 @@
 
 namespace iudl {
 
-// Maps a box found in the upright frame back into the camera frame of the given orientation
-// (W x H being the camera frame). All-zero boxes and other orientations come back unchanged.
-Rectangle rotation_corrected_roi(Rectangle box, int width, int height, int orientation);
-
 // The detector behind the facade: initialization, the frame loop with its post-rules, and the
 // stored results of the last frame.
 class SceneDetector::SceneDetectorImpl {
@@ -35,8 +33,7 @@ class SceneDetector::SceneDetectorImpl {
   using Completion = std::function<void(bool)>;
   // One get_tagger call on a tagger factory: builds the tagger for a configuration and, given a
   // completion function, reports through it once every network has opened (or failed).
-  using GetTagger =
-      std::function<std::shared_ptr<BaseTagger>(std::shared_ptr<Config>, Completion)>;
+  using GetTagger = std::function<std::shared_ptr<BaseTagger>(std::shared_ptr<Config>, Completion)>;
   // Makes a new factory for each initialization. The GetTagger it returns owns that factory and is
   // kept until the next initialization, because the networks report through the factory.
   using TaggerFactoryMaker = std::function<GetTagger()>;
@@ -63,8 +60,7 @@ class SceneDetector::SceneDetectorImpl {
   std::vector<Entity> get_tags_from_face_info(cv::Mat image, std::shared_ptr<FaceInfo> face_info);
   void assign_scene_category(std::vector<Entity>& tags);
   void filter_supported_categories(std::vector<Entity>& tags);
-  void set_scene_info_from_entities();
-  void correct_scene_info_boxes(int width, int height, int orientation);
+  void set_scene_info_from_entities(SceneResultStore::Locked& frame_results);
 
   int getTopNSceneInfo(int n, SceneInfo& info);
   int getFrameTagsSceneInfo(int& count, SceneInfo* infos);
@@ -79,40 +75,44 @@ class SceneDetector::SceneDetectorImpl {
   bool is_initialized() const { return init_status.load(); }
 
  private:
-  // A box of the upright crop the tagger saw, in the coordinates of the frame as handed in (as the
-  // face information knows its size and orientation), as its record would carry it.
-  Rectangle crop_box_in_frame(const Rectangle& box, const FaceInfo& faces) const;
   // The frame loop from the refusal checks on; prepare gives the upright, cropped, even-sided image
   // of the width x height frame (empty when there is none).
   int execute_frame(int width, int height, int orientation, const std::function<cv::Mat()>& prepare);
+  // Starts the initialization thread (mode CH); 0 when it cannot be started.
+  int start_init_thread();
+  // The one start of both paths: a new factory builds the tagger of init_config and the tagger is
+  // stored. Given a completion, the networks report through it once they have opened; without
+  // one the factory has loaded them when it returns, and this reports.
+  void start_tagger(const Completion& completion);
+  // Reports the outcome of a start whose networks were loaded by the factory call.
+  void report_built(bool ok, Mode mode);
+  // The frame rules, in their order: the dark check answers a frame too dark to tag; the
+  // text-invalid gate's scene-only pass may end the frame with its own result; the frame is tagged
+  // (an "Invalid" entity when nothing is found); a Person or People result is re-checked for
+  // "Others_CH" and for text beneath it; a Person whose box does not fit the salient face is none.
+  void answer_dark_frame(SceneResultStore::Locked& frame_results);
+  bool text_invalid_gate(cv::Mat image, std::vector<Entity>& tags);
+  bool tag_frame(cv::Mat image, std::vector<Entity>& tags);
+  void recheck_person(cv::Mat image, std::vector<Entity>& tags);
+  // The face-derived result and its re-checks: text beside the face (true when it decides the
+  // result), then what the whole scene shows.
+  std::vector<Entity> face_result(FaceInfo& faces);
+  bool recheck_face_text(cv::Mat image, FaceInfo& faces, std::vector<Entity>& result);
+  void recheck_face_scene(cv::Mat image, FaceInfo& faces, std::vector<Entity>& result);
   // Remembers the crop's origin and logs it.
   void note_crop(const cv::Rect& rect);
   // The end of model loading in the modes whose networks open in the background.
   void on_tagger_initialized(bool ok);
-  // One initialization's report to the application: given once, and never before the tagger it
-  // announces is in place (the networks may finish before the factory call has returned).
-  struct InitReport {
-    std::mutex mutex;
-    bool reported = false;
-    bool tagger_stored = false;
-    bool has_early_result = false;
-    bool early_result = false;
-  };
   // Called once the factory call has returned: delivers a result that came in before.
   void on_tagger_stored(bool have_tagger, Mode mode);
   // Reports a failed start (exception, no tagger) unless the loading has already reported.
   void report_start_failure(Mode mode);
-  // True for the first report of the current initialization; later ones are dropped.
-  bool claim_report();
 
   std::shared_ptr<Config> config;
   // The factory of the last initialization, behind its get_tagger call.
   GetTagger tagger_factory;
   // Read by frames while initialization may store a new one: accessed atomically.
   std::shared_ptr<BaseTagger> tagger;
-  std::vector<Entity> entities;
-  std::vector<Entity> face_entities;
-  std::vector<SceneInfo> scene_infos;
   std::thread init_thread;
   std::atomic<bool> init_in_progress{false};
   std::atomic<bool> init_status{false};
@@ -120,12 +120,13 @@ class SceneDetector::SceneDetectorImpl {
   UprightCropper cropper;
   int crop_x = 0;
   int crop_y = 0;
-  std::mutex result_mutex;
+  // The last frame's results; their mutex also guards the two initialization flags' writes on the
+  // initialization thread and the storing of its handle.
+  SceneResultStore results;
   std::atomic<void (*)(bool, int)> user_callback{nullptr};
   std::string model_base_path;
   std::shared_ptr<FaceInfo> face_info;
   WorkingMode working_mode = ROI_AND_SCENE;
-  std::map<Version, std::vector<int>> supported_categories;
   float acc_threshold = 1.7f;
   Completion tagger_callback;
 

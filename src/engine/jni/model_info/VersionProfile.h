@@ -19,6 +19,19 @@ struct VersionProfile {
   // The tagger class the factory builds (with its frame variant in mode OVX_FRAME, if it has one).
   enum class Tagger { None, V2, V3, V4, V5, V5Video, V6, V7, V8 };
 
+  // The detector core's own rules for the frames of a version.
+  struct CoreRules {
+    bool text_invalid_first;            // a scene-only pass runs first; a leading text-invalid ends the frame
+    OthersChRecheck others_ch_recheck;  // also decides the Person/People on Text re-check
+    bool face_recheck;                  // face-derived results are checked with the tagger
+    bool face_text_recheck;             // ... first against text regions found by the region pass
+    FaceRule face_rule;
+    bool rules_before_records;  // the category rules apply once more, before the records are made
+
+    // Whether a Person or People result of a frame in this mode is checked for "Others_CH".
+    bool checks_others_ch(iudl::Mode mode) const;
+  };
+
   iudl::Version version;
   std::vector<std::string> version_ids;  // the info files' "version_id" texts that select it
   Modes selected_in;
@@ -26,12 +39,7 @@ struct VersionProfile {
   std::vector<std::string> detector_layers;
   std::vector<int> supported_categories;
   int idle_time_ms;
-  bool text_invalid_first;  // a scene-only pass runs first; a leading text-invalid ends the frame
-  OthersChRecheck others_ch_recheck;
-  bool face_recheck;    // face-derived Person/People results are checked with the tagger
-  bool person_on_text;  // ... against text regions found by the region pass
-  FaceRule face_rule;
-  bool rules_on_final_entities;  // the category rules apply once more to the entities recorded
+  CoreRules core;
   Tagger tagger;
   bool frame_tagger;          // has a frame variant for mode OVX_FRAME
   bool logs_tagger_creation;  // the factory logs the mode and version it builds for
@@ -42,4 +50,6 @@ struct VersionProfile {
   // The row an installed model's version string selects in a mode, or nullptr.
   static const VersionProfile* for_model(const std::string& version_id, iudl::Mode mode);
   static const std::vector<VersionProfile>& all();
+  // The version a configuration holds before any model has selected one.
+  static iudl::Version initial_version();
 };

@@ -1,5 +1,6 @@
 #include "model_info/config.h"
 
+#include <iterator>
 #include <utility>
 
 #include "model_info/VersionProfile.h"
@@ -45,17 +46,10 @@ void Config::setModelFilePath(std::string path) { model_file_path = std::move(pa
 std::string Config::getModelFilePath() const { return model_file_path; }
 
 std::string Config::getModeAsString() const {
-  switch (mode.load()) {
-    case iudl::OVX:
-      return "OVX";
-    case iudl::CH:
-      return "CH";
-    case iudl::OVX_VIDEO:
-      return "OVX_VIDEO";
-    case iudl::OVX_FRAME:
-      return "OVX_FRAME";
-  }
-  return "";
+  // In the order of iudl::Mode's values.
+  static const char* const kNames[] = {"OVX", "CH", "OVX_VIDEO", "OVX_FRAME"};
+  const int m = static_cast<int>(mode.load());
+  return m >= 0 && m < static_cast<int>(std::size(kNames)) ? kNames[m] : "";
 }
 
 void Config::addModule(Tagger_Module module) { modules.push_back(std::move(module)); }
@@ -73,8 +67,7 @@ ModelInfo Config::getModelInfo(const std::string& module_name) {
   }
   auto found = model_infos.find(module_name);
   if (found == model_infos.end()) {
-    found = model_infos.emplace(module_name, sys_utils::read_model_info(module_name, model_file_path))
-                .first;
+    found = model_infos.emplace(module_name, sys_utils::read_model_info(module_name, model_file_path)).first;
   }
   return found->second;
 }
@@ -86,4 +79,24 @@ void Config::setVersionFromModule(std::string module_name) {
   const VersionProfile* profile = VersionProfile::for_model(v, mode);
   // Any other string: an unknown model keeps whatever tagger version was already chosen.
   if (profile != nullptr) version = profile->version;
+}
+
+void list_mode_modules(const std::shared_ptr<Config>& config) {
+  config->clearModules();
+  switch (config->getMode()) {
+    case iudl::OVX:
+    case iudl::OVX_FRAME:
+      config->addModule(Tagger_Module("ovx_classifier", config));
+      config->addModule(Tagger_Module("ovx_detector", config));
+      config->setVersionFromModule("ovx_classifier");
+      break;
+    case iudl::CH:
+      config->addModule(Tagger_Module("ovx_verifier", config));
+      config->setVersionFromModule("ovx_verifier");
+      break;
+    case iudl::OVX_VIDEO:
+      config->addModule(Tagger_Module("ovx_classifier", config));
+      config->setVersionFromModule("ovx_classifier");
+      break;
+  }
 }

@@ -2,12 +2,14 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "iudl/SceneTypes.h"
 #include "model_info/ModelInfo.h"
 #include "model_info/Tagger_Module.h"
+#include "model_info/VersionProfile.h"
 
 // The detector's configuration, rebuilt at every initialize and shared with the tagger factory.
 class Config {
@@ -41,9 +43,13 @@ class Config {
  private:
   // Read by every frame while the control thread may be re-initializing.
   std::atomic<iudl::Mode> mode{iudl::OVX};
-  std::atomic<iudl::Version> version{iudl::V5};
+  std::atomic<iudl::Version> version{VersionProfile::initial_version()};
   std::string model_file_path = "/system/qelm/image_understanding/db/";
   std::vector<Tagger_Module> modules;
   std::map<std::string, ModelInfo> model_infos;  // by module name, read under model_infos_path
   std::string model_infos_path;
 };
+
+// Lists the modules of the configuration's mode and takes the version from the installed model of
+// the first of them.
+void list_mode_modules(const std::shared_ptr<Config>& config);

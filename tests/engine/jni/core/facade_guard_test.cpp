@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 #include "SceneDetectorImpl.h"
 #include "iudl/SceneDetector.h"
@@ -47,21 +48,40 @@ TEST(FacadeGuards, CreationThatCannotAllocateGivesNull) {
   EXPECT_EQ(detector, nullptr);
 }
 
-TEST(FacadeGuards, SupportedCategoriesThatCannotAllocateGiveMinusOne) {
+TEST(FacadeGuards, InitializeThatCannotAllocateGivesZero) {
   sd_test::LogCapture log;
   iudl::SceneDetectorAbstract* detector = SceneDetector_initialize();
   ASSERT_NE(detector, nullptr);
-  // A version without a category list gets an empty one added on its first query.
-  static_cast<iudl::SceneDetector*>(detector)->impl()->get_config()->setVersion(iudl::V6_ALT);
-  int categories[iudl::SCENE_SUPPORTED_CATEGORIES_MAX];
-  int result = 0;
+  // Too long to be held inside the string object: writing it into the configuration allocates.
+  const char* path = "/a/model/directory/with/a/name/longer/than/any/short/string/holds/";
+  int result = -1;
   {
     NextAllocationFails fail;
-    EXPECT_NO_THROW(result = detector->getSupportedSceneCategory(categories));
+    EXPECT_NO_THROW(result = detector->initialize(nullptr, path, iudl::OVX));
   }
-  EXPECT_EQ(result, -1);
+  EXPECT_EQ(result, 0);
   EXPECT_TRUE(log.has("QK Debug: Exception - std::bad_alloc"));
   // The detector is still usable once memory is back.
-  EXPECT_EQ(detector->getSupportedSceneCategory(categories), 0);
+  EXPECT_EQ(detector->getSupportedSceneCategory(nullptr), 37);
+  SceneDetector_destroy(detector);
+}
+
+TEST(FacadeGuards, SupportedCategoriesNeedNoAllocation) {
+  sd_test::LogCapture log;
+  iudl::SceneDetectorAbstract* detector = SceneDetector_initialize();
+  ASSERT_NE(detector, nullptr);
+  int categories[iudl::SCENE_SUPPORTED_CATEGORIES_MAX];
+  // A version without a category list, and one with.
+  for (const auto& [version, count] : {std::pair<iudl::Version, int>{iudl::V6_ALT, 0}, {iudl::V8, 37}}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    static_cast<iudl::SceneDetector*>(detector)->impl()->get_config()->setVersion(version);
+    int result = -1;
+    {
+      NextAllocationFails fail;
+      EXPECT_NO_THROW(result = detector->getSupportedSceneCategory(categories));
+    }
+    EXPECT_EQ(result, count);
+  }
+  EXPECT_FALSE(log.has("QK Debug: Exception"));
   SceneDetector_destroy(detector);
 }
