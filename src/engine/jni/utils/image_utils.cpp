@@ -181,7 +181,11 @@ bool is_image_dark(cv::Mat image) {
 
   std::uint64_t bright = 0;
   std::uint64_t sum = 0;
+  // A frame still undecided after its first eighth is most likely dark and is read to its end
+  // anyway; OpenCV's vectorised passes do that faster than this pixel loop.
+  const int scan_rows = std::max(1, image.rows / 8);
   for (int r = 0; r < image.rows; ++r) {
+    if (r == scan_rows) return is_image_dark_by_full_pass(image);
     const unsigned char* p = image.ptr<unsigned char>(r);
     std::uint32_t row_bright = 0;
     std::uint64_t row_sum = 0;
