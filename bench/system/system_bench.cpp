@@ -1,7 +1,8 @@
 // A whole frame of a camera buffer through the detector in the standard mode, with networks that
 // cost nothing (scripted models answering fixed outputs), for tagger versions 5, 8 and 10, NV21 and
 // NV12, orientations 0, 90 and 270, at 640 x 480, 1920 x 1080 and 4000 x 3000; and the frame's parts
-// on their own: the conversion, the upright 4:3 crop, the darkness test, the tagger.
+// on their own: the conversion, the upright 4:3 crop (from the camera buffer, and from a converted
+// frame), the darkness test, the tagger.
 //
 // Every row also reports, as "x_libyuv", its time as a multiple of libyuv's NV21ToRGB24 of a frame
 // of the same size, measured just before the row (median of 15 runs), so that one run shows the
@@ -39,6 +40,7 @@
 #include "tagger/data_handler/data_handler.h"
 #include "utils/image_utils.h"
 #include "utils/nv21_converter.h"
+#include "utils/upright_cropper.h"
 
 #if defined(SD_BENCH_WITH_LIBYUV)
 #include <libyuv.h>
@@ -246,6 +248,25 @@ void BM_Convert(benchmark::State& state) {
   report.finish(state);
 }
 
+// The frame loop's first step alone: the camera buffer to the upright, even-sided 4:3 crop, into
+// the buffers kept from the previous frame (orientation, layout as in BM_Execute, size).
+void BM_UprightCrop(benchmark::State& state) {
+  const int orientation = static_cast<int>(state.range(0));
+  const auto format = static_cast<iudl::ImageFormat>(state.range(1));
+  const int width = static_cast<int>(state.range(2));
+  const int height = static_cast<int>(state.range(3));
+  std::vector<char> frame = frame_of(width, height, format);
+  UprightCropper cropper;
+  cv::Rect rect;
+  cropper.crop(frame.data(), width, height, format, orientation, rect);
+  const Report report(width, height);
+  for (auto _ : state) {
+    const cv::Mat crop = cropper.crop(frame.data(), width, height, format, orientation, rect);
+    benchmark::DoNotOptimize(crop.data);
+  }
+  report.finish(state);
+}
+
 #if defined(SD_BENCH_WITH_LIBYUV)
 // The reference itself, as a row of its own (its ratio is 1 up to the noise between two medians).
 void BM_Libyuv_NV21ToRGB24(benchmark::State& state) {
@@ -353,7 +374,7 @@ void BM_TaggerSceneOnly(benchmark::State& state) {
 BENCHMARK(BM_Execute)
     ->ArgsProduct({{5, 8, 10}, {0, 90, 270}, {iudl::NV21, iudl::NV12}, {1920}, {1080}})
     ->ArgsProduct({{5, 8, 10}, {0, 90}, {iudl::NV21}, {640}, {480}})
-    ->ArgsProduct({{5, 8, 10}, {0, 90}, {iudl::NV21}, {4000}, {3000}})
+    ->ArgsProduct({{5, 8, 10}, {0, 90, 270}, {iudl::NV21, iudl::NV12}, {4000}, {3000}})
     ->ArgNames({"v", "orientation", "format", "w", "h"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Convert)->Args({640, 480})->Args({1920, 1080})->Args({4000, 3000})->ArgNames({"w", "h"})->Unit(benchmark::kMillisecond);
@@ -361,6 +382,11 @@ BENCHMARK(BM_Convert)->Args({640, 480})->Args({1920, 1080})->Args({4000, 3000})-
 BENCHMARK(BM_Libyuv_NV21ToRGB24)
     ->Args({640, 480})->Args({1920, 1080})->Args({4000, 3000})->ArgNames({"w", "h"})->Unit(benchmark::kMillisecond);
 #endif
+BENCHMARK(BM_UprightCrop)
+    ->ArgsProduct({{0, 90, 270}, {iudl::NV21, iudl::NV12}, {1920}, {1080}})
+    ->ArgsProduct({{0, 90, 270}, {iudl::NV21}, {4000}, {3000}})
+    ->ArgNames({"orientation", "format", "w", "h"})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RotateCrop)->Arg(0)->Arg(90)->ArgName("orientation")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tagger)->Arg(5)->Arg(8)->Arg(10)->ArgName("v")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DarknessTest)->Unit(benchmark::kMillisecond);

@@ -167,7 +167,7 @@ bool is_image_dark(cv::Mat image) {
   const std::uint64_t total = static_cast<std::uint64_t>(image.rows) * static_cast<std::uint64_t>(image.cols);
   // The fewest pixels at 0 to 20 that still make the share exceed 0.98 in the decision's own float
   // arithmetic (which rises with the count): once more pixels than total minus that are brighter, or
-  // the gray sum reaches 20 per pixel, no rest of the frame can make it dark. A lit frame is decided
+  // the gray sum exceeds 20 per pixel, no rest of the frame can make it dark. A lit frame is decided
   // within its first rows.
   const auto share_is_dark = [total](std::uint64_t n) {
     return static_cast<float>(n) / static_cast<float>(total) > 0.98;
@@ -181,7 +181,11 @@ bool is_image_dark(cv::Mat image) {
 
   std::uint64_t bright = 0;
   std::uint64_t sum = 0;
+  // A frame still undecided after its first eighth is most likely dark and is read to its end
+  // anyway; OpenCV's vectorised passes do that faster than this pixel loop.
+  const int scan_rows = std::max(1, image.rows / 8);
   for (int r = 0; r < image.rows; ++r) {
+    if (r == scan_rows) return is_image_dark_by_full_pass(image);
     const unsigned char* p = image.ptr<unsigned char>(r);
     std::uint32_t row_bright = 0;
     std::uint64_t row_sum = 0;
@@ -192,11 +196,13 @@ bool is_image_dark(cv::Mat image) {
     }
     bright += row_bright;
     sum += row_sum;
-    if (bright > most_bright || sum >= sum_limit) return false;
+    if (bright > most_bright || sum > sum_limit) return false;
   }
-  // The mean as a double quotient of the integer sum is below 20 exactly when the sum is below
-  // 20 per pixel; the share is the decision's own expression.
-  return share_is_dark(total - bright) && sum < sum_limit;
+  // The mean as OpenCV's meanStdDev forms it, the exact sum times the reciprocal of the count: at a
+  // sum of exactly 20 per pixel that product falls just below 20 for some counts (6 x 166 pixels,
+  // say), and then the frame is dark. Any other sum is decided by its comparison with 20 per pixel.
+  const double mean = static_cast<double>(sum) * (1.0 / static_cast<double>(total));
+  return share_is_dark(total - bright) && mean < 20.0;
 }
 
 void validateBounds(Rectangle& box, int width, int height) {

@@ -20,8 +20,6 @@ namespace {
 
 using kav_arm_neon::detail::Nv21RowPairFn;
 
-bool is_right_angle(int orientation) { return orientation == 90 || orientation == 180 || orientation == 270; }
-
 // The upright frame's size for a width x height camera frame.
 cv::Size upright_size(int width, int height, int orientation) {
   return orientation == 90 || orientation == 270 ? cv::Size(height, width) : cv::Size(width, height);
@@ -60,8 +58,8 @@ struct Nv21View {
 // position in the camera row; the vector kernels need an even first column and whole blocks of 16,
 // so the odd or short ends go through scratch (at least 2 * 3 * max(16, width - single_end + 2)
 // bytes).
-void convert_span(const Nv21View& f, std::ptrdiff_t row, int c0, int c1, unsigned char* out0,
-                  unsigned char* out1, unsigned char* scratch, int scratch_pixels) {
+void convert_span(const Nv21View& f, std::ptrdiff_t row, int c0, int c1, unsigned char* out0, unsigned char* out1,
+                  unsigned char* scratch, int scratch_pixels) {
   const unsigned char* y0 = f.luma + row * f.width;
   const unsigned char* y1 = y0 + f.width;
   const unsigned char* vu = f.chroma + (row / 2) * f.width;
@@ -70,8 +68,10 @@ void convert_span(const Nv21View& f, std::ptrdiff_t row, int c0, int c1, unsigne
   auto put = [&](int from, int to, int origin) {
     // Columns [from, to) from scratch, which holds column origin first.
     const std::size_t n = 3 * static_cast<std::size_t>(to - from);
-    std::memcpy(out0 + 3 * static_cast<std::ptrdiff_t>(from - c0), s0 + 3 * static_cast<std::ptrdiff_t>(from - origin), n);
-    std::memcpy(out1 + 3 * static_cast<std::ptrdiff_t>(from - c0), s1 + 3 * static_cast<std::ptrdiff_t>(from - origin), n);
+    std::memcpy(out0 + 3 * static_cast<std::ptrdiff_t>(from - c0), s0 + 3 * static_cast<std::ptrdiff_t>(from - origin),
+                n);
+    std::memcpy(out1 + 3 * static_cast<std::ptrdiff_t>(from - c0), s1 + 3 * static_cast<std::ptrdiff_t>(from - origin),
+                n);
   };
 
   const int single_stop = std::min(c1, f.single_end);
@@ -105,6 +105,16 @@ void convert_span(const Nv21View& f, std::ptrdiff_t row, int c0, int c1, unsigne
   }
 }
 
+// The span conversion of one frame with its scratch.
+struct SpanConverter {
+  Nv21View frame;
+  unsigned char* scratch;
+  int scratch_pixels;
+  void operator()(std::ptrdiff_t row, int c0, int c1, unsigned char* out0, unsigned char* out1) const {
+    convert_span(frame, row, c0, c1, out0, out1, scratch, scratch_pixels);
+  }
+};
+
 // Copies n 3-byte pixels, read step bytes apart from s, to consecutive pixels from d. Each but the
 // last is moved as 4 bytes (one byte past the pixel is read, and written before the next pixel
 // overwrites it), which halves the moves per pixel.
@@ -137,10 +147,10 @@ KAV_TARGET_AVX2 void transpose_block8_avx2(const unsigned char* src, std::ptrdif
                                            std::ptrdiff_t dst_step) {
   // Pixels 0-3 from bytes 0-11 in the low lane, 4-7 from bytes 12-23 in the high lane.
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6);
-  const __m256i widen = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4, 5,
-                                         -1, 6, 7, 8, -1, 9, 10, 11, -1);
-  const __m256i narrow = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6,
-                                          8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  const __m256i widen = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4, 5, -1,
+                                         6, 7, 8, -1, 9, 10, 11, -1);
+  const __m256i narrow = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8,
+                                          9, 10, 12, 13, 14, -1, -1, -1, -1);
   const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
   __m256i r[8];
   for (int j = 0; j < 8; ++j) {
@@ -180,6 +190,118 @@ TransposeBlockFn fastest_transpose_block8() {
 // the destination rows it touches stay in the first-level cache.
 constexpr int kTileRows = 64;
 constexpr int kTileCols = 64;
+
+// The row pairs of the camera region src, each converted into two rows of pair_rows (or straight
+// into the crop when unturned), then copied or mirrored into their crop rows (a half turn mirrors
+// the rows and reverses their order).
+void convert_row_pairs(const SpanConverter& convert, const cv::Rect& src, bool half_turn,
+                       std::vector<unsigned char>& pair_rows, cv::Mat& crop) {
+  const int r0 = src.y;
+  const int r1 = src.y + src.height;
+  const std::size_t pixel_row = 3 * static_cast<std::size_t>(src.width);
+  pair_rows.resize(2 * pixel_row);
+  unsigned char* pair[2] = {pair_rows.data(), pair_rows.data() + pixel_row};
+  for (int row = r0 & ~1; row < r1; row += 2) {
+    unsigned char* out[2];
+    for (int k = 0; k < 2; ++k) {
+      const int r = row + k;
+      out[k] = !half_turn && r >= r0 && r < r1 ? crop.ptr(r - r0) : pair[k];
+    }
+    convert(row, src.x, src.x + src.width, out[0], out[1]);
+    if (!half_turn) continue;
+    for (int k = 0; k < 2; ++k) {
+      const int r = row + k;
+      if (r < r0 || r >= r1) continue;
+      // The mirrored row: camera column c lands at crop column c1 - 1 - c.
+      mirror_bgr_pixels(out[k], crop.ptr(r1 - 1 - r), src.width);
+    }
+  }
+}
+
+// One tile of a quarter turn: the converted camera rows [rows_from, rows_to) (whole row pairs), of
+// which [use_from, use_to) lie in the crop, over the camera columns [cols_from, cols_to). Its
+// pixels sit in tile rows of tile_row bytes, camera row rows_from first.
+struct Tile {
+  const unsigned char* pixels;
+  std::size_t tile_row;
+  int rows_from, rows_to, use_from, use_to, cols_from, cols_to;
+};
+
+// Writes the tile's crop pixels transposed into the crop of the camera region src. Camera column c
+// is crop row c - c0 (clockwise) or c1 - 1 - c; camera row r is crop column r1 - 1 - r (clockwise)
+// or r - r0. Blocks of 8 x 8 pixels go through vector registers where the processor has them; the
+// rest one pixel at a time.
+void transpose_tile(const Tile& t, const cv::Rect& src, bool clockwise, TransposeBlockFn transpose_block8,
+                    cv::Mat& crop) {
+  const int r0 = src.y;
+  const int r1 = src.y + src.height;
+  const int c0 = src.x;
+  const int c1 = src.x + src.width;
+  const std::ptrdiff_t down = static_cast<std::ptrdiff_t>(t.tile_row);
+  int rows_done = t.use_from;
+  int columns_done = t.cols_from;
+  if (transpose_block8 != nullptr) {
+    rows_done = t.use_from + (t.use_to - t.use_from) / 8 * 8;
+    columns_done = t.cols_from + (t.cols_to - t.cols_from) / 8 * 8;
+    for (int c = t.cols_from; c < columns_done; c += 8) {
+      for (int r = t.use_from; r < rows_done; r += 8) {
+        const unsigned char* block = t.pixels + static_cast<std::size_t>(r - t.rows_from) * t.tile_row +
+                                     3 * static_cast<std::size_t>(c - t.cols_from);
+        if (clockwise) {
+          transpose_block8(block + 7 * down, -down, crop.ptr(c - c0) + 3 * static_cast<std::ptrdiff_t>(r1 - 8 - r),
+                           static_cast<std::ptrdiff_t>(crop.step));
+        } else {
+          transpose_block8(block, down, crop.ptr(c1 - 1 - c) + 3 * static_cast<std::ptrdiff_t>(r - r0),
+                           -static_cast<std::ptrdiff_t>(crop.step));
+        }
+      }
+    }
+  }
+  auto rest = [&](int c, int from, int to) {
+    const unsigned char* column = t.pixels + 3 * static_cast<std::size_t>(c - t.cols_from);
+    if (clockwise) {
+      copy_pixels(column + static_cast<std::size_t>(to - 1 - t.rows_from) * t.tile_row, -down,
+                  crop.ptr(c - c0) + 3 * static_cast<std::ptrdiff_t>(r1 - to), to - from);
+    } else {
+      copy_pixels(column + static_cast<std::size_t>(from - t.rows_from) * t.tile_row, down,
+                  crop.ptr(c1 - 1 - c) + 3 * static_cast<std::ptrdiff_t>(from - r0), to - from);
+    }
+  };
+  for (int c = t.cols_from; c < columns_done; ++c) rest(c, rows_done, t.use_to);
+  for (int c = columns_done; c < t.cols_to; ++c) rest(c, t.use_from, t.use_to);
+}
+
+// A quarter turn of the camera region src: a tile of camera pixels at a time, converted into
+// tile_buffer and written transposed into the crop. The tiles go in the crop's address order: crop
+// rows from camera columns, crop columns from camera rows (bottom up for a clockwise turn).
+void convert_quarter_turn(const SpanConverter& convert, const cv::Rect& src, bool clockwise,
+                          std::vector<unsigned char>& tile_buffer, cv::Mat& crop) {
+  const int r0 = src.y;
+  const int r1 = src.y + src.height;
+  const int c0 = src.x;
+  const int c1 = src.x + src.width;
+  const std::size_t tile_row = 3 * static_cast<std::size_t>(kTileCols);
+  // copy_pixels reads a byte past the last pixel, the block transpose 8.
+  tile_buffer.resize(kTileRows * tile_row + 8);
+  const TransposeBlockFn transpose_block8 = fastest_transpose_block8();
+  const int first_pair = r0 & ~1;
+  const int tile_count = (r1 - first_pair + kTileRows - 1) / kTileRows;
+  const int column_tiles = (c1 - c0 + kTileCols - 1) / kTileCols;
+  for (int ct = 0; ct < column_tiles; ++ct) {
+    const int tc = clockwise ? c0 + ct * kTileCols : std::max(c0, c1 - (ct + 1) * kTileCols);
+    const int tc_end = clockwise ? std::min(tc + kTileCols, c1) : c1 - ct * kTileCols;
+    for (int t = 0; t < tile_count; ++t) {
+      const int tr = first_pair + (clockwise ? tile_count - 1 - t : t) * kTileRows;
+      const int tr_end = std::min(tr + kTileRows, (r1 + 1) & ~1);
+      for (int row = tr; row < tr_end; row += 2) {
+        unsigned char* t0 = tile_buffer.data() + static_cast<std::size_t>(row - tr) * tile_row;
+        convert(row, tc, tc_end, t0, t0 + tile_row);
+      }
+      const Tile tile{tile_buffer.data(), tile_row, tr, tr_end, std::max(tr, r0), std::min(tr_end, r1), tc, tc_end};
+      transpose_tile(tile, src, clockwise, transpose_block8, crop);
+    }
+  }
+}
 
 }  // namespace
 
@@ -238,101 +360,14 @@ cv::Mat UprightCropper::crop_nv21(const unsigned char* nv21, int width, int heig
   const cv::Rect src = source_region(rect, width, height, orientation);
   const kav_arm_neon::detail::Nv21Path& path = kav_arm_neon::detail::nv21_fastest_path();
   const int single_end = kav_arm_neon::detail::nv21_single_precision_end(width);
-  const Nv21View f{nv21, nv21 + static_cast<std::ptrdiff_t>(width) * height, width, single_end, path.single_rows};
-
+  const Nv21View frame{nv21, nv21 + static_cast<std::ptrdiff_t>(width) * height, width, single_end, path.single_rows};
   const int scratch_pixels = std::max(kBlock, width - single_end + 2);
   span_.resize(2 * 3 * static_cast<std::size_t>(scratch_pixels));
-  const int r0 = src.y;
-  const int r1 = src.y + src.height;
-  const int c0 = src.x;
-  const int c1 = src.x + src.width;
-  const std::size_t pixel_row = 3 * static_cast<std::size_t>(src.width);
-
-  if (!is_right_angle(orientation) || orientation == 180) {
-    // Row pairs converted into two rows of scratch (or straight into the crop when upright), then
-    // copied or mirrored into their crop rows.
-    tile_.resize(2 * pixel_row);
-    unsigned char* pair[2] = {tile_.data(), tile_.data() + pixel_row};
-    for (int row = r0 & ~1; row < r1; row += 2) {
-      const bool upright = orientation != 180;
-      unsigned char* out[2];
-      for (int k = 0; k < 2; ++k) {
-        const int r = row + k;
-        out[k] = upright && r >= r0 && r < r1 ? crop_.ptr(r - r0) : pair[k];
-      }
-      convert_span(f, row, c0, c1, out[0], out[1], span_.data(), scratch_pixels);
-      if (upright) {
-        continue;
-      }
-      for (int k = 0; k < 2; ++k) {
-        const int r = row + k;
-        if (r < r0 || r >= r1) continue;
-        // The mirrored row: camera column c lands at crop column c1 - 1 - c.
-        mirror_bgr_pixels(out[k], crop_.ptr(r1 - 1 - r), src.width);
-      }
-    }
-    return make_even();
-  }
-
-  // Quarter turns: a tile of camera pixels at a time, written transposed into the crop. The tiles
-  // go in the crop's address order: crop rows from camera columns, crop columns from camera rows
-  // (bottom up for a clockwise turn).
-  const std::size_t tile_row = 3 * static_cast<std::size_t>(kTileCols);
-  // copy_pixels reads a byte past the last pixel, the block transpose 8.
-  tile_.resize(kTileRows * tile_row + 8);
-  const TransposeBlockFn transpose_block8 = fastest_transpose_block8();
-  const bool clockwise = orientation == 90;
-  const int first_pair = r0 & ~1;
-  const int tile_count = (r1 - first_pair + kTileRows - 1) / kTileRows;
-  const int column_tiles = (c1 - c0 + kTileCols - 1) / kTileCols;
-  for (int ct = 0; ct < column_tiles; ++ct) {
-    const int tc = clockwise ? c0 + ct * kTileCols : std::max(c0, c1 - (ct + 1) * kTileCols);
-    const int tc_end = clockwise ? std::min(tc + kTileCols, c1) : c1 - ct * kTileCols;
-    for (int t = 0; t < tile_count; ++t) {
-      const int tr = first_pair + (clockwise ? tile_count - 1 - t : t) * kTileRows;
-      const int tr_end = std::min(tr + kTileRows, (r1 + 1) & ~1);
-      const int use_from = std::max(tr, r0);
-      const int use_to = std::min(tr_end, r1);
-      for (int row = tr; row < tr_end; row += 2) {
-        unsigned char* t0 = tile_.data() + static_cast<std::size_t>(row - tr) * tile_row;
-        convert_span(f, row, tc, tc_end, t0, t0 + tile_row, span_.data(), scratch_pixels);
-      }
-      // Camera column c is crop row c - c0 (clockwise) or c1 - 1 - c; camera row r is crop column
-      // r1 - 1 - r (clockwise) or r - r0. Blocks of 8 x 8 pixels go through vector registers where
-      // the processor has them; the rest one pixel at a time.
-      const std::ptrdiff_t down = static_cast<std::ptrdiff_t>(tile_row);
-      int rows_done = use_from;
-      int columns_done = tc;
-      if (transpose_block8 != nullptr) {
-        rows_done = use_from + (use_to - use_from) / 8 * 8;
-        columns_done = tc + (tc_end - tc) / 8 * 8;
-        for (int c = tc; c < columns_done; c += 8) {
-          for (int r = use_from; r < rows_done; r += 8) {
-            const unsigned char* block = tile_.data() + static_cast<std::size_t>(r - tr) * tile_row +
-                                         3 * static_cast<std::size_t>(c - tc);
-            if (clockwise) {
-              transpose_block8(block + 7 * down, -down, crop_.ptr(c - c0) + 3 * static_cast<std::ptrdiff_t>(r1 - 8 - r),
-                               static_cast<std::ptrdiff_t>(crop_.step));
-            } else {
-              transpose_block8(block, down, crop_.ptr(c1 - 1 - c) + 3 * static_cast<std::ptrdiff_t>(r - r0),
-                               -static_cast<std::ptrdiff_t>(crop_.step));
-            }
-          }
-        }
-      }
-      auto rest = [&](int c, int from, int to) {
-        const unsigned char* column = tile_.data() + 3 * static_cast<std::size_t>(c - tc);
-        if (clockwise) {
-          copy_pixels(column + static_cast<std::size_t>(to - 1 - tr) * tile_row, -down,
-                      crop_.ptr(c - c0) + 3 * static_cast<std::ptrdiff_t>(r1 - to), to - from);
-        } else {
-          copy_pixels(column + static_cast<std::size_t>(from - tr) * tile_row, down,
-                      crop_.ptr(c1 - 1 - c) + 3 * static_cast<std::ptrdiff_t>(from - r0), to - from);
-        }
-      };
-      for (int c = tc; c < columns_done; ++c) rest(c, rows_done, use_to);
-      for (int c = columns_done; c < tc_end; ++c) rest(c, use_from, use_to);
-    }
+  const SpanConverter convert{frame, span_.data(), scratch_pixels};
+  if (orientation == 90 || orientation == 270) {
+    convert_quarter_turn(convert, src, orientation == 90, tile_, crop_);
+  } else {
+    convert_row_pairs(convert, src, orientation == 180, tile_, crop_);
   }
   return make_even();
 }

@@ -247,6 +247,29 @@ TEST(IsImageDark, AgreesWithOpenCvAtAndAroundBothThresholds) {
   EXPECT_LT(dark_seen, 380);
 }
 
+// A gray sum of exactly 20 per pixel: OpenCV's mean (the sum times the reciprocal of the count)
+// falls just below 20 for some counts and is 20 for others, and the decision follows it either way.
+TEST(IsImageDark, AMeanOfExactlyTwentyIsDecidedAsOpenCvComputesIt) {
+  const int sizes[][2] = {{6, 166}, {12, 166}, {26, 290}, {100, 100}, {166, 6}, {144, 108}};
+  int dark_seen = 0;
+  for (const auto& s : sizes) {
+    for (int pairs : {0, 3}) {
+      // Gray 20 everywhere, or with a few 21s balanced by as many 19s (still more than 98 % at most 20).
+      cv::Mat image(s[1], s[0], CV_8UC3, cv::Scalar(20, 20, 20));
+      for (int i = 0; i < pairs; ++i) {
+        image.at<cv::Vec3b>(i, 0) = cv::Vec3b(21, 21, 21);
+        image.at<cv::Vec3b>(image.rows - 1 - i, image.cols - 1) = cv::Vec3b(19, 19, 19);
+      }
+      const bool want = dark_by_opencv(image);
+      dark_seen += want ? 1 : 0;
+      EXPECT_EQ(is_image_dark(image), want) << s[0] << "x" << s[1] << " with " << pairs << " pairs";
+    }
+  }
+  // Both kinds of count occur among the sizes.
+  EXPECT_GT(dark_seen, 0);
+  EXPECT_LT(dark_seen, 12);
+}
+
 TEST(ValidateBounds, OrdersAndClipsCorners) {
   struct Case {
     Rectangle in;

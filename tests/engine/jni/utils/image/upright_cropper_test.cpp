@@ -64,14 +64,16 @@ std::string first_difference(const cv::Mat& a, const cv::Mat& b) {
 const int kOrientations[] = {0, 90, 180, 270, 45, -90};
 
 // Sizes for the NV21 blocks: odd multiples of 16, 16-column tails of every even length, rows below
-// 16, both sides of 4:3 in landscape and portrait, and crops starting on odd columns and inside a
-// 16-column block (e.g. 200 x 100: a 133-column crop from column 33).
+// 16, both sides of 4:3 in landscape and portrait (the whole frame kept below it), crops starting on
+// odd columns and inside a 16-column block (e.g. 200 x 100: a 133-column crop from column 33), and
+// frames of many tiles whose last tile is partial in both directions.
 const int kSizes[][2] = {
     {48, 36},   {80, 60},   {112, 84},  {176, 132}, {208, 90},  {90, 208},  {50, 38},   {54, 40},
     {62, 46},   {200, 100}, {100, 200}, {198, 112}, {246, 98},  {8, 6},     {10, 14},   {14, 10},
     {16, 2},    {2, 16},    {18, 18},   {34, 24},   {66, 32},   {130, 96},  {96, 130},  {132, 98},
     {144, 108}, {320, 180}, {180, 320}, {322, 178}, {642, 480}, {480, 642}, {1000, 22}, {22, 1000},
-    {146, 100}, {100, 146}, {242, 180}, {180, 242}, {2, 2},     {4, 2},     {2, 4},     {6, 4}};
+    {146, 100}, {100, 146}, {242, 180}, {180, 242}, {2, 2},     {4, 2},     {2, 4},     {6, 4},
+    {96, 80},   {80, 96},   {176, 144}, {130, 100}, {100, 130}, {1282, 722}, {722, 1282}};
 
 TEST(UprightCropper, Nv21MatchesConvertTurnCropAndResizeOnRandomFrames) {
   std::mt19937 rng(14);
