@@ -53,8 +53,7 @@ bool pack_yuv420_888_as_nv21(int width, int height, const Plane& y, const Plane&
   if (y.pixel_stride != 1 || y.row_stride < width) return false;
   const int chroma_width = width / 2;
   for (const Plane* p : {&u, &v}) {
-    if (p->pixel_stride < 1 || p->row_stride < (chroma_width - 1) * p->pixel_stride + 1)
-      return false;
+    if (p->pixel_stride < 1 || p->row_stride < (chroma_width - 1) * p->pixel_stride + 1) return false;
   }
   nv21.resize(static_cast<std::size_t>(width) * height * 3 / 2);
   std::uint8_t* out = nv21.data();
@@ -137,8 +136,7 @@ void on_initialized(bool ok, int /*mode*/) {
 bool wait_until_initialized(std::chrono::seconds timeout) {
   std::unique_lock<std::mutex> lock(g_mutex);
   if (!g_changed.wait_for(lock, timeout, [] { return g_reported; })) {
-    std::fprintf(stderr, "no report from the detector within %lld s\n",
-                 static_cast<long long>(timeout.count()));
+    std::fprintf(stderr, "no report from the detector within %lld s\n", static_cast<long long>(timeout.count()));
     return false;
   }
   return g_ready;
@@ -147,9 +145,7 @@ bool wait_until_initialized(std::chrono::seconds timeout) {
 // Keeps the library's own lines (tag "ZazivOrizudUZI_OVX", information priority) out of the way
 // unless asked for. On a device they go to logcat instead:
 //   adb logcat -s ZazivOrizudUZI_OVX
-void set_library_log(bool show) {
-  __android_log_set_minimum_priority(show ? ANDROID_LOG_INFO : ANDROID_LOG_WARN);
-}
+void set_library_log(bool show) { __android_log_set_minimum_priority(show ? ANDROID_LOG_INFO : ANDROID_LOG_WARN); }
 
 // ---- the YUV_420_888 packing, on every plane layout Android uses ----
 
@@ -173,8 +169,7 @@ bool check_layout(const Layout& l) {
   std::vector<std::uint8_t> y_plane(static_cast<std::size_t>(y_stride) * l.height, 0xEE);
   for (int y = 0; y < l.height; ++y)
     for (int x = 0; x < l.width; ++x) y_plane[y * y_stride + x] = luma_at(x, y);
-  std::vector<std::uint8_t> chroma(
-      static_cast<std::size_t>(2 * planar_stride * ch + interleaved_stride * ch), 0xEE);
+  std::vector<std::uint8_t> chroma(static_cast<std::size_t>(2 * planar_stride * ch + interleaved_stride * ch), 0xEE);
   Plane yp{y_plane.data(), y_stride, 1}, up{}, vp{};
   if (l.chroma == Layout::kPlanar) {
     std::uint8_t* u = chroma.data();
@@ -207,8 +202,7 @@ bool check_layout(const Layout& l) {
       expected.push_back(u_at(x, y));
     }
   std::vector<std::uint8_t> packed;
-  const bool ok =
-      pack_yuv420_888_as_nv21(l.width, l.height, yp, up, vp, packed) && packed == expected;
+  const bool ok = pack_yuv420_888_as_nv21(l.width, l.height, yp, up, vp, packed) && packed == expected;
   std::printf("%-40s %s\n", l.name, ok ? "ok" : "WRONG");
   return ok;
 }
@@ -253,12 +247,10 @@ bool through_yuv420_888(std::vector<std::uint8_t>& frame, int width, int height)
   std::vector<std::uint8_t> y_plane(static_cast<std::size_t>(stride) * height);
   std::vector<std::uint8_t> vu_plane(static_cast<std::size_t>(stride) * (height / 2));
   for (int row = 0; row < height; ++row)
-    std::memcpy(&y_plane[static_cast<std::size_t>(row) * stride],
-                &frame[static_cast<std::size_t>(row) * width], width);
+    std::memcpy(&y_plane[static_cast<std::size_t>(row) * stride], &frame[static_cast<std::size_t>(row) * width], width);
   const std::uint8_t* vu = frame.data() + static_cast<std::size_t>(width) * height;
   for (int row = 0; row < height / 2; ++row)
-    std::memcpy(&vu_plane[static_cast<std::size_t>(row) * stride],
-                vu + static_cast<std::size_t>(row) * width, width);
+    std::memcpy(&vu_plane[static_cast<std::size_t>(row) * stride], vu + static_cast<std::size_t>(row) * width, width);
   const Plane y{y_plane.data(), stride, 1};
   const Plane v{vu_plane.data(), stride, 2};
   const Plane u{vu_plane.data() + 1, stride, 2};
@@ -301,8 +293,7 @@ int main(int argc, char** argv) {
       mode = static_cast<iudl::Mode>(m);
     } else if (arg == "--face" && has_value) {
       std::vector<int> f(5);
-      if (std::sscanf(argv[++i], "%d,%d,%d,%d,%d", &f[0], &f[1], &f[2], &f[3], &f[4]) != 5)
-        return usage();
+      if (std::sscanf(argv[++i], "%d,%d,%d,%d,%d", &f[0], &f[1], &f[2], &f[3], &f[4]) != 5) return usage();
       faces.push_back(f);
     } else if (arg == "--yuv420-888") {
       as_yuv420_888 = true;
@@ -315,12 +306,9 @@ int main(int argc, char** argv) {
   set_library_log(show_log);
 
   std::ifstream in(frame_path, std::ios::binary);
-  std::vector<std::uint8_t> frame((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-  if (width <= 0 || height <= 0 ||
-      frame.size() != static_cast<std::size_t>(width) * height * 3 / 2) {
-    std::fprintf(stderr, "%s: not a %d x %d NV21 frame (%zu bytes)\n", frame_path.c_str(), width,
-                 height, frame.size());
+  std::vector<std::uint8_t> frame((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (width <= 0 || height <= 0 || frame.size() != static_cast<std::size_t>(width) * height * 3 / 2) {
+    std::fprintf(stderr, "%s: not a %d x %d NV21 frame (%zu bytes)\n", frame_path.c_str(), width, height, frame.size());
     return 1;
   }
   if (as_yuv420_888 && !through_yuv420_888(frame, width, height)) {
@@ -339,16 +327,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!wait_until_initialized(std::chrono::seconds(30))) {
-    std::fprintf(stderr, "the models in %s did not open (run with --log to see why)\n",
-                 model_dir.c_str());
+    std::fprintf(stderr, "the models in %s did not open (run with --log to see why)\n", model_dir.c_str());
     SceneDetector_destroy(detector);
     return 1;
   }
 
   // 3. One frame: its metadata first, on the thread that calls execute, then the frame itself.
   send_metadata(*detector, width, height, faces);
-  const int executed = detector->execute(reinterpret_cast<char*>(frame.data()), width, height,
-                                         orientation, iudl::NV21);
+  const int executed = detector->execute(reinterpret_cast<char*>(frame.data()), width, height, orientation, iudl::NV21);
   std::printf("execute returned %d\n", executed);
 
   // 4. The records. count goes in as the room and comes back as the number copied.
@@ -359,8 +345,7 @@ int main(int argc, char** argv) {
     const iudl::SceneInfo& r = records[i];
     // display_string belongs to the detector: valid until the next execute or the destruction.
     std::printf("record %d: category %d text \"%s\" score %d box %d %d %d %d\n", i + 1,
-                static_cast<int>(r.scene_category), r.display_string, r.score, r.x, r.y, r.width,
-                r.height);
+                static_cast<int>(r.scene_category), r.display_string, r.score, r.x, r.y, r.width, r.height);
   }
 
   // 5. Destroy. The records' texts go with it.

@@ -11,24 +11,24 @@
 //   taskset -c 9 system_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 #include <android/log.h>
+#include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <time.h>
-#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
-#include <map>
-#include <utility>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -171,7 +171,8 @@ struct Fixture {
     detector = std::make_unique<iudl::SceneDetector>();
     const int before = g_reported.load();
     if (detector->initialize(&on_ready, models.c_str(), iudl::OVX) != 1) throw std::runtime_error("init");
-    for (int i = 0; i < 2000 && g_reported.load() == before; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int i = 0; i < 2000 && g_reported.load() == before; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (!detector->impl()->is_initialized()) throw std::runtime_error("models did not open");
   }
   ~Fixture() { std::filesystem::remove_all(models); }
@@ -290,8 +291,8 @@ void BM_Libyuv_NV21ToRGB24(benchmark::State& state) {
 // frame, converted before the loop).
 void BM_RotateCrop(benchmark::State& state) {
   Fixture& f = fixture(5);
-  const cv::Mat bgr = kav_arm_neon::nv21_convert_resize_rotate(const_cast<char*>(frame_of(kWidth, kHeight, iudl::NV21).data()),
-                                                               kWidth, kHeight, kWidth, kHeight, 0);
+  const cv::Mat bgr = kav_arm_neon::nv21_convert_resize_rotate(
+      const_cast<char*>(frame_of(kWidth, kHeight, iudl::NV21).data()), kWidth, kHeight, kWidth, kHeight, 0);
   const int orientation = static_cast<int>(state.range(0));
   f.impl().preprocess_image(bgr, orientation);
   const Report report(kWidth, kHeight);
@@ -303,8 +304,8 @@ void BM_RotateCrop(benchmark::State& state) {
 }
 
 cv::Mat prepared_frame(Fixture& f) {
-  const cv::Mat bgr = kav_arm_neon::nv21_convert_resize_rotate(const_cast<char*>(frame_of(kWidth, kHeight, iudl::NV21).data()),
-                                                               kWidth, kHeight, kWidth, kHeight, 0);
+  const cv::Mat bgr = kav_arm_neon::nv21_convert_resize_rotate(
+      const_cast<char*>(frame_of(kWidth, kHeight, iudl::NV21).data()), kWidth, kHeight, kWidth, kHeight, 0);
   return f.impl().preprocess_image(bgr, 0).clone();
 }
 
@@ -377,10 +378,19 @@ BENCHMARK(BM_Execute)
     ->ArgsProduct({{5, 8, 10}, {0, 90, 270}, {iudl::NV21, iudl::NV12}, {4000}, {3000}})
     ->ArgNames({"v", "orientation", "format", "w", "h"})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Convert)->Args({640, 480})->Args({1920, 1080})->Args({4000, 3000})->ArgNames({"w", "h"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Convert)
+    ->Args({640, 480})
+    ->Args({1920, 1080})
+    ->Args({4000, 3000})
+    ->ArgNames({"w", "h"})
+    ->Unit(benchmark::kMillisecond);
 #if defined(SD_BENCH_WITH_LIBYUV)
 BENCHMARK(BM_Libyuv_NV21ToRGB24)
-    ->Args({640, 480})->Args({1920, 1080})->Args({4000, 3000})->ArgNames({"w", "h"})->Unit(benchmark::kMillisecond);
+    ->Args({640, 480})
+    ->Args({1920, 1080})
+    ->Args({4000, 3000})
+    ->ArgNames({"w", "h"})
+    ->Unit(benchmark::kMillisecond);
 #endif
 BENCHMARK(BM_UprightCrop)
     ->ArgsProduct({{0, 90, 270}, {iudl::NV21, iudl::NV12}, {1920}, {1080}})

@@ -79,8 +79,8 @@ int init_reports() {
 
 bool wait_init_report(int seen, int timeout_ms, bool* ok) {
   std::unique_lock<std::mutex> lock(g_mutex);
-  const bool arrived = g_changed.wait_for(lock, std::chrono::milliseconds(timeout_ms),
-                                          [&] { return g_reports > seen; });
+  const bool arrived =
+      g_changed.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return g_reports > seen; });
   if (ok != nullptr) *ok = arrived && g_last_ok;
   return arrived;
 }
@@ -100,14 +100,14 @@ void write_scripted_models(const std::string& root, const std::string& version) 
   if (classes > 12) prob[12] = 0.5f;
   write_file(dir / "ovx_classifier" / "prob.f32", floats(prob));
   write_file(dir / "ovx_classifier" / "ovx_classifier.json",
-             R"({"input":{"width":64,"height":64},"layers":{"prob":{"shape":[1,)" +
-                 std::to_string(classes) + R"(,1,1],"values":{"file":"prob.f32"}}}})");
+             R"({"input":{"width":64,"height":64},"layers":{"prob":{"shape":[1,)" + std::to_string(classes) +
+                 R"(,1,1],"values":{"file":"prob.f32"}}}})");
 
   std::vector<float> vprob(static_cast<std::size_t>(verifier_classes), 1.0f / static_cast<float>(verifier_classes));
   write_file(dir / "ovx_verifier" / "prob.f32", floats(vprob));
   write_file(dir / "ovx_verifier" / "ovx_verifier.json",
-             R"({"input":{"width":64,"height":64},"layers":{"prob":{"shape":[1,)" +
-                 std::to_string(verifier_classes) + R"(,1,1],"values":{"file":"prob.f32"}}}})");
+             R"({"input":{"width":64,"height":64},"layers":{"prob":{"shape":[1,)" + std::to_string(verifier_classes) +
+                 R"(,1,1],"values":{"file":"prob.f32"}}}})");
 
   // One person box and one object box, in the detection-output row layout.
   write_file(dir / "ovx_detector" / "ovx_detector.json",

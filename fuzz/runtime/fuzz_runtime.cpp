@@ -73,8 +73,7 @@ FUZZ_RT_EXPORT void FuzzRuntime_setExecuteResult(bool ok) {
   g_answers.execute_ok = ok;
 }
 
-FUZZ_RT_EXPORT void FuzzRuntime_setLayer(const char* name, const int dims[4], const float* values,
-                                         std::size_t count) {
+FUZZ_RT_EXPORT void FuzzRuntime_setLayer(const char* name, const int dims[4], const float* values, std::size_t count) {
   LayerScript s;
   for (int i = 0; i < 4; ++i) s.dims[i] = dims[i];
   s.values.assign(values, values + count);
@@ -96,21 +95,20 @@ FUZZ_RT_EXPORT int FuzzRuntime_executeCount() {
 
 FUZZ_RT_EXPORT void* KelvraWrapper_create() { return new Session(); }
 
-FUZZ_RT_EXPORT bool KelvraWrapper_openDLModel(void* session, const char*, const char*, const char**,
-                                              std::uint64_t, std::int32_t, std::int32_t) {
+FUZZ_RT_EXPORT bool KelvraWrapper_openDLModel(void* session, const char*, const char*, const char**, std::uint64_t,
+                                              std::int32_t, std::int32_t) {
   std::lock_guard<std::mutex> lock(g_mutex);
   return session != nullptr && g_answers.open_ok;
 }
 
-FUZZ_RT_EXPORT bool KelvraWrapper_openDLModel_direct(void* session, const char*, const char**,
-                                                     std::uint64_t, std::int32_t, std::int32_t) {
+FUZZ_RT_EXPORT bool KelvraWrapper_openDLModel_direct(void* session, const char*, const char**, std::uint64_t,
+                                                     std::int32_t, std::int32_t) {
   std::lock_guard<std::mutex> lock(g_mutex);
   return session != nullptr && g_answers.open_ok;
 }
 
-FUZZ_RT_EXPORT bool KelvraWrapper_openDLModel_direct_latency(void* session, const char*, const char**,
-                                                             std::uint64_t, std::int32_t, std::int32_t,
-                                                             std::int32_t) {
+FUZZ_RT_EXPORT bool KelvraWrapper_openDLModel_direct_latency(void* session, const char*, const char**, std::uint64_t,
+                                                             std::int32_t, std::int32_t, std::int32_t) {
   std::lock_guard<std::mutex> lock(g_mutex);
   return session != nullptr && g_answers.open_ok;
 }
@@ -145,8 +143,8 @@ FUZZ_RT_EXPORT bool KelvraWrapper_execute(void* session, void*, int, int, int) {
   return true;
 }
 
-FUZZ_RT_EXPORT float* KelvraWrapper_getLayerOutput(void* session, const char* layer_name, int* d0,
-                                                   int* d1, int* d2, int* d3) {
+FUZZ_RT_EXPORT float* KelvraWrapper_getLayerOutput(void* session, const char* layer_name, int* d0, int* d1, int* d2,
+                                                   int* d3) {
   if (session == nullptr || layer_name == nullptr) return nullptr;
   auto* s = static_cast<Session*>(session);
   auto it = s->outputs.find(layer_name);

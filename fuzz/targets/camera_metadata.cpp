@@ -57,10 +57,14 @@ std::size_t record_bytes(int kind, int size) {
 
 int pick_size(FuzzInput& in, int kind) {
   switch (in.u8() & 7) {
-    case 0: return 0;
-    case 1: return -static_cast<int>(in.u8()) - 1;
-    case 2: return in.i32();
-    default: return kind == iudl::FACES ? 1 + in.below(12) : 1;
+    case 0:
+      return 0;
+    case 1:
+      return -static_cast<int>(in.u8()) - 1;
+    case 2:
+      return in.i32();
+    default:
+      return kind == iudl::FACES ? 1 + in.below(12) : 1;
   }
 }
 

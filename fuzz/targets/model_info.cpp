@@ -46,8 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string root = f.models.path() + "/";
 
   for (int i = 0; i < 3; ++i) {
-    write_info(root, kModules[i], (which & (1u << i)) || (which & 7) == 0 ? contents
-                                                                           : "{\"version_id\":\"v5\"}");
+    write_info(root, kModules[i], (which & (1u << i)) || (which & 7) == 0 ? contents : "{\"version_id\":\"v5\"}");
   }
 
   for (const char* module : kModules) {

@@ -16,8 +16,8 @@
 #include "iudl/SceneDetector.h"
 #include "net/ObjectDetector.h"
 #include "net/ssd_priors.h"
-#include "tagger/detector/base_detector.h"
 #include "support/temp_dir.h"
+#include "tagger/detector/base_detector.h"
 
 namespace {
 
@@ -30,12 +30,10 @@ struct Setup {
 };
 
 const Setup kSetups[] = {
-    {"v2", iudl::OVX, 0},       {"v3", iudl::OVX, 0},       {"v4", iudl::OVX, 0},
-    {"v5", iudl::OVX, 0},       {"v5", iudl::OVX_VIDEO, 0}, {"v5", iudl::OVX_FRAME, 0},
-    {"v6", iudl::OVX, 0},       {"v6", iudl::OVX_FRAME, 0}, {"v6", iudl::OVX, true},
-    {"v2", iudl::OVX_FRAME, 0}, {"v7", iudl::OVX, 0}, {"v7", iudl::OVX_FRAME, 0},
-    {"v8", iudl::OVX, 0},       {"v8", iudl::OVX_FRAME, 0}, {"v5", iudl::CH, 0},
-    {"v7", iudl::CH, 0},
+    {"v2", iudl::OVX, 0},       {"v3", iudl::OVX, 0},       {"v4", iudl::OVX, 0}, {"v5", iudl::OVX, 0},
+    {"v5", iudl::OVX_VIDEO, 0}, {"v5", iudl::OVX_FRAME, 0}, {"v6", iudl::OVX, 0}, {"v6", iudl::OVX_FRAME, 0},
+    {"v6", iudl::OVX, true},    {"v2", iudl::OVX_FRAME, 0}, {"v7", iudl::OVX, 0}, {"v7", iudl::OVX_FRAME, 0},
+    {"v8", iudl::OVX, 0},       {"v8", iudl::OVX_FRAME, 0}, {"v5", iudl::CH, 0},  {"v7", iudl::CH, 0},
 };
 constexpr int kSetupCount = sizeof(kSetups) / sizeof(kSetups[0]);
 
@@ -78,13 +76,20 @@ Fixture& fixture() {
 int pick_dim(FuzzInput& in) {
   const std::uint8_t sel = in.u8();
   switch (sel >> 5) {
-    case 0: return 1;
-    case 1: return 1 + sel % 8;
-    case 2: return in.u16() % 4096;
-    case 3: return 7;
-    case 4: return sel % 2 == 0 ? 0 : -1;
-    case 5: return static_cast<int>(in.i32());
-    default: return 1 + in.u16() % 16384;
+    case 0:
+      return 1;
+    case 1:
+      return 1 + sel % 8;
+    case 2:
+      return in.u16() % 4096;
+    case 3:
+      return 7;
+    case 4:
+      return sel % 2 == 0 ? 0 : -1;
+    case 5:
+      return static_cast<int>(in.i32());
+    default:
+      return 1 + in.u16() % 16384;
   }
 }
 
@@ -93,11 +98,31 @@ int pick_dim(FuzzInput& in) {
 void natural_shape(int layer, int rows, int classes, int dims[4]) {
   dims[0] = 1;
   switch (layer) {
-    case 0: dims[1] = rows == 1 ? classes : rows * 8; dims[2] = 1; dims[3] = 1; break;  // prob
-    case 1: dims[1] = 1; dims[2] = rows; dims[3] = 7; break;              // detection_out
-    case 2: dims[1] = 1; dims[2] = SSD_PRIOR_COUNT; dims[3] = 4; break;   // mbox_loc
-    case 3: dims[1] = 1; dims[2] = SSD_PRIOR_COUNT; dims[3] = 5; break;   // mbox_conf
-    default: dims[1] = 1; dims[2] = rows * 16; dims[3] = 37; break;       // output
+    case 0:
+      dims[1] = rows == 1 ? classes : rows * 8;
+      dims[2] = 1;
+      dims[3] = 1;
+      break;  // prob
+    case 1:
+      dims[1] = 1;
+      dims[2] = rows;
+      dims[3] = 7;
+      break;  // detection_out
+    case 2:
+      dims[1] = 1;
+      dims[2] = SSD_PRIOR_COUNT;
+      dims[3] = 4;
+      break;  // mbox_loc
+    case 3:
+      dims[1] = 1;
+      dims[2] = SSD_PRIOR_COUNT;
+      dims[3] = 5;
+      break;  // mbox_conf
+    default:
+      dims[1] = 1;
+      dims[2] = rows * 16;
+      dims[3] = 37;
+      break;  // output
   }
 }
 

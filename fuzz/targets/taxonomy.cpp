@@ -28,15 +28,24 @@ using Json = nlohmann::json;
 
 Json parse_document(int which) {
   switch (which) {
-    case 0: return get_json_str_v2();
-    case 1: return get_json_str_v3();
-    case 2: return get_json_str_v4();
-    case 3: return get_json_str_v5();
-    case 4: return get_json_str_v5_video();
-    case 5: return get_json_str_v6();
-    case 6: return get_json_str_v7();
-    case 7: return get_json_str_v8();
-    default: return get_json_str_verifier();
+    case 0:
+      return get_json_str_v2();
+    case 1:
+      return get_json_str_v3();
+    case 2:
+      return get_json_str_v4();
+    case 3:
+      return get_json_str_v5();
+    case 4:
+      return get_json_str_v5_video();
+    case 5:
+      return get_json_str_v6();
+    case 6:
+      return get_json_str_v7();
+    case 7:
+      return get_json_str_v8();
+    default:
+      return get_json_str_verifier();
   }
 }
 
@@ -60,15 +69,24 @@ float document_number(FuzzInput& in) {
 
 Json random_value(FuzzInput& in) {
   switch (in.u8() % 9) {
-    case 0: return nullptr;
-    case 1: return in.flag();
-    case 2: return in.i32();
-    case 3: return document_number(in);
-    case 4: return in.bytes(in.u8() % 16);
-    case 5: return Json::array();
-    case 6: return Json::object();
-    case 7: return Json::array({in.i32(), in.bytes(4)});
-    default: return -1;
+    case 0:
+      return nullptr;
+    case 1:
+      return in.flag();
+    case 2:
+      return in.i32();
+    case 3:
+      return document_number(in);
+    case 4:
+      return in.bytes(in.u8() % 16);
+    case 5:
+      return Json::array();
+    case 6:
+      return Json::object();
+    case 7:
+      return Json::array({in.i32(), in.bytes(4)});
+    default:
+      return -1;
   }
 }
 
@@ -100,15 +118,19 @@ void edit(Json& root, FuzzInput& in) {
       *node = random_value(in);
       break;
     case 2:  // remove it from its parent
-      if (parent != nullptr && parent->is_object()) parent->erase(key);
-      else if (parent != nullptr && parent->is_array()) parent->erase(index);
+      if (parent != nullptr && parent->is_object())
+        parent->erase(key);
+      else if (parent != nullptr && parent->is_array())
+        parent->erase(index);
       break;
     case 3:  // duplicate an array entry (names and ids appear twice)
       if (parent != nullptr && parent->is_array()) parent->push_back(*node);
       break;
     default:  // a member added beside the others
-      if (node->is_object()) (*node)[in.bytes(in.u8() % 12)] = random_value(in);
-      else if (node->is_array()) node->push_back(random_value(in));
+      if (node->is_object())
+        (*node)[in.bytes(in.u8() % 12)] = random_value(in);
+      else if (node->is_array())
+        node->push_back(random_value(in));
       break;
   }
 }

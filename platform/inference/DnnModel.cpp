@@ -63,8 +63,7 @@ bool caffe_input_shape(const std::string& path, std::vector<int>& shape, std::st
 
 }  // namespace
 
-std::unique_ptr<DnnModel> DnnModel::open(const std::string& path,
-                                         const std::vector<std::string>& layer_names,
+std::unique_ptr<DnnModel> DnnModel::open(const std::string& path, const std::vector<std::string>& layer_names,
                                          std::string& error) {
   quiet_opencv();
   std::unique_ptr<DnnModel> model(new DnnModel());
@@ -77,8 +76,7 @@ std::unique_ptr<DnnModel> DnnModel::open(const std::string& path,
       shape = info.input_shape;
       // Only graph outputs can be fetched by name from an ONNX model.
       for (const std::string& name : layer_names) {
-        if (std::find(info.output_names.begin(), info.output_names.end(), name) ==
-            info.output_names.end()) {
+        if (std::find(info.output_names.begin(), info.output_names.end(), name) == info.output_names.end()) {
           error = "model " + path + " has no output " + name;
           return nullptr;
         }

@@ -15,8 +15,7 @@ class DnnModel : public Model {
  public:
   // Null (with the reason in error) when the file cannot be loaded, its input size is not fixed or
   // a requested output is not one the model can deliver.
-  static std::unique_ptr<DnnModel> open(const std::string& path,
-                                        const std::vector<std::string>& layer_names,
+  static std::unique_ptr<DnnModel> open(const std::string& path, const std::vector<std::string>& layer_names,
                                         std::string& error);
 
   int input_width() const override { return width_; }

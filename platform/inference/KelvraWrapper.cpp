@@ -21,9 +21,8 @@ std::vector<std::string> names_of(const char** layer_names, std::uint64_t count)
   return names;
 }
 
-kelvra_host::OpenRequest direct_request(const char* entry_point, const char* model_file,
-                                        const char** layer_names, std::uint64_t count,
-                                        std::int32_t compute_unit,
+kelvra_host::OpenRequest direct_request(const char* entry_point, const char* model_file, const char** layer_names,
+                                        std::uint64_t count, std::int32_t compute_unit,
                                         std::int32_t execution_data_type) {
   kelvra_host::OpenRequest request;
   request.entry_point = entry_point;
@@ -38,9 +37,8 @@ kelvra_host::OpenRequest direct_request(const char* entry_point, const char* mod
 
 KELVRA_EXPORT void* KelvraWrapper_create() { return new kelvra_host::Session(); }
 
-KELVRA_EXPORT bool KelvraWrapper_openDLModel(void* session, const char* model_dir,
-                                             const char* module_name, const char** layer_names,
-                                             std::uint64_t count, std::int32_t compute_unit,
+KELVRA_EXPORT bool KelvraWrapper_openDLModel(void* session, const char* model_dir, const char* module_name,
+                                             const char** layer_names, std::uint64_t count, std::int32_t compute_unit,
                                              std::int32_t execution_data_type) {
   if (session == nullptr || model_dir == nullptr || module_name == nullptr) return false;
   kelvra_host::OpenRequest request;
@@ -53,26 +51,22 @@ KELVRA_EXPORT bool KelvraWrapper_openDLModel(void* session, const char* model_di
   return as_session(session)->open_directory(request);
 }
 
-KELVRA_EXPORT bool KelvraWrapper_openDLModel_direct(void* session, const char* model_file,
-                                                    const char** layer_names, std::uint64_t count,
-                                                    std::int32_t compute_unit,
+KELVRA_EXPORT bool KelvraWrapper_openDLModel_direct(void* session, const char* model_file, const char** layer_names,
+                                                    std::uint64_t count, std::int32_t compute_unit,
                                                     std::int32_t execution_data_type) {
   if (session == nullptr || model_file == nullptr) return false;
-  return as_session(session)->open_file(direct_request("openDLModel_direct", model_file, layer_names,
-                                                       count, compute_unit, execution_data_type));
+  return as_session(session)->open_file(
+      direct_request("openDLModel_direct", model_file, layer_names, count, compute_unit, execution_data_type));
 }
 
 #ifndef KELVRA_HOST_WITHOUT_LATENCY
 KELVRA_EXPORT bool KelvraWrapper_openDLModel_direct_latency(void* session, const char* model_file,
-                                                            const char** layer_names,
-                                                            std::uint64_t count,
-                                                            std::int32_t compute_unit,
-                                                            std::int32_t execution_data_type,
+                                                            const char** layer_names, std::uint64_t count,
+                                                            std::int32_t compute_unit, std::int32_t execution_data_type,
                                                             std::int32_t latency) {
   if (session == nullptr || model_file == nullptr) return false;
   kelvra_host::OpenRequest request =
-      direct_request("openDLModel_direct_latency", model_file, layer_names, count, compute_unit,
-                     execution_data_type);
+      direct_request("openDLModel_direct_latency", model_file, layer_names, count, compute_unit, execution_data_type);
   request.has_latency = true;
   request.latency = latency;
   return as_session(session)->open_file(request);
@@ -85,14 +79,13 @@ KELVRA_EXPORT bool KelvraWrapper_getInputDimens(void* session, int* width, int* 
 }
 
 // The fifth argument is accepted for compatibility and has no effect here.
-KELVRA_EXPORT bool KelvraWrapper_execute(void* session, void* input, int width, int height,
-                                         int /*flag*/) {
+KELVRA_EXPORT bool KelvraWrapper_execute(void* session, void* input, int width, int height, int /*flag*/) {
   if (session == nullptr) return false;
   return as_session(session)->execute(static_cast<const float*>(input), width, height);
 }
 
-KELVRA_EXPORT float* KelvraWrapper_getLayerOutput(void* session, const char* layer_name, int* d0,
-                                                  int* d1, int* d2, int* d3) {
+KELVRA_EXPORT float* KelvraWrapper_getLayerOutput(void* session, const char* layer_name, int* d0, int* d1, int* d2,
+                                                  int* d3) {
   if (session == nullptr || layer_name == nullptr) return nullptr;
   kelvra_host::LayerDims dims;
   float* data = as_session(session)->output(layer_name, dims);

@@ -28,8 +28,7 @@ class WireReader {
 
   // Reads the next field key; sets a view of its payload for length-delimited fields and skips the
   // payload of the others.
-  bool field(std::uint32_t& number, std::uint32_t& wire_type, WireReader& payload,
-             std::uint64_t& scalar) {
+  bool field(std::uint32_t& number, std::uint32_t& wire_type, WireReader& payload, std::uint64_t& scalar) {
     std::uint64_t key = 0;
     if (!varint(key)) return false;
     number = static_cast<std::uint32_t>(key >> 3);

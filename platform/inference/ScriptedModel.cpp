@@ -31,8 +31,7 @@ std::string resolve(const std::string& script, const std::string& path) {
   return directory_of(script) + "/" + path;
 }
 
-bool read_floats(const std::string& path, std::size_t count, std::vector<float>& out,
-                 std::string& error) {
+bool read_floats(const std::string& path, std::size_t count, std::vector<float>& out, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = "cannot read " + path;
@@ -48,8 +47,8 @@ bool read_floats(const std::string& path, std::size_t count, std::vector<float>&
 }
 
 // One set of values: an inline array, a fill value or a raw float32 file.
-bool read_values(const std::string& script, const json& values_json, std::size_t count,
-                 std::vector<float>& out, std::string& error) {
+bool read_values(const std::string& script, const json& values_json, std::size_t count, std::vector<float>& out,
+                 std::string& error) {
   if (values_json.is_array()) {
     out = values_json.get<std::vector<float>>();
   } else if (values_json.is_object() && values_json.contains("fill")) {
@@ -83,8 +82,7 @@ void write_open_record(const std::string& path, const OpenRequest& request) {
 
 }  // namespace
 
-std::unique_ptr<ScriptedModel> ScriptedModel::open(const std::string& path,
-                                                   const OpenRequest& request,
+std::unique_ptr<ScriptedModel> ScriptedModel::open(const std::string& path, const OpenRequest& request,
                                                    std::string& error) {
   json script;
   try {

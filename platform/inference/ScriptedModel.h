@@ -17,8 +17,7 @@ class ScriptedModel : public Model {
  public:
   // Null with the reason in error when the script is unreadable, inconsistent or scripted to fail.
   // Throws std::runtime_error when the script asks the open to throw.
-  static std::unique_ptr<ScriptedModel> open(const std::string& path, const OpenRequest& request,
-                                             std::string& error);
+  static std::unique_ptr<ScriptedModel> open(const std::string& path, const OpenRequest& request, std::string& error);
 
   int input_width() const override { return width_; }
   int input_height() const override { return height_; }

@@ -1,8 +1,8 @@
 #include "Session.h"
 
+#include <sys/stat.h>
 #include <cstdlib>
 #include <iostream>
-#include <sys/stat.h>
 
 #include "DnnModel.h"
 #include "PathText.h"

@@ -39,8 +39,8 @@ struct FrameKind {
 };
 
 const FrameKind kFrames[] = {
-    {640, 480, iudl::NV21}, {1280, 720, iudl::NV21}, {320, 240, iudl::NV12}, {480, 640, iudl::RGBA},
-    {800, 600, iudl::BGR},  {176, 144, iudl::NV21},  {1920, 1080, iudl::NV21}, {360, 360, iudl::RGBA},
+    {640, 480, iudl::NV21},  {1280, 720, iudl::NV21}, {320, 240, iudl::NV12},   {480, 640, iudl::RGBA},
+    {800, 600, iudl::BGR},   {176, 144, iudl::NV21},  {1920, 1080, iudl::NV21}, {360, 360, iudl::RGBA},
     {1024, 768, iudl::NV12}, {96, 64, iudl::BGR},
 };
 const int kOrientations[] = {0, 90, 180, 270};
@@ -49,9 +49,12 @@ std::size_t frame_bytes(const FrameKind& k) {
   const std::size_t pixels = static_cast<std::size_t>(k.width) * k.height;
   switch (k.format) {
     case iudl::NV21:
-    case iudl::NV12: return pixels * 3 / 2;
-    case iudl::RGBA: return pixels * 4;
-    default: return pixels * 3;
+    case iudl::NV12:
+      return pixels * 3 / 2;
+    case iudl::RGBA:
+      return pixels * 4;
+    default:
+      return pixels * 3;
   }
 }
 
@@ -155,8 +158,8 @@ int main(int argc, char** argv) {
       detector->setSceneInfo(const_cast<char*>(reinterpret_cast<const char*>(face)), 1, iudl::FACES);
     }
     const int k = (f * 7 + f / 10) % static_cast<int>(sizeof(kFrames) / sizeof(kFrames[0]));
-    const int r = detector->execute(buffers[static_cast<std::size_t>(k)].data(), kFrames[k].width,
-                                    kFrames[k].height, kOrientations[f % 4], kFrames[k].format);
+    const int r = detector->execute(buffers[static_cast<std::size_t>(k)].data(), kFrames[k].width, kFrames[k].height,
+                                    kOrientations[f % 4], kFrames[k].format);
     (r == 1 ? tagged : refused) += 1;
 
     if ((f + 1) % 500 == 0) {
@@ -182,9 +185,10 @@ int main(int argc, char** argv) {
 
   const long end_hwm = status_kb("VmHWM:");
   const long end_rss = status_kb("VmRSS:");
-  std::printf("frames %d: tagged %d, not tagged %d; destroy/create cycles %d, re-initializations %d "
-              "(%d accepted); query rounds %ld\n",
-              frames, tagged, refused, cycles, reinits, reinits_accepted, query_rounds.load());
+  std::printf(
+      "frames %d: tagged %d, not tagged %d; destroy/create cycles %d, re-initializations %d "
+      "(%d accepted); query rounds %ld\n",
+      frames, tagged, refused, cycles, reinits, reinits_accepted, query_rounds.load());
   std::printf("after warm-up (%d frames): VmRSS %ld kB, VmHWM %ld kB; at the end: VmRSS %ld kB, VmHWM %ld kB\n",
               warm_up, warm_rss, warm_hwm, end_rss, end_hwm);
   // Flat: the peak after warm-up may grow by at most 10 % (allocator and sanitizer caches settle).

@@ -19,8 +19,7 @@ __attribute__((visibility("default"))) bool KelvraWrapper_getInputDimens(void*, 
 
 __attribute__((visibility("default"))) bool KelvraWrapper_execute(void*, void*, int, int, int) { return true; }
 
-__attribute__((visibility("default"))) float* KelvraWrapper_getLayerOutput(void*, const char*, int*, int*, int*,
-                                                                           int*) {
+__attribute__((visibility("default"))) float* KelvraWrapper_getLayerOutput(void*, const char*, int*, int*, int*, int*) {
   return nullptr;
 }
 

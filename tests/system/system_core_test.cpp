@@ -50,7 +50,9 @@ void install(ModelDir& models, const std::string& classifier_faults = "") {
 
 class ScopedBurnTime {
  public:
-  explicit ScopedBurnTime(int ms) : saved_(nnet_seam::default_burn_time_ms()) { nnet_seam::set_default_burn_time_ms(ms); }
+  explicit ScopedBurnTime(int ms) : saved_(nnet_seam::default_burn_time_ms()) {
+    nnet_seam::set_default_burn_time_ms(ms);
+  }
   ~ScopedBurnTime() { nnet_seam::set_default_burn_time_ms(saved_); }
 
  private:
@@ -112,8 +114,9 @@ TEST(InitializationDecisions, WatchdogReportsAFailedOpenWhileTheOpenRuns) {
     const auto reported_after = std::chrono::steady_clock::now() - start;
     EXPECT_LT(reported_after, std::chrono::milliseconds(1400)) << "the report waited for the open to end";
     EXPECT_EQ(Reports::get().snapshot(), (std::vector<std::pair<bool, int>>{{false, static_cast<int>(iudl::OVX)}}));
-    EXPECT_TRUE(log.has("QK Debug: ModelInitError: Model initialization for ovx_classifier is taking more than "
-                        "300 ms. Expected shorter initilization time."));
+    EXPECT_TRUE(
+        log.has("QK Debug: ModelInitError: Model initialization for ovx_classifier is taking more than "
+                "300 ms. Expected shorter initilization time."));
     const cv::Mat bgr = sd_system::test_frame_bgr(320, 240);
     std::vector<char> nv21 = sd_system::camera_buffer(bgr, iudl::NV21);
     EXPECT_EQ(detector.execute(nv21.data(), bgr.cols, bgr.rows, 0, iudl::NV21), 0);

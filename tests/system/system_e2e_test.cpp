@@ -80,10 +80,14 @@ int supported_count(iudl::Version v) {
 // The camera frame a frame of the given orientation shows upright: W x H is the buffer's size.
 cv::Mat upright(const cv::Mat& bgr, int orientation) {
   cv::Mat out;
-  if (orientation == 90) cv::rotate(bgr, out, cv::ROTATE_90_CLOCKWISE);
-  else if (orientation == 180) cv::rotate(bgr, out, cv::ROTATE_180);
-  else if (orientation == 270) cv::rotate(bgr, out, cv::ROTATE_90_COUNTERCLOCKWISE);
-  else out = bgr;
+  if (orientation == 90)
+    cv::rotate(bgr, out, cv::ROTATE_90_CLOCKWISE);
+  else if (orientation == 180)
+    cv::rotate(bgr, out, cv::ROTATE_180);
+  else if (orientation == 270)
+    cv::rotate(bgr, out, cv::ROTATE_90_COUNTERCLOCKWISE);
+  else
+    out = bgr;
   return out;
 }
 
@@ -270,18 +274,44 @@ TEST_F(System, DetectorRowsDrivePersonPeopleAndText) {
   const std::vector<Case> cases = {
       {"person with head", "v5", iudl::OVX_FRAME, {person, head}, iudl::SCENE_PERSON, "Person", true},
       // The Person result is checked against the whole frame: a scene that is "Others_CH" wins.
-      {"person re-checked as Others_CH", "v5", iudl::OVX, {person, head}, iudl::SCENE_NONE, "Others_CH", false,
+      {"person re-checked as Others_CH",
+       "v5",
+       iudl::OVX,
+       {person, head},
+       iudl::SCENE_NONE,
+       "Others_CH",
+       false,
        "Others_CH"},
-      {"person re-checked as Others_CH v7", "v7", iudl::OVX, {person, head}, iudl::SCENE_NONE, "Others_CH", false,
+      {"person re-checked as Others_CH v7",
+       "v7",
+       iudl::OVX,
+       {person, head},
+       iudl::SCENE_NONE,
+       "Others_CH",
+       false,
        "Others_CH"},
-      {"two verified persons", "v5", iudl::OVX, {left_person, left_head, right_person, right_head},
-       iudl::SCENE_PEOPLE, "People", false},
+      {"two verified persons",
+       "v5",
+       iudl::OVX,
+       {left_person, left_head, right_person, right_head},
+       iudl::SCENE_PEOPLE,
+       "People",
+       false},
       // Two persons score People 0.2, below the v6 taxonomy's People threshold of 0.3: the scene
       // answers; three reach it.
-      {"two verified persons v6", "v6", iudl::OVX, {left_person, left_head, right_person, right_head},
-       iudl::SCENE_FOOD, "Food", false},
-      {"three verified persons v6", "v6", iudl::OVX,
-       {left_person, left_head, middle_person, middle_head, right_person, right_head}, iudl::SCENE_PEOPLE, "People",
+      {"two verified persons v6",
+       "v6",
+       iudl::OVX,
+       {left_person, left_head, right_person, right_head},
+       iudl::SCENE_FOOD,
+       "Food",
+       false},
+      {"three verified persons v6",
+       "v6",
+       iudl::OVX,
+       {left_person, left_head, middle_person, middle_head, right_person, right_head},
+       iudl::SCENE_PEOPLE,
+       "People",
        false},
       {"large text holding a person", "v6", iudl::OVX, {text, person_in_text}, iudl::SCENE_TEXT, "Text", true},
       {"large text holding a person v7", "v7", iudl::OVX, {text, person_in_text}, iudl::SCENE_TEXT, "Text", true},
@@ -402,9 +432,8 @@ TEST_F(System, OpenFailuresReportFalseOnce) {
     if (std::string(c.module) == "ovx_detector") {
       models.detector({}, c.faults);
     } else {
-      models.classifier(c.module,
-                        sd_system::probs_for(iudl::V5, c.mode == iudl::CH ? iudl::CH : c.mode, {{"Food", 1.0f}}),
-                        c.faults);
+      models.classifier(
+          c.module, sd_system::probs_for(iudl::V5, c.mode == iudl::CH ? iudl::CH : c.mode, {{"Food", 1.0f}}), c.faults);
     }
     sd_test::LogCapture log;
     start(models, c.mode, false);

@@ -70,9 +70,10 @@ class ModelDir {
   std::string file(const std::string& rel) const { return dir_.path() + "/" + rel; }
 
   void info(const std::string& module, const std::string& version_id, const std::string& extra = "") {
-    dir_.write(module + "/" + module + "_cnn.info",
-               R"({"version_id":")" + version_id + R"(","model_type":"cpu","precision":"float16",)"
-               R"("latency":"0")" + extra + "}");
+    dir_.write(module + "/" + module + "_cnn.info", R"({"version_id":")" + version_id +
+                                                        R"(","model_type":"cpu","precision":"float16",)"
+                                                        R"("latency":"0")" +
+                                                        extra + "}");
   }
 
   // A classifier (or verifier) whose every execute answers probs; faults is a "faults" object.
@@ -99,8 +100,8 @@ class ModelDir {
     const std::size_t n = values.size() / 7;
     dir_.write("ovx_detector/ovx_detector.json",
                R"({"input":{"width":)" + std::to_string(kDetectorSide) + R"(,"height":)" +
-                   std::to_string(kDetectorSide) + R"(},"layers":{)" +
-                   R"("detection_out":{"shape":[1,1,)" + std::to_string(n) +
+                   std::to_string(kDetectorSide) + R"(},"layers":{)" + R"("detection_out":{"shape":[1,1,)" +
+                   std::to_string(n) +
                    R"(,7],"values":{"file":"detection_out.f32"}},)"
                    R"("output":{"shape":[1,1,1,37],"values":{"fill":0}}},"save_input":"seen_input.f32")" +
                    (faults.empty() ? "" : ",\"faults\":" + faults) + "}");
@@ -133,8 +134,9 @@ inline cv::Mat test_frame_bgr(int width, int height) {
   cv::Mat bgr(height, width, CV_8UC3);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      bgr.at<cv::Vec3b>(y, x) = cv::Vec3b(static_cast<uchar>(60 + (x * 3) % 150), static_cast<uchar>(70 + (y * 5) % 140),
-                                          static_cast<uchar>(80 + ((x + y) * 7) % 120));
+      bgr.at<cv::Vec3b>(y, x) =
+          cv::Vec3b(static_cast<uchar>(60 + (x * 3) % 150), static_cast<uchar>(70 + (y * 5) % 140),
+                    static_cast<uchar>(80 + ((x + y) * 7) % 120));
     }
   }
   return bgr;

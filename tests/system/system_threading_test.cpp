@@ -88,8 +88,8 @@ TEST(Threads, QueriesFromAnotherThreadDuringExecute) {
       int count = 4;
       detector.d->getFrameTagsSceneInfo(count, infos);
       if (count > 1) ++bad;
-      if (count == 1 && (infos[0].display_string == nullptr || infos[0].scene_category != iudl::SCENE_TEXT ||
-                         infos[0].width <= 0)) {
+      if (count == 1 &&
+          (infos[0].display_string == nullptr || infos[0].scene_category != iudl::SCENE_TEXT || infos[0].width <= 0)) {
         ++bad;
       }
       if (detector.d->getIdleTime() != 0 || detector.d->getModelVersion() != iudl::V6 ||

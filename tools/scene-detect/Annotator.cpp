@@ -51,8 +51,7 @@ cv::Mat Annotator::draw(const cv::Mat& bgr, const FrameResult& r, int top) {
   cv::Mat img = bgr.clone();
   const double scale = std::max(0.4, std::min(img.cols, img.rows) / 600.0);
   const int thickness = std::max(1, static_cast<int>(scale * 3));
-  const std::size_t shown =
-      top <= 0 ? r.records.size() : std::min(r.records.size(), static_cast<std::size_t>(top));
+  const std::size_t shown = top <= 0 ? r.records.size() : std::min(r.records.size(), static_cast<std::size_t>(top));
   // Whole-frame results are listed in the top left corner, one line each while the picture has
   // room; the last line that fits says how many were left out.
   // A line is a label's height (text, its margin of 4 and the descent) and a gap of 2.
@@ -90,7 +89,8 @@ cv::Mat Annotator::draw(const cv::Mat& bgr, const FrameResult& r, int top) {
   }
   if (static_cast<std::size_t>(line) < lines) {
     const std::size_t more = r.records.size() - listed_drawn - (shown - listed.size());
-    label(img, "(" + std::to_string(more) + " more)", cv::Point(4, step * (line + 1)), scale, cv::Scalar(200, 200, 200));
+    label(img, "(" + std::to_string(more) + " more)", cv::Point(4, step * (line + 1)), scale,
+          cv::Scalar(200, 200, 200));
   }
   return img;
 }

@@ -166,7 +166,8 @@ cv::Mat CameraBuffer::to_bgr(const char* data, int width, int height, iudl::Imag
       // OpenCV's full-range YCrCb conversion has the detector's own constants (it rounds where
       // the detector truncates, a level at most).
       const cv::Mat luma(height, width, CV_8UC1, p);
-      const cv::Mat vu(height / 2, width / 2, CV_8UC2, static_cast<char*>(p) + static_cast<std::size_t>(width) * height);
+      const cv::Mat vu(height / 2, width / 2, CV_8UC2,
+                       static_cast<char*>(p) + static_cast<std::size_t>(width) * height);
       cv::Mat vu_full;
       cv::resize(vu, vu_full, luma.size(), 0, 0, cv::INTER_NEAREST);
       cv::Mat planes[3] = {luma, cv::Mat(), cv::Mat()};

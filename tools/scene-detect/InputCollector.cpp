@@ -24,16 +24,17 @@ bool hidden(const fs::path& p) {
 }  // namespace
 
 bool is_video_name(const std::string& path) {
-  static const char* const kVideo[] = {".mp4", ".m4v", ".mov", ".avi", ".mkv", ".webm", ".mpg", ".mpeg", ".3gp", ".wmv"};
+  static const char* const kVideo[] = {".mp4",  ".m4v", ".mov",  ".avi", ".mkv",
+                                       ".webm", ".mpg", ".mpeg", ".3gp", ".wmv"};
   const std::string ext = lower_extension(path);
   return std::find(std::begin(kVideo), std::end(kVideo), ext) != std::end(kVideo);
 }
 
 bool is_picture_name(const std::string& path) {
   // What OpenCV's image codecs read on Debian.
-  static const char* const kPicture[] = {".png", ".jpg", ".jpeg", ".jpe", ".bmp", ".dib", ".tif", ".tiff", ".webp",
-                                         ".pbm", ".pgm", ".ppm", ".pnm", ".pxm", ".pfm", ".sr", ".ras", ".jp2",
-                                         ".exr", ".hdr", ".pic"};
+  static const char* const kPicture[] = {".png",  ".jpg",  ".jpeg", ".jpe", ".bmp", ".dib", ".tif",
+                                         ".tiff", ".webp", ".pbm",  ".pgm", ".ppm", ".pnm", ".pxm",
+                                         ".pfm",  ".sr",   ".ras",  ".jp2", ".exr", ".hdr", ".pic"};
   const std::string ext = lower_extension(path);
   return std::find(std::begin(kPicture), std::end(kPicture), ext) != std::end(kPicture);
 }

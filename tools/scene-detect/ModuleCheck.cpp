@@ -28,7 +28,8 @@ std::string ModuleCheck::problem(const std::string& model_dir, const std::string
     if (j.contains("model_path") && j["model_path"].is_string()) model_path = j["model_path"].get<std::string>();
   }
   if (!model_path.empty()) {
-    if (!fs::is_regular_file(model_path, ec)) return "the model file '" + model_path + "' its info file names does not exist";
+    if (!fs::is_regular_file(model_path, ec))
+      return "the model file '" + model_path + "' its info file names does not exist";
     return "the runtime did not open the model file '" + model_path + "'";
   }
   for (const char* extension : {".onnx", ".prototxt", ".json"}) {

@@ -27,41 +27,59 @@ bool parse_size(const std::string& text, int& w, int& h) {
 }
 
 bool parse_mode(const std::string& text, iudl::Mode& out) {
-  if (text == "ovx") out = iudl::OVX;
-  else if (text == "ch") out = iudl::CH;
-  else if (text == "video") out = iudl::OVX_VIDEO;
-  else if (text == "frame") out = iudl::OVX_FRAME;
-  else return false;
+  if (text == "ovx")
+    out = iudl::OVX;
+  else if (text == "ch")
+    out = iudl::CH;
+  else if (text == "video")
+    out = iudl::OVX_VIDEO;
+  else if (text == "frame")
+    out = iudl::OVX_FRAME;
+  else
+    return false;
   return true;
 }
 
 }  // namespace
 
 bool parse_format(const std::string& name, iudl::ImageFormat& out) {
-  if (name == "nv21") out = iudl::NV21;
-  else if (name == "nv12") out = iudl::NV12;
-  else if (name == "rgba") out = iudl::RGBA;
-  else if (name == "bgr") out = iudl::BGR;
-  else return false;
+  if (name == "nv21")
+    out = iudl::NV21;
+  else if (name == "nv12")
+    out = iudl::NV12;
+  else if (name == "rgba")
+    out = iudl::RGBA;
+  else if (name == "bgr")
+    out = iudl::BGR;
+  else
+    return false;
   return true;
 }
 
 const char* format_name(iudl::ImageFormat format) {
   switch (format) {
-    case iudl::NV21: return "nv21";
-    case iudl::NV12: return "nv12";
-    case iudl::RGBA: return "rgba";
-    case iudl::BGR: return "bgr";
+    case iudl::NV21:
+      return "nv21";
+    case iudl::NV12:
+      return "nv12";
+    case iudl::RGBA:
+      return "rgba";
+    case iudl::BGR:
+      return "bgr";
   }
   return "bgr";
 }
 
 const char* mode_name(iudl::Mode mode) {
   switch (mode) {
-    case iudl::OVX: return "ovx";
-    case iudl::CH: return "ch";
-    case iudl::OVX_VIDEO: return "video";
-    case iudl::OVX_FRAME: return "frame";
+    case iudl::OVX:
+      return "ovx";
+    case iudl::CH:
+      return "ch";
+    case iudl::OVX_VIDEO:
+      return "video";
+    case iudl::OVX_FRAME:
+      return "frame";
   }
   return "?";
 }
@@ -134,8 +152,8 @@ ParseResult parse_options(const std::vector<std::string>& args) {
     } else if (name == "--top") {
       if (!take("a number")) return fail(r.error);
       if (!parse_int(value, 0, iudl::SCENE_CATEGORY_COUNT, o.top))
-        return fail("--top must be a whole number from 0 to " + std::to_string(iudl::SCENE_CATEGORY_COUNT) +
-                    ", not '" + value + "'");
+        return fail("--top must be a whole number from 0 to " + std::to_string(iudl::SCENE_CATEGORY_COUNT) + ", not '" +
+                    value + "'");
     } else if (name == "--annotate") {
       if (!take("a directory")) return fail(r.error);
       if (value.empty()) return fail("--annotate needs a directory");
@@ -160,9 +178,12 @@ ParseResult parse_options(const std::vector<std::string>& args) {
       o.format_given = true;
     } else if (name == "--range") {
       if (!take("full or video")) return fail(r.error);
-      if (value == "full") o.range = CameraBuffer::Range::Full;
-      else if (value == "video") o.range = CameraBuffer::Range::Video;
-      else return fail("--range must be full or video, not '" + value + "'");
+      if (value == "full")
+        o.range = CameraBuffer::Range::Full;
+      else if (value == "video")
+        o.range = CameraBuffer::Range::Video;
+      else
+        return fail("--range must be full or video, not '" + value + "'");
       o.range_given = true;
     } else if (name == "--orientation") {
       if (!take("0, 90, 180 or 270")) return fail(r.error);

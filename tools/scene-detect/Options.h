@@ -17,7 +17,7 @@ struct Options {
   bool json = false;
   std::string annotate_dir;
   bool log = false;
-  int bench = 0;  // 0: one execute per frame, no statistics
+  int bench = 0;   // 0: one execute per frame, no statistics
   int warmup = 1;  // under --bench: unmeasured runs before the measured ones
   bool warmup_given = false;
   bool raw = false;

@@ -25,15 +25,24 @@ std::string ms(double v) {
 // The name of an iudl::Version value; the number itself for one the enumeration lacks.
 std::string version_name(int version) {
   switch (version) {
-    case iudl::V2: return "V2";
-    case iudl::V3: return "V3";
-    case iudl::V4: return "V4";
-    case iudl::V5: return "V5";
-    case iudl::V5_VIDEO: return "V5_VIDEO";
-    case iudl::V6: return "V6";
-    case iudl::V7: return "V7";
-    case iudl::V6_ALT: return "V6_ALT";
-    case iudl::V8: return "V8";
+    case iudl::V2:
+      return "V2";
+    case iudl::V3:
+      return "V3";
+    case iudl::V4:
+      return "V4";
+    case iudl::V5:
+      return "V5";
+    case iudl::V5_VIDEO:
+      return "V5_VIDEO";
+    case iudl::V6:
+      return "V6";
+    case iudl::V7:
+      return "V7";
+    case iudl::V6_ALT:
+      return "V6_ALT";
+    case iudl::V8:
+      return "V8";
   }
   return std::to_string(version);
 }

@@ -37,7 +37,7 @@ struct FrameResult {
   int orientation = 0;
   std::string mode;
   int model_version = 0;
-  int executed = 0;  // execute's own result
+  int executed = 0;       // execute's own result
   double execute_ms = 0;  // under a benchmark the median of the measured runs
   std::vector<Record> records;
   bool has_bench = false;

@@ -167,13 +167,12 @@ int run_scene_detect(const std::string& exe_path, const std::vector<std::string>
         reasons += (reasons.empty() ? ": " : "; ") + module + ": " + ModuleCheck::problem(model_dir, module);
       }
       std::fprintf(stderr, "scene-detect: the models in '%s' did not initialize (mode %s)%s; %s\n", model_dir.c_str(),
-                   mode_name(o.mode), reasons.c_str(),
-                   o.log ? "the log above says more" : "run with --log to see why");
+                   mode_name(o.mode), reasons.c_str(), o.log ? "the log above says more" : "run with --log to see why");
       return kExitInitFailed;
     }
     case DetectorSession::InitResult::TimedOut:
-      std::fprintf(stderr, "scene-detect: the models in '%s' did not report within %g s (mode %s)\n",
-                   model_dir.c_str(), o.timeout_s, mode_name(o.mode));
+      std::fprintf(stderr, "scene-detect: the models in '%s' did not report within %g s (mode %s)\n", model_dir.c_str(),
+                   o.timeout_s, mode_name(o.mode));
       std::fflush(stdout);
       std::fflush(stderr);
       // The library's opening threads may still be blocked; destroying the detector would wait
@@ -264,8 +263,10 @@ int run_scene_detect(const std::string& exe_path, const std::vector<std::string>
         std::fflush(stdout);
       };
       // Results on the bar's terminal must not share its row; elsewhere the bar stays.
-      if (stdout_on_terminal) bar.interrupt(print);
-      else print();
+      if (stdout_on_terminal)
+        bar.interrupt(print);
+      else
+        print();
       if (!o.annotate_dir.empty()) {
         const cv::Mat bgr = CameraBuffer::to_bgr(frame.buffer.data(), frame.width, frame.height, frame.format);
         std::string write_error;

@@ -179,7 +179,8 @@ bool FaceInfo::convertRectActiveArrayBaseToImageBase(int face_index) {
   const int32_t ch = C.bottom - C.top;
 
   if (aw != cw && ah != ch) {
-    const float zoom = std::min(static_cast<float>(aw) / static_cast<float>(cw), static_cast<float>(ah) / static_cast<float>(ch));
+    const float zoom =
+        std::min(static_cast<float>(aw) / static_cast<float>(cw), static_cast<float>(ah) / static_cast<float>(ch));
     KAV_LOG("Face Debug: zoomLevel = %0.4f", zoom);
     KAV_LOG("Face Debug: (activaArray != crop_region) before faces[%d](L,T:R,B) is %d , %d x %d , %d", face_index,
             f.left, f.top, f.right, f.bottom);
@@ -200,7 +201,8 @@ bool FaceInfo::convertRectActiveArrayBaseToImageBase(int face_index) {
             f.left, f.top, f.right, f.bottom);
   }
 
-  const float scale = std::min(static_cast<float>(aw) / static_cast<float>(W), static_cast<float>(ah) / static_cast<float>(H));
+  const float scale =
+      std::min(static_cast<float>(aw) / static_cast<float>(W), static_cast<float>(ah) / static_cast<float>(H));
   const int32_t top_margin = truncate((static_cast<float>(ah) - scale * static_cast<float>(H)) * 0.5f);
   const int32_t left_margin = truncate((static_cast<float>(aw) - scale * static_cast<float>(W)) * 0.5f);
   KAV_LOG("Face Debug: scaleRatio = %0.4f | topMargin = %d | leftMargin = %d", scale, top_margin, left_margin);

@@ -1,7 +1,7 @@
 // The host inference runtime through its C entry points, loaded as the engine loads it.
 #include <dlfcn.h>
-#include <unistd.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -19,12 +19,10 @@
 namespace {
 
 using CreateFn = void* (*)();
-using OpenFn = bool (*)(void*, const char*, const char*, const char**, std::uint64_t, std::int32_t,
-                        std::int32_t);
-using OpenDirectFn = bool (*)(void*, const char*, const char**, std::uint64_t, std::int32_t,
-                              std::int32_t);
-using OpenLatencyFn = bool (*)(void*, const char*, const char**, std::uint64_t, std::int32_t,
-                               std::int32_t, std::int32_t);
+using OpenFn = bool (*)(void*, const char*, const char*, const char**, std::uint64_t, std::int32_t, std::int32_t);
+using OpenDirectFn = bool (*)(void*, const char*, const char**, std::uint64_t, std::int32_t, std::int32_t);
+using OpenLatencyFn = bool (*)(void*, const char*, const char**, std::uint64_t, std::int32_t, std::int32_t,
+                               std::int32_t);
 using DimensFn = bool (*)(void*, int*, int*);
 using ExecuteFn = bool (*)(void*, void*, int, int, int);
 using OutputFn = float* (*)(void*, const char*, int*, int*, int*, int*);
@@ -49,8 +47,7 @@ struct Runtime {
     create = reinterpret_cast<CreateFn>(dlsym(handle, "KelvraWrapper_create"));
     open = reinterpret_cast<OpenFn>(dlsym(handle, "KelvraWrapper_openDLModel"));
     open_direct = reinterpret_cast<OpenDirectFn>(dlsym(handle, "KelvraWrapper_openDLModel_direct"));
-    open_latency =
-        reinterpret_cast<OpenLatencyFn>(dlsym(handle, "KelvraWrapper_openDLModel_direct_latency"));
+    open_latency = reinterpret_cast<OpenLatencyFn>(dlsym(handle, "KelvraWrapper_openDLModel_direct_latency"));
     dimens = reinterpret_cast<DimensFn>(dlsym(handle, "KelvraWrapper_getInputDimens"));
     execute = reinterpret_cast<ExecuteFn>(dlsym(handle, "KelvraWrapper_execute"));
     output = reinterpret_cast<OutputFn>(dlsym(handle, "KelvraWrapper_getLayerOutput"));
@@ -80,12 +77,10 @@ class SessionTest : public ::testing::Test {
   }
 
   bool open_file(const std::string& path, std::vector<const char*> names, int latency = 0) {
-    return rt.open_latency(session, path.c_str(), names.empty() ? nullptr : names.data(),
-                           names.size(), 0, 0, latency);
+    return rt.open_latency(session, path.c_str(), names.empty() ? nullptr : names.data(), names.size(), 0, 0, latency);
   }
 
-  std::vector<float> layer(const char* name, int expect_d0, int expect_d1, int expect_d2,
-                           int expect_d3) {
+  std::vector<float> layer(const char* name, int expect_d0, int expect_d1, int expect_d2, int expect_d3) {
     int d0 = -1, d1 = -1, d2 = -1, d3 = -1;
     float* p = rt.output(session, name, &d0, &d1, &d2, &d3);
     EXPECT_NE(p, nullptr) << name;
@@ -121,10 +116,9 @@ std::vector<float> gradient_image(int width, int height) {
 }
 
 // The tiny classifier's arithmetic, from the weights in make_tiny_classifier.py.
-void expected_tiny_outputs(const std::vector<float>& img, int width, int height,
-                           std::vector<double>& logits, std::vector<double>& prob) {
-  const double w[3][4] = {{0.02, -0.01, 0.00, 0.005}, {0.00, 0.03, -0.02, 0.005},
-                          {-0.01, 0.00, 0.04, 0.005}};
+void expected_tiny_outputs(const std::vector<float>& img, int width, int height, std::vector<double>& logits,
+                           std::vector<double>& prob) {
+  const double w[3][4] = {{0.02, -0.01, 0.00, 0.005}, {0.00, 0.03, -0.02, 0.005}, {-0.01, 0.00, 0.04, 0.005}};
   const double b[4] = {0.1, -0.2, 0.3, 0.0};
   double mean[3] = {0, 0, 0};
   for (int i = 0; i < width * height; ++i) {
@@ -401,9 +395,8 @@ TEST(KelvraRuntimeWithoutLatency, LacksOnlyTheLatencyOpen) {
   void* handle = dlopen(KELVRA_HOST_NOLATENCY_LIB, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(handle, nullptr) << dlerror();
   EXPECT_EQ(dlsym(handle, "KelvraWrapper_openDLModel_direct_latency"), nullptr);
-  for (const char* name : {"KelvraWrapper_create", "KelvraWrapper_openDLModel",
-                           "KelvraWrapper_openDLModel_direct", "KelvraWrapper_getInputDimens",
-                           "KelvraWrapper_execute", "KelvraWrapper_getLayerOutput",
+  for (const char* name : {"KelvraWrapper_create", "KelvraWrapper_openDLModel", "KelvraWrapper_openDLModel_direct",
+                           "KelvraWrapper_getInputDimens", "KelvraWrapper_execute", "KelvraWrapper_getLayerOutput",
                            "KelvraWrapper_destroy"}) {
     EXPECT_NE(dlsym(handle, name), nullptr) << name;
   }

@@ -139,7 +139,8 @@ TEST(SceneDetectCli, TextOutputAndBench) {
   };
   EXPECT_NE(line_with("  warm-up: 1 run, "), "") << r.out;
   const std::string stats = line_with("  execute over 100 runs: ");
-  for (const char* part : {"mean ", "std dev ", "min ", "median ", "max "}) EXPECT_NE(stats.find(part), std::string::npos) << stats;
+  for (const char* part : {"mean ", "std dev ", "min ", "median ", "max "})
+    EXPECT_NE(stats.find(part), std::string::npos) << stats;
   const std::string networks = line_with("  networks, median per run: ");
   EXPECT_NE(networks.find("ovx_classifier "), std::string::npos) << r.out;
   EXPECT_NE(networks.find("ovx_detector "), std::string::npos) << r.out;
@@ -226,12 +227,15 @@ TEST(SceneDetectCli, ModelDirectoriesThatDoNotInitialize) {
     std::vector<std::string> args;
     std::vector<std::string> messages;
   } cases[] = {
-      {d.path() + "/broken", {}, {"did not initialize", "ovx_classifier: no ovx_classifier.onnx, .prototxt or .json",
-                                  "ovx_detector: no ovx_detector.onnx", "run with --log to see why"}},
+      {d.path() + "/broken",
+       {},
+       {"did not initialize", "ovx_classifier: no ovx_classifier.onnx, .prototxt or .json",
+        "ovx_detector: no ovx_detector.onnx", "run with --log to see why"}},
       {d.path() + "/empty", {}, {"did not initialize", "ovx_classifier: no directory", "ovx_detector: no directory"}},
       {d.path() + "/absent", {}, {"does not exist"}},
       {d.path() + "/garbled", {}, {"(mode ovx): ovx_classifier: the runtime did not open the model file '"}},
-      {d.path() + "/classifier_only", {"--mode", "video"},
+      {d.path() + "/classifier_only",
+       {"--mode", "video"},
        {"no module 'ovx_detector'", "(mode video): ovx_detector: no directory"}},
       // With --log the host runtime's own reason comes too.
       {d.path() + "/garbled", {"--log"}, {"kelvra host runtime: malformed model file", "the log above says more"}},
@@ -280,13 +284,14 @@ TEST(SceneDetectCli, RawNv21DumpsInEitherRange) {
   sd_test::TempDir d;
   // Sky blue, then a grass green: two frames back to back, as a camera hands them over (full
   // range) and as a video tool writes them (video range).
-  const std::string camera = d.write("camera.nv21", nv21_frame(320, 240, 70, 140, 235, Range::Full) +
-                                                         nv21_frame(320, 240, 40, 150, 40, Range::Full));
+  const std::string camera = d.write(
+      "camera.nv21", nv21_frame(320, 240, 70, 140, 235, Range::Full) + nv21_frame(320, 240, 40, 150, 40, Range::Full));
   const std::string dumped =
       d.write("dumped.nv21", nv21_frame(320, 240, 70, 140, 235) + nv21_frame(320, 240, 40, 150, 40));
-  for (const auto& args : {std::vector<std::string>{camera}, {"--range", "full", camera}, {"--range", "video", dumped}}) {
-    std::vector<std::string> all = {"--json", "--mode", "frame", "--top", "1", "--raw", "320x240", "--format", "nv21",
-                                    "--models", kModels};
+  for (const auto& args :
+       {std::vector<std::string>{camera}, {"--range", "full", camera}, {"--range", "video", dumped}}) {
+    std::vector<std::string> all = {"--json",  "--mode",   "frame", "--top",    "1",    "--raw",
+                                    "320x240", "--format", "nv21",  "--models", kModels};
     all.insert(all.end(), args.begin(), args.end());
     const ToolRun r = run_tool(all);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -342,8 +347,8 @@ TEST(SceneDetectCli, RawDumpEveryNthFrame) {
 
 TEST(SceneDetectCli, PicturesConvertedToCameraLayouts) {
   for (const char* format : {"nv21", "nv12", "rgba"}) {
-    const ToolRun r = run_tool({"--json", "--format", format, "--orientation", "90", "--models", kModels,
-                                sample("sunset")});
+    const ToolRun r =
+        run_tool({"--json", "--format", format, "--orientation", "90", "--models", kModels, sample("sunset")});
     ASSERT_EQ(r.status, 0) << format << r.err;
     const std::vector<json> lines = json_lines(r);
     ASSERT_EQ(lines.size(), 1u);
@@ -357,7 +362,8 @@ TEST(SceneDetectCli, CameraLayoutsGiveTheDetectorThePicturesColours) {
   // Mode frame reports scores: a picture handed over in any layout must be scored as the picture
   // itself (dark stays dark, sky stays sky), within a point or two for the 4:2:0 chroma.
   const auto top = [](const std::string& format, const std::string& input) {
-    const ToolRun r = run_tool({"--json", "--mode", "frame", "--top", "1", "--format", format, "--models", kModels, input});
+    const ToolRun r =
+        run_tool({"--json", "--mode", "frame", "--top", "1", "--format", format, "--models", kModels, input});
     EXPECT_EQ(r.status, 0) << r.err;
     return json_lines(r);
   };
@@ -405,8 +411,8 @@ TEST(SceneDetectCli, AnnotatedCopiesNeverShareAName) {
   fs::copy_file(sample("night"), d.mkdir("b") + "/x.png");
   cv::imwrite(d.path() + "/x.jpg", cv::imread(sample("snow")));
   const std::string out = d.path() + "/annotated";
-  const ToolRun r = run_tool({"--annotate", out, "--models", kModels, d.path() + "/a/x.png", d.path() + "/b/x.png",
-                              d.path() + "/x.jpg"});
+  const ToolRun r = run_tool(
+      {"--annotate", out, "--models", kModels, d.path() + "/a/x.png", d.path() + "/b/x.png", d.path() + "/x.jpg"});
   ASSERT_EQ(r.status, 0) << r.err;
   // Each input has its own copy: the night picture is not written over the sky picture.
   const cv::Mat sky = cv::imread(out + "/x.png.png");

@@ -275,8 +275,10 @@ std::vector<std::pair<int, int>> label_bands(const cv::Mat& drawn) {
   std::vector<std::pair<int, int>> bands;
   for (int y = 0; y < drawn.rows; ++y) {
     if (drawn.at<cv::Vec3b>(y, 5) != cv::Vec3b(0, 0, 0)) continue;
-    if (!bands.empty() && bands.back().second == y - 1) bands.back().second = y;
-    else bands.push_back({y, y});
+    if (!bands.empty() && bands.back().second == y - 1)
+      bands.back().second = y;
+    else
+      bands.push_back({y, y});
   }
   return bands;
 }

@@ -38,10 +38,10 @@ TEST(Options, EveryOptionInBothSpellings) {
       return inline_values ? std::vector<std::string>{name + "=" + value} : std::vector<std::string>{name, value};
     };
     std::vector<std::string> args;
-    for (auto part : {opt("--models", "/m"), opt("--mode", "frame"), opt("--top", "0"), opt("--annotate", "out"),
-                      opt("--bench", "7"), opt("--raw", "640x480"), opt("--format", "nv12"),
-                      opt("--orientation", "270"), opt("--every", "3"), opt("--meta", "f.json"),
-                      opt("--timeout", "2.5")}) {
+    for (auto part :
+         {opt("--models", "/m"), opt("--mode", "frame"), opt("--top", "0"), opt("--annotate", "out"),
+          opt("--bench", "7"), opt("--raw", "640x480"), opt("--format", "nv12"), opt("--orientation", "270"),
+          opt("--every", "3"), opt("--meta", "f.json"), opt("--timeout", "2.5")}) {
       args.insert(args.end(), part.begin(), part.end());
     }
     args.insert(args.end(), {"--json", "--log", "--no-progress", "dump.yuv", "--", "--odd-name"});

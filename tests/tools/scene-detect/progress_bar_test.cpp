@@ -3,9 +3,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <future>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "ProgressBar.h"

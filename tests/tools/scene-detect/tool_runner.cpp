@@ -18,8 +18,10 @@ namespace {
 std::string quote(const std::string& s) {
   std::string q = "'";
   for (char c : s) {
-    if (c == '\'') q += "'\\''";
-    else q += c;
+    if (c == '\'')
+      q += "'\\''";
+    else
+      q += c;
   }
   return q + "'";
 }
@@ -89,9 +91,12 @@ ToolRun run_tool_on_terminal(const std::vector<std::string>& args) {
   char buf[4096];
   for (;;) {
     const ssize_t n = read(master, buf, sizeof buf);
-    if (n > 0) r.err.append(buf, static_cast<std::size_t>(n));
-    else if (n < 0 && errno == EINTR) continue;
-    else break;
+    if (n > 0)
+      r.err.append(buf, static_cast<std::size_t>(n));
+    else if (n < 0 && errno == EINTR)
+      continue;
+    else
+      break;
   }
   close(master);
   int status = 0;

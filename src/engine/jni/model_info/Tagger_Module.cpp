@@ -25,23 +25,21 @@ bool find_named(const std::string& name, std::initializer_list<std::pair<const c
 
 }  // namespace
 
-Tagger_Module::Tagger_Module(std::string name, trax::ComputeUnit unit,
-                             trax::ExecutionDataType data_type)
+Tagger_Module::Tagger_Module(std::string name, trax::ComputeUnit unit, trax::ExecutionDataType data_type)
     : module_name(std::move(name)), compute_unit(unit), execution_data_type(data_type) {}
 
-Tagger_Module::Tagger_Module(std::string name, std::shared_ptr<Config> config)
-    : module_name(std::move(name)) {
-  std::map<std::string, std::string> props =
-      sys_utils::get_model_properties(config ? config->getModelInfo(module_name)
-                                             : sys_utils::read_model_info(module_name, ""));
+Tagger_Module::Tagger_Module(std::string name, std::shared_ptr<Config> config) : module_name(std::move(name)) {
+  std::map<std::string, std::string> props = sys_utils::get_model_properties(
+      config ? config->getModelInfo(module_name) : sys_utils::read_model_info(module_name, ""));
   const std::string& model_type = props["model_type"];
   const std::string& precision = props["precision"];
   KAV_LOG("QK Debug: setting COMPUTE UNIT to %s, %s", model_type.c_str(), precision.c_str());
 
   if (!find_named(model_type, {{"cpu", trax::CPU}, {"gpu", trax::GPU}, {"dsp", trax::DSP}, {"npu", trax::NPU}},
                   compute_unit)) {
-    KAV_LOG("QK Debug: Couldn't identify the COMPUTE UNIT from .info file, so setting COMPUTE UNIT "
-            "to CPU");
+    KAV_LOG(
+        "QK Debug: Couldn't identify the COMPUTE UNIT from .info file, so setting COMPUTE UNIT "
+        "to CPU");
     compute_unit = trax::CPU;
   }
 
@@ -51,8 +49,9 @@ Tagger_Module::Tagger_Module(std::string name, std::shared_ptr<Config> config)
                    {"qasymm16", trax::QASYMM16},
                    {"qasymm8", trax::QASYMM8}},
                   execution_data_type)) {
-    KAV_LOG("QK Debug: Couldn't identify the EXECUTION DATA TYPE from .info file, so setting "
-            "EXECUTION DATA TYPE to FLOAT16");
+    KAV_LOG(
+        "QK Debug: Couldn't identify the EXECUTION DATA TYPE from .info file, so setting "
+        "EXECUTION DATA TYPE to FLOAT16");
     execution_data_type = trax::FLOAT16;
   }
 

@@ -65,8 +65,7 @@ bool read_info_file(const std::string& path, std::string& contents) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) return true;
-    if (contents.size() + static_cast<std::size_t>(n) >
-        static_cast<std::size_t>(sys_utils::kMaxInfoFileBytes)) {
+    if (contents.size() + static_cast<std::size_t>(n) > static_cast<std::size_t>(sys_utils::kMaxInfoFileBytes)) {
       return false;  // grew past the limit while being read
     }
     contents.append(buffer, static_cast<std::size_t>(n));
@@ -236,8 +235,7 @@ std::string get_model_version(const ModelInfo& info) {
   const std::string fallback = "v4";
   log_search(info);
   if (info.file == ModelInfo::NoRoot || info.file == ModelInfo::Unreadable) {
-    KAV_LOG("QK Debug: Loading model version from model info file failed, default version_id: %s",
-            fallback.c_str());
+    KAV_LOG("QK Debug: Loading model version from model info file failed, default version_id: %s", fallback.c_str());
     return fallback;
   }
   if (info.file == ModelInfo::Corrupt) {
@@ -272,8 +270,7 @@ std::string get_model_version(const std::string& module_name, const std::string&
   return get_model_version(read_model_info(module_name, base_path, roots));
 }
 
-std::map<std::string, std::string> get_model_properties(const std::string& module_name,
-                                                        const std::string& base_path,
+std::map<std::string, std::string> get_model_properties(const std::string& module_name, const std::string& base_path,
                                                         const std::vector<std::string>& roots) {
   return get_model_properties(read_model_info(module_name, base_path, roots));
 }
@@ -281,16 +278,14 @@ std::map<std::string, std::string> get_model_properties(const std::string& modul
 }  // namespace sys_utils
 
 std::string get_final_models_base_path(std::string module_name, std::string base_path) {
-  return sys_utils::get_final_models_base_path(module_name, base_path,
-                                               sys_utils::default_model_roots());
+  return sys_utils::get_final_models_base_path(module_name, base_path, sys_utils::default_model_roots());
 }
 
 std::string get_model_version(std::string module_name, std::string base_path) {
   return sys_utils::get_model_version(module_name, base_path, sys_utils::default_model_roots());
 }
 
-std::map<std::string, std::string> get_model_properties(std::string module_name,
-                                                        std::string base_path) {
+std::map<std::string, std::string> get_model_properties(std::string module_name, std::string base_path) {
   return sys_utils::get_model_properties(module_name, base_path, sys_utils::default_model_roots());
 }
 

@@ -18,8 +18,7 @@ std::string get_model_version(std::string module_name, std::string base_path);
 
 // The info file's "version_id", "model_type", "precision", "model_path" and "latency", each at its
 // default when it cannot be read.
-std::map<std::string, std::string> get_model_properties(std::string module_name,
-                                                        std::string base_path);
+std::map<std::string, std::string> get_model_properties(std::string module_name, std::string base_path);
 
 // Developer override hooks; nothing is ever overridden in this build (0 and "" mean "not set").
 int get_custom_adb_int_val(std::string name);
@@ -49,8 +48,7 @@ std::string get_final_models_base_path(const std::string& module_name, const std
                                        const std::vector<std::string>& roots);
 std::string get_model_version(const std::string& module_name, const std::string& base_path,
                               const std::vector<std::string>& roots);
-std::map<std::string, std::string> get_model_properties(const std::string& module_name,
-                                                        const std::string& base_path,
+std::map<std::string, std::string> get_model_properties(const std::string& module_name, const std::string& base_path,
                                                         const std::vector<std::string>& roots);
 
 }  // namespace sys_utils

@@ -9,8 +9,8 @@ std::vector<SSDBox> DecodeBoxesSSD::decode(Tensor2D<float> loc) {
   std::vector<SSDBox> boxes;
   // Every prior has its row in the layer; a model with a smaller layer would be read past its end.
   if (loc.data == nullptr || loc.rows < SSD_PRIOR_COUNT || loc.cols < 4) {
-    KAV_LOG("QK Debug: DecodeBoxesSSD::decode: location layer of %d x %d values, expected %d rows of 4",
-            loc.rows, loc.cols, SSD_PRIOR_COUNT);
+    KAV_LOG("QK Debug: DecodeBoxesSSD::decode: location layer of %d x %d values, expected %d rows of 4", loc.rows,
+            loc.cols, SSD_PRIOR_COUNT);
     return boxes;
   }
   const float(&priors)[SSD_PRIOR_COUNT][4] = prior_boxes();

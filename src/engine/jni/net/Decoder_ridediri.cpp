@@ -33,9 +33,8 @@ RidedIriDecoder::RidedIriDecoder() { KAV_LOG("QK Debug:  RidedIriDecoder::RidedI
 
 RidedIriDecoder::~RidedIriDecoder() = default;
 
-void RidedIriDecoder::setdetectorparams(std::vector<int> input_size, int num_class_,
-                                        std::vector<std::string>& labels_, float score_threshold_,
-                                        float nms_threshold_) {
+void RidedIriDecoder::setdetectorparams(std::vector<int> input_size, int num_class_, std::vector<std::string>& labels_,
+                                        float score_threshold_, float nms_threshold_) {
   input_width = input_size.size() > 0 ? input_size[0] : 0;
   input_height = input_size.size() > 1 ? input_size[1] : 0;
   num_class = num_class_;

@@ -34,18 +34,17 @@ int default_burn_time_ms() { return g_default_burn_time_ms.load(); }
 NNet::NNet(std::string model_path, std::string module_name_, std::vector<std::string> layer_names,
            std::int32_t compute_unit, std::int32_t execution_data_type)
     : default_burn_time_ms(nnet_seam::default_burn_time_ms()) {
-  init_net(std::move(model_path), std::move(module_name_), std::move(layer_names), compute_unit,
-           execution_data_type, 0, InitCallback());
+  init_net(std::move(model_path), std::move(module_name_), std::move(layer_names), compute_unit, execution_data_type, 0,
+           InitCallback());
 }
 
 NNet::NNet(std::string model_path, std::string module_name_, std::vector<std::string> layer_names,
-           std::int32_t compute_unit, std::int32_t execution_data_type, std::int32_t latency,
-           InitCallback callback)
+           std::int32_t compute_unit, std::int32_t execution_data_type, std::int32_t latency, InitCallback callback)
     : default_burn_time_ms(nnet_seam::default_burn_time_ms()) {
   if (!callback) {
     // Without anyone to report to, the open happens here and the latency hint is not passed on.
-    init_net(std::move(model_path), std::move(module_name_), std::move(layer_names), compute_unit,
-             execution_data_type, 0, InitCallback());
+    init_net(std::move(model_path), std::move(module_name_), std::move(layer_names), compute_unit, execution_data_type,
+             0, InitCallback());
     return;
   }
   module_name = module_name_;
@@ -55,18 +54,17 @@ NNet::NNet(std::string model_path, std::string module_name_, std::vector<std::st
   InitCallback report_once = [callback, reported](bool ok, std::string name) {
     if (!reported->exchange(true)) callback(ok, std::move(name));
   };
-  init_thread = std::thread([this, model_path, module_name_, layer_names, compute_unit,
-                             execution_data_type, latency, report_once]() {
-    // An exception escaping a thread ends the whole process; the camera must keep running.
-    try {
-      init_net(model_path, module_name_, layer_names, compute_unit, execution_data_type, latency,
-               report_once);
-    } catch (const std::exception& e) {
-      KAV_LOG("QK Debug: Exception on init thread for %s: %s", module_name_.c_str(), e.what());
-    } catch (...) {
-      KAV_LOG("QK Debug: Unknown exception on init thread for %s", module_name_.c_str());
-    }
-  });
+  init_thread = std::thread(
+      [this, model_path, module_name_, layer_names, compute_unit, execution_data_type, latency, report_once]() {
+        // An exception escaping a thread ends the whole process; the camera must keep running.
+        try {
+          init_net(model_path, module_name_, layer_names, compute_unit, execution_data_type, latency, report_once);
+        } catch (const std::exception& e) {
+          KAV_LOG("QK Debug: Exception on init thread for %s: %s", module_name_.c_str(), e.what());
+        } catch (...) {
+          KAV_LOG("QK Debug: Unknown exception on init thread for %s", module_name_.c_str());
+        }
+      });
   const int budget = get_init_burn_time(compute_unit);
   time_fuse_thread = std::thread([this, fuse_module, budget, report_once]() {
     try {
@@ -84,13 +82,11 @@ NNet::NNet(std::string model_path, std::string module_name_, std::vector<std::st
   });
 }
 
-bool NNet::init_net(std::string model_path, std::string module_name_,
-                    std::vector<std::string> layer_names, std::int32_t compute_unit,
-                    std::int32_t execution_data_type, std::int32_t latency,
+bool NNet::init_net(std::string model_path, std::string module_name_, std::vector<std::string> layer_names,
+                    std::int32_t compute_unit, std::int32_t execution_data_type, std::int32_t latency,
                     InitCallback callback) {
   std::unique_lock<std::mutex> lock(init_mutex);
-  KAV_LOG("QK Debug: NNet Constructor called for %s, %s", model_path.c_str(),
-          module_name_.c_str());
+  KAV_LOG("QK Debug: NNet Constructor called for %s, %s", model_path.c_str(), module_name_.c_str());
   open_status = false;
   execute_status = false;
   // The constructor stored the name before starting this thread; writing it again unchanged would
@@ -107,8 +103,7 @@ bool NNet::init_net(std::string model_path, std::string module_name_,
   KelvraWrapper_create_fn create_fn = get_create_fptr(lib_handle);
   KelvraWrapper_openDLModel_fn open_fn = get_open_fptr(lib_handle);
   KelvraWrapper_openDLModel_direct_fn open_direct_fn = get_open_fptr_direct(lib_handle);
-  KelvraWrapper_openDLModel_direct_latency_fn open_latency_fn =
-      get_open_fptr_direct_latency(lib_handle);
+  KelvraWrapper_openDLModel_direct_latency_fn open_latency_fn = get_open_fptr_direct_latency(lib_handle);
   KelvraWrapper_getInputDimens_fn dimens_fn = get_inputDimens_fptr(lib_handle);
 
   bool success = false;
@@ -123,27 +118,24 @@ bool NNet::init_net(std::string model_path, std::string module_name_,
       try {
         if (model_path.find('.') != std::string::npos) {
           if (open_latency_fn != nullptr) {
-            success = open_latency_fn(session, model_path.c_str(), names, count, compute_unit,
-                                      execution_data_type, latency);
+            success =
+                open_latency_fn(session, model_path.c_str(), names, count, compute_unit, execution_data_type, latency);
           } else {
             KAV_LOG("QK Debug: failed to pass latency to trax");
             success = open_direct_fn != nullptr &&
-                      open_direct_fn(session, model_path.c_str(), names, count, compute_unit,
-                                     execution_data_type);
+                      open_direct_fn(session, model_path.c_str(), names, count, compute_unit, execution_data_type);
           }
         } else {
           const std::string base = get_final_models_base_path(module_name_, model_path);
-          success = open_fn != nullptr && open_fn(session, base.c_str(), module_name_.c_str(),
-                                                  names, count, compute_unit, execution_data_type);
+          success = open_fn != nullptr && open_fn(session, base.c_str(), module_name_.c_str(), names, count,
+                                                  compute_unit, execution_data_type);
         }
       } catch (const std::exception&) {
-        KAV_LOG("Kelvra: TRAX session returned NULL ! Exception thrown in open for module %s",
-                module_name_.c_str());
+        KAV_LOG("Kelvra: TRAX session returned NULL ! Exception thrown in open for module %s", module_name_.c_str());
         success = false;
       } catch (...) {
         // Anything else would escape the opening thread and end the process.
-        KAV_LOG("Kelvra: TRAX session returned NULL ! Exception thrown in open for module %s",
-                module_name_.c_str());
+        KAV_LOG("Kelvra: TRAX session returned NULL ! Exception thrown in open for module %s", module_name_.c_str());
         success = false;
       }
       if (success) {
@@ -153,10 +145,9 @@ bool NNet::init_net(std::string model_path, std::string module_name_,
   }
   const SteadyClock::time_point end = SteadyClock::now();
 
-  KAV_LOG("QK Debug: NNet Contructor %s for module %s", success ? "completed" : "failed",
+  KAV_LOG("QK Debug: NNet Contructor %s for module %s", success ? "completed" : "failed", module_name_.c_str());
+  KAV_LOG("QK Debug: engine-compute: Open time taken: %0.3f ms for module %s", duration_ms(start, end),
           module_name_.c_str());
-  KAV_LOG("QK Debug: engine-compute: Open time taken: %0.3f ms for module %s",
-          duration_ms(start, end), module_name_.c_str());
 
   output_layers = layer_names;
   open_status = success;
@@ -173,9 +164,8 @@ void NNet::init_time_fuse(std::string module_name_, int budget_ms) {
   int elapsed = 0;
   for (;;) {
     if (elapsed >= budget_ms) {
-      throw kav::ModelInitError("Model initialization for " + module_name_ +
-                                " is taking more than " + std::to_string(budget_ms) +
-                                " ms. Expected shorter initilization time.");
+      throw kav::ModelInitError("Model initialization for " + module_name_ + " is taking more than " +
+                                std::to_string(budget_ms) + " ms. Expected shorter initilization time.");
     }
     const int remaining = budget_ms - elapsed;
     const int step = remaining < 250 ? remaining : 250;
@@ -183,8 +173,7 @@ void NNet::init_time_fuse(std::string module_name_, int budget_ms) {
     elapsed += step;
     KAV_LOG("QK Debug: init_time_fuse for %s, time taken=%d", module_name_.c_str(), elapsed);
     if (init_done) {
-      KAV_LOG("QK Debug: init_time_fuse_stop for %s, time taken=%d", module_name_.c_str(),
-              elapsed);
+      KAV_LOG("QK Debug: init_time_fuse_stop for %s, time taken=%d", module_name_.c_str(), elapsed);
       return;
     }
   }
@@ -194,8 +183,7 @@ int NNet::get_init_burn_time(std::int32_t compute_unit) {
   return compute_unit == trax::GPU ? 60000 : default_burn_time_ms;
 }
 
-bool NNet::forward_pass(const void* buffer, int width, int height, int left, int top, int right,
-                        int bottom) {
+bool NNet::forward_pass(const void* buffer, int width, int height, int left, int top, int right, int bottom) {
   if (!open_status) return false;
   if (width == 0 || height == 0) {
     KAV_LOG("QK Debug: forward_pass not called since image width or height is 0");
@@ -208,8 +196,8 @@ bool NNet::forward_pass(const void* buffer, int width, int height, int left, int
 
   cv::Mat input;
   // The crop only reads the frame; the buffer is viewed, never written.
-  kavora::cropResizeBGR(static_cast<char*>(const_cast<void*>(buffer)), width, height, left, top,
-                        right, bottom, input_width, input_height, input);
+  kavora::cropResizeBGR(static_cast<char*>(const_cast<void*>(buffer)), width, height, left, top, right, bottom,
+                        input_width, input_height, input);
   if (!input.isContinuous()) input = input.clone();
 
   reused = nullptr;
@@ -231,8 +219,8 @@ bool NNet::forward_pass(const void* buffer, int width, int height, int left, int
   execute_status = ok;
   const SteadyClock::time_point end = SteadyClock::now();
   if (ok && NetworkFrame::current() != 0) keep_run(input);
-  KAV_LOG("QK Debug: engine-compute: Execute time taken: %.3f ms for module %s",
-          duration_ms(start, end), module_name.c_str());
+  KAV_LOG("QK Debug: engine-compute: Execute time taken: %.3f ms for module %s", duration_ms(start, end),
+          module_name.c_str());
   return ok;
 }
 
@@ -280,7 +268,8 @@ void NNet::keep_run(const cv::Mat& input) {
     NetworkRunCache::Layer& layer = layers[i];
     layer.name = output_layers[i];
     int d[4] = {0, 0, 0, 0};
-    const float* p = output_fn == nullptr ? nullptr : output_fn(session, layer.name.c_str(), &d[0], &d[1], &d[2], &d[3]);
+    const float* p =
+        output_fn == nullptr ? nullptr : output_fn(session, layer.name.c_str(), &d[0], &d[1], &d[2], &d[3]);
     layer.present = p != nullptr;
     if (!layer.present) continue;
     layer.dims = {d[0], d[1], d[2], d[3]};
@@ -317,6 +306,6 @@ NNet::~NNet() {
   release_kelvra_lib_handle(lib_handle);
   lib_handle = nullptr;
   KAV_LOG("QK Debug: Closing of Kelvra handle completed in ~NNet for %s", module_name.c_str());
-  KAV_LOG("QK Debug: engine-compute: Close time taken: %0.3f ms for module %s",
-          duration_ms(start, end), module_name.c_str());
+  KAV_LOG("QK Debug: engine-compute: Close time taken: %0.3f ms for module %s", duration_ms(start, end),
+          module_name.c_str());
 }

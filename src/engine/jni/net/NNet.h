@@ -22,13 +22,12 @@ class NNet {
   using InitCallback = std::function<void(bool, std::string)>;
 
   // Opens the model at once on the calling thread; no watchdog.
-  NNet(std::string model_path, std::string module_name, std::vector<std::string> layer_names,
-       std::int32_t compute_unit, std::int32_t execution_data_type);
+  NNet(std::string model_path, std::string module_name, std::vector<std::string> layer_names, std::int32_t compute_unit,
+       std::int32_t execution_data_type);
   // With a callback the model opens on init_thread and this returns at once; the callback then
   // reports (success, module name) exactly once. Without one it behaves like the constructor above.
-  NNet(std::string model_path, std::string module_name, std::vector<std::string> layer_names,
-       std::int32_t compute_unit, std::int32_t execution_data_type, std::int32_t latency,
-       InitCallback callback);
+  NNet(std::string model_path, std::string module_name, std::vector<std::string> layer_names, std::int32_t compute_unit,
+       std::int32_t execution_data_type, std::int32_t latency, InitCallback callback);
   ~NNet();
 
   NNet(const NNet&) = delete;
@@ -36,25 +35,23 @@ class NNet {
   NNet(NNet&&) = delete;
   NNet& operator=(NNet&&) = delete;
 
-  bool init_net(std::string model_path, std::string module_name,
-                std::vector<std::string> layer_names, std::int32_t compute_unit,
-                std::int32_t execution_data_type, std::int32_t latency, InitCallback callback);
+  bool init_net(std::string model_path, std::string module_name, std::vector<std::string> layer_names,
+                std::int32_t compute_unit, std::int32_t execution_data_type, std::int32_t latency,
+                InitCallback callback);
   void init_time_fuse(std::string module_name, int budget_ms);
   int get_init_burn_time(std::int32_t compute_unit);
 
   // Runs the network on the region (left, top, right, bottom) of a packed 8-bit BGR image. Within
   // one NetworkFrame, an input identical to one that already ran successfully in it is answered
   // with that run's outputs instead of running again.
-  bool forward_pass(const void* buffer, int width, int height, int left, int top, int right,
-                    int bottom);
+  bool forward_pass(const void* buffer, int width, int height, int left, int top, int right, int bottom);
   // The named layer of the last forward_pass, valid until the next one; null when not delivered.
   float* get_layer_output(const std::string& layer_name, int& d0, int& d1, int& d2, int& d3);
   bool get_open_status();
 
  protected:
   // Steady-clock time in whole microseconds, as milliseconds: the figure every timing line prints.
-  static double duration_ms(std::chrono::steady_clock::time_point start,
-                            std::chrono::steady_clock::time_point end);
+  static double duration_ms(std::chrono::steady_clock::time_point start, std::chrono::steady_clock::time_point end);
 
   std::atomic<bool> init_done{false};
   std::int32_t default_burn_time_ms;

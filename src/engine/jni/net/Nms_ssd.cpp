@@ -82,8 +82,7 @@ std::vector<int> get_classification_index(Tensor2D<float> scores, int num_classe
   return indices;
 }
 
-std::vector<std::vector<float>> NMS_SSD::nms(const std::vector<SSDBox>& boxes, Tensor2D<float> conf,
-                                             int num_classes) {
+std::vector<std::vector<float>> NMS_SSD::nms(const std::vector<SSDBox>& boxes, Tensor2D<float> conf, int num_classes) {
   std::vector<std::vector<float>> result;
   kav_debug::write_stdout("in msn \n\n");
   if (boxes.empty()) return result;

@@ -24,6 +24,5 @@ class NMS_SSD {
  public:
   // Kept detections (x1, y1, x2, y2, score, class): classes ascending, each in the order kept.
   // conf is turned into probabilities in place.
-  static std::vector<std::vector<float>> nms(const std::vector<SSDBox>& boxes, Tensor2D<float> conf,
-                                             int num_classes);
+  static std::vector<std::vector<float>> nms(const std::vector<SSDBox>& boxes, Tensor2D<float> conf, int num_classes);
 };

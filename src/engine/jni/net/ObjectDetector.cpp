@@ -12,8 +12,7 @@
 namespace {
 
 const std::vector<std::string>& detector_labels() {
-  static const std::vector<std::string> labels = {"object", "person", "head", "text",
-                                                  "text_invalid"};
+  static const std::vector<std::string> labels = {"object", "person", "head", "text", "text_invalid"};
   return labels;
 }
 
@@ -23,26 +22,21 @@ bool holds_values(int d0, int d1, int d2, int d3) { return d0 > 0 && d1 > 0 && d
 
 }  // namespace
 
-ObjectDetector::ObjectDetector(std::string model_path, std::string module_name,
-                               std::vector<std::string> layer_names_, std::int32_t compute_unit,
-                               std::int32_t execution_data_type)
-    : NNet(std::move(model_path), std::move(module_name), layer_names_, compute_unit,
-           execution_data_type),
+ObjectDetector::ObjectDetector(std::string model_path, std::string module_name, std::vector<std::string> layer_names_,
+                               std::int32_t compute_unit, std::int32_t execution_data_type)
+    : NNet(std::move(model_path), std::move(module_name), layer_names_, compute_unit, execution_data_type),
       layer_names(std::move(layer_names_)) {
-  KAV_LOG("QK Debug: ObjectDetector::ObjectDetector 0: Creating Ridediri [%d]",
-          static_cast<int>(layer_names.size()));
+  KAV_LOG("QK Debug: ObjectDetector::ObjectDetector 0: Creating Ridediri [%d]", static_cast<int>(layer_names.size()));
   setup_decoder();
 }
 
-ObjectDetector::ObjectDetector(std::string model_path, std::string module_name,
-                               std::vector<std::string> layer_names_, std::int32_t compute_unit,
-                               std::int32_t execution_data_type, std::int32_t latency,
+ObjectDetector::ObjectDetector(std::string model_path, std::string module_name, std::vector<std::string> layer_names_,
+                               std::int32_t compute_unit, std::int32_t execution_data_type, std::int32_t latency,
                                InitCallback callback)
-    : NNet(std::move(model_path), std::move(module_name), layer_names_, compute_unit,
-           execution_data_type, latency, std::move(callback)),
+    : NNet(std::move(model_path), std::move(module_name), layer_names_, compute_unit, execution_data_type, latency,
+           std::move(callback)),
       layer_names(std::move(layer_names_)) {
-  KAV_LOG("QK Debug: ObjectDetector::ObjectDetector 1: Creating Ridediri [%d]",
-          static_cast<int>(layer_names.size()));
+  KAV_LOG("QK Debug: ObjectDetector::ObjectDetector 1: Creating Ridediri [%d]", static_cast<int>(layer_names.size()));
   setup_decoder();
 }
 
@@ -63,8 +57,8 @@ ObjectDetector::~ObjectDetector() = default;
 
 std::vector<std::string> ObjectDetector::getLayerNames() { return layer_names; }
 
-std::vector<Entity> ObjectDetector::get_box_entities(const std::vector<std::string>& names,
-                                                     int& d0, int& d1, int& d2, int& d3) {
+std::vector<Entity> ObjectDetector::get_box_entities(const std::vector<std::string>& names, int& d0, int& d1, int& d2,
+                                                     int& d3) {
   if (names.size() == 1 && names[0] == "detection_out") {
     return get_box_entities(std::string("detection_out"), d0, d1, d2, d3);
   }
@@ -77,8 +71,8 @@ std::vector<Entity> ObjectDetector::get_box_entities(const std::vector<std::stri
   return {};
 }
 
-std::vector<Entity> ObjectDetector::get_box_entities(const std::string& layer_name, int& d0,
-                                                     int& d1, int& d2, int& d3) {
+std::vector<Entity> ObjectDetector::get_box_entities(const std::string& layer_name, int& d0, int& d1, int& d2,
+                                                     int& d3) {
   float* p = get_layer_output(layer_name, d0, d1, d2, d3);
   KAV_LOG("QK Debug: ObjectDetector::get_box_entities : %d, %d, %d, %d", d0, d1, d2, d3);
   if (p == nullptr || !holds_values(d0, d1, d2, d3)) return {};
@@ -97,8 +91,7 @@ std::vector<Entity> ObjectDetector::get_box_entities_post_nms(const std::string&
     return {};
   }
   std::vector<SSDBox> boxes = DecodeBoxesSSD::decode(Tensor2D<float>(loc, false, l2, l3));
-  std::vector<std::vector<float>> kept =
-      NMS_SSD::nms(boxes, Tensor2D<float>(conf, false, c2, c3), 5);
+  std::vector<std::vector<float>> kept = NMS_SSD::nms(boxes, Tensor2D<float>(conf, false, c2, c3), 5);
   return convert_vector_2d_to_entities(kept, crop_width, crop_height);
 }
 
@@ -115,8 +108,7 @@ std::vector<Entity> ObjectDetector::get_box_entities_customlayer(const std::stri
   Tensor2D<float> feats(p, false, d2, d3);
   std::vector<std::vector<float>> rows = decoder->decode(feats);
   const auto end = std::chrono::steady_clock::now();
-  KAV_LOG("QK Debug: Time taken for decode + nms with Ridediri decoder: %0.3f ms",
-          duration_ms(start, end));
+  KAV_LOG("QK Debug: Time taken for decode + nms with Ridediri decoder: %0.3f ms", duration_ms(start, end));
   // The decoder counts classes from 0; the label document's ids start at 1.
   for (std::vector<float>& row : rows) {
     if (row.size() > 5) row[5] = row[5] + 1.0f;
@@ -124,9 +116,8 @@ std::vector<Entity> ObjectDetector::get_box_entities_customlayer(const std::stri
   return convert_vector_2d_to_entities(rows, crop_width, crop_height);
 }
 
-std::vector<Entity> ObjectDetector::get_box_entities_processed(const void* buffer, int width,
-                                                               int height, int left, int top,
-                                                               int right, int bottom,
+std::vector<Entity> ObjectDetector::get_box_entities_processed(const void* buffer, int width, int height, int left,
+                                                               int top, int right, int bottom,
                                                                const std::string& layer_name) {
   if (!forward_pass(buffer, width, height, left, top, right, bottom)) return {};
   int d0 = 0, d1 = 0, d2 = 0, d3 = 0;

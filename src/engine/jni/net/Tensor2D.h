@@ -17,8 +17,7 @@ struct Tensor2D {
 
   Tensor2D(const Tensor2D& other) : data(other.data), owns(false), rows(other.rows), cols(other.cols) {}
 
-  Tensor2D(Tensor2D&& other) noexcept
-      : data(other.data), owns(other.owns), rows(other.rows), cols(other.cols) {
+  Tensor2D(Tensor2D&& other) noexcept : data(other.data), owns(other.owns), rows(other.rows), cols(other.cols) {
     other.owns = false;
   }
 

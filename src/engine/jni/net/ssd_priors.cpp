@@ -14,9 +14,8 @@ struct PriorLayer {
 
 // The model's layers in output order: the two 32 x 32 maps first, min size 30 before 20.
 constexpr PriorLayer kLayers[] = {
-    {32, 30.0f, 0.0f, false},   {32, 20.0f, 0.0f, false},  {16, 52.5f, 75.0f, true},
-    {8, 75.0f, 112.5f, true},   {4, 112.5f, 155.0f, true}, {2, 155.0f, 210.0f, true},
-    {1, 210.0f, 256.0f, true},
+    {32, 30.0f, 0.0f, false},  {32, 20.0f, 0.0f, false},  {16, 52.5f, 75.0f, true},  {8, 75.0f, 112.5f, true},
+    {4, 112.5f, 155.0f, true}, {2, 155.0f, 210.0f, true}, {1, 210.0f, 256.0f, true},
 };
 
 constexpr double kInputSize = 256.0;

@@ -12,6 +12,4 @@ int Rectangle::getCenterX() const { return (left + right) / 2; }
 
 int Rectangle::getCenterY() const { return (top + bottom) / 2; }
 
-bool Rectangle::contains(int x, int y) const {
-  return left <= x && x <= right && top <= y && y <= bottom;
-}
+bool Rectangle::contains(int x, int y) const { return left <= x && x <= right && top <= y && y <= bottom; }

@@ -61,8 +61,7 @@ using MirrorFn = void (*)(const unsigned char*, unsigned char*, int);
 
 MirrorFn fastest_mirror() {
   __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-      __builtin_cpu_supports("avx512vbmi")) {
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi")) {
     return mirror_vbmi;
   }
   return mirror_scalar;

@@ -53,8 +53,7 @@ void* get_kelvra_lib_handle(const Candidates& candidates) {
     if (handle != nullptr) return handle;
 
     const char* error = dlerror();
-    KAV_LOG("QK Debug: Dynamic loading of libKelvra failed.\nERROR: %s",
-            error != nullptr ? error : "");
+    KAV_LOG("QK Debug: Dynamic loading of libKelvra failed.\nERROR: %s", error != nullptr ? error : "");
     throw std::runtime_error("Dynamic loading of libKelvra failed.");
   } catch (const std::runtime_error& e) {
     KAV_LOG("QK Debug: Caught Std runtime Exception - %s", e.what());

@@ -10,23 +10,20 @@
 
 // Entry points of the inference library. Booleans are tested on their lowest bit by the callers.
 using KelvraWrapper_create_fn = void* (*)();
-using KelvraWrapper_openDLModel_fn = bool (*)(void* session, const char* model_dir,
-                                              const char* module_name, const char** layer_names,
-                                              std::uint64_t layer_count, std::int32_t compute_unit,
-                                              std::int32_t execution_data_type);
-using KelvraWrapper_openDLModel_direct_fn = bool (*)(void* session, const char* model_file,
-                                                     const char** layer_names,
-                                                     std::uint64_t layer_count,
-                                                     std::int32_t compute_unit,
+using KelvraWrapper_openDLModel_fn = bool (*)(void* session, const char* model_dir, const char* module_name,
+                                              const char** layer_names, std::uint64_t layer_count,
+                                              std::int32_t compute_unit, std::int32_t execution_data_type);
+using KelvraWrapper_openDLModel_direct_fn = bool (*)(void* session, const char* model_file, const char** layer_names,
+                                                     std::uint64_t layer_count, std::int32_t compute_unit,
                                                      std::int32_t execution_data_type);
-using KelvraWrapper_openDLModel_direct_latency_fn = bool (*)(
-    void* session, const char* model_file, const char** layer_names, std::uint64_t layer_count,
-    std::int32_t compute_unit, std::int32_t execution_data_type, std::int32_t latency);
+using KelvraWrapper_openDLModel_direct_latency_fn = bool (*)(void* session, const char* model_file,
+                                                             const char** layer_names, std::uint64_t layer_count,
+                                                             std::int32_t compute_unit,
+                                                             std::int32_t execution_data_type, std::int32_t latency);
 using KelvraWrapper_getInputDimens_fn = bool (*)(void* session, int* width, int* height);
-using KelvraWrapper_execute_fn = bool (*)(void* session, void* input, int width, int height,
-                                          int flag);
-using KelvraWrapper_getLayerOutput_fn = float* (*)(void* session, const char* layer_name, int* d0,
-                                                   int* d1, int* d2, int* d3);
+using KelvraWrapper_execute_fn = bool (*)(void* session, void* input, int width, int height, int flag);
+using KelvraWrapper_getLayerOutput_fn = float* (*)(void* session, const char* layer_name, int* d0, int* d1, int* d2,
+                                                   int* d3);
 using KelvraWrapper_destroy_fn = void (*)(void* session);
 
 // Tries the library's known locations in order; null when it is nowhere to be found.

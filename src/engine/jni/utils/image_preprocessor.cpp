@@ -19,10 +19,10 @@ cv::Mat expanded_view(const cv::Mat& image, Rectangle box) {
 
 cv::Mat get_cropped_image(cv::Mat image, Rectangle box) { return expanded_view(image, box).clone(); }
 
-cv::Mat cropResizeBGR(char* buffer, int width, int height, int left, int top, int right, int bottom,
-                      int target_width, int target_height, cv::Mat& out) {
-  KAV_LOG("RX Debug: cropResizeCvtColorBGR w:%d, h:%d, l:%d, t:%d, r:%d, b:%d, tw:%d, th:%d", width,
-          height, left, top, right, bottom, target_width, target_height);
+cv::Mat cropResizeBGR(char* buffer, int width, int height, int left, int top, int right, int bottom, int target_width,
+                      int target_height, cv::Mat& out) {
+  KAV_LOG("RX Debug: cropResizeCvtColorBGR w:%d, h:%d, l:%d, t:%d, r:%d, b:%d, tw:%d, th:%d", width, height, left, top,
+          right, bottom, target_width, target_height);
   KAV_LOG("QK Debug: cropResizeCvtColorBGR called");
 
   // The resize reads the region in place: a deep copy of it first (a whole frame for the scene

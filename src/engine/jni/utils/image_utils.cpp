@@ -17,9 +17,7 @@ bool is_yuv420(iudl::ImageFormat format) {
   return format == iudl::ImageFormat::NV21 || format == iudl::ImageFormat::NV12;
 }
 
-int bytes_per_pixel_of(iudl::ImageFormat format) {
-  return format == iudl::ImageFormat::RGBA ? 4 : 3;
-}
+int bytes_per_pixel_of(iudl::ImageFormat format) { return format == iudl::ImageFormat::RGBA ? 4 : 3; }
 
 void write_deficit(std::int64_t d) { kav_debug::write_stdout("deficit:" + std::to_string(d) + "\n"); }
 
@@ -49,7 +47,8 @@ bool is_image_dark_by_full_pass(const cv::Mat& image) {
 std::uint32_t gray_of_bgr(unsigned char b, unsigned char g, unsigned char r) {
   // OpenCV's 8-bit gray: weights 0.114, 0.587, 0.299 in 15-bit fixed point, rounded.
   return (static_cast<std::uint32_t>(b) * 3735u + static_cast<std::uint32_t>(g) * 19235u +
-          static_cast<std::uint32_t>(r) * 9798u + (1u << 14)) >> 15;
+          static_cast<std::uint32_t>(r) * 9798u + (1u << 14)) >>
+         15;
 }
 
 bool frame_byte_count(int width, int height, iudl::ImageFormat format, std::size_t& bytes) {
@@ -87,11 +86,10 @@ cv::Mat get_bgr_mat_from_buffer(char* buffer, int width, int height, iudl::Image
   return get_bgr_mat_from_buffer(buffer, width, height, format, bgr);
 }
 
-cv::Mat get_bgr_mat_from_buffer(char* buffer, int width, int height, iudl::ImageFormat format,
-                                cv::Mat& bgr) {
+cv::Mat get_bgr_mat_from_buffer(char* buffer, int width, int height, iudl::ImageFormat format, cv::Mat& bgr) {
   if (!is_frame_acceptable(buffer, width, height, format)) {
-    KAV_LOG("QK Debug: Frame refused: buffer %s, width %d, height %d, format %d",
-            buffer == nullptr ? "null" : "set", width, height, static_cast<int>(format));
+    KAV_LOG("QK Debug: Frame refused: buffer %s, width %d, height %d, format %d", buffer == nullptr ? "null" : "set",
+            width, height, static_cast<int>(format));
     return cv::Mat();
   }
   try {
@@ -100,8 +98,7 @@ cv::Mat get_bgr_mat_from_buffer(char* buffer, int width, int height, iudl::Image
       case iudl::ImageFormat::NV12: {
         detach_if_shared(bgr);
         const cv::Mat yuv(height + height / 2, width, CV_8UC1, buffer);
-        cv::cvtColor(yuv, bgr,
-                     format == iudl::ImageFormat::NV21 ? cv::COLOR_YUV2BGR_NV21 : cv::COLOR_YUV2BGR_NV12);
+        cv::cvtColor(yuv, bgr, format == iudl::ImageFormat::NV21 ? cv::COLOR_YUV2BGR_NV21 : cv::COLOR_YUV2BGR_NV12);
         return bgr;
       }
       case iudl::ImageFormat::RGBA: {

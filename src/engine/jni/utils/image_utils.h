@@ -24,8 +24,7 @@ bool is_frame_acceptable(const char* buffer, int width, int height, iudl::ImageF
 // is_frame_acceptable refuses gives an empty image.
 cv::Mat get_bgr_mat_from_buffer(char* buffer, int width, int height, iudl::ImageFormat format);
 // The same, converting into converted (reused as detach_if_shared says); BGR stays a header.
-cv::Mat get_bgr_mat_from_buffer(char* buffer, int width, int height, iudl::ImageFormat format,
-                                cv::Mat& converted);
+cv::Mat get_bgr_mat_from_buffer(char* buffer, int width, int height, iudl::ImageFormat format, cv::Mat& converted);
 
 // 90, 180 and 270 turn the image clockwise by that angle; any other angle returns the image itself.
 cv::Mat rotate_image(cv::Mat image, int angle);

@@ -35,14 +35,12 @@ constexpr BaseName base_name(const char* path) {
 
 }  // namespace kav_log
 
-#define KAV_LOG(fmt, ...)                                                                   \
-  do {                                                                                      \
-    static constexpr ::kav_log::BaseName kav_log_file_ = ::kav_log::base_name(__FILE__);    \
-    __android_log_print(ANDROID_LOG_INFO, KAV_LOG_TAG, "%s: %d: " fmt, kav_log_file_.text, \
-                        __LINE__, ##__VA_ARGS__);                                           \
+#define KAV_LOG(fmt, ...)                                                                                            \
+  do {                                                                                                               \
+    static constexpr ::kav_log::BaseName kav_log_file_ = ::kav_log::base_name(__FILE__);                             \
+    __android_log_print(ANDROID_LOG_INFO, KAV_LOG_TAG, "%s: %d: " fmt, kav_log_file_.text, __LINE__, ##__VA_ARGS__); \
   } while (0)
 
 // For code shared by several classes whose log lines must name each class's own source file.
-#define KAV_LOG_AS(file, fmt, ...)                                                            \
-  __android_log_print(ANDROID_LOG_INFO, KAV_LOG_TAG, "%s: %d: " fmt, (file), __LINE__, \
-                      ##__VA_ARGS__)
+#define KAV_LOG_AS(file, fmt, ...) \
+  __android_log_print(ANDROID_LOG_INFO, KAV_LOG_TAG, "%s: %d: " fmt, (file), __LINE__, ##__VA_ARGS__)

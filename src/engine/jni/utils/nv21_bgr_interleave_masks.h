@@ -19,8 +19,7 @@ struct Nv21BgrInterleaveMasks {
         const int column = position / 3;
         const int channel = position % 3;
         for (int ch = 0; ch < 3; ++ch) {
-          bytes[3 * i + ch][b] =
-              static_cast<unsigned char>(ch == channel ? 4 * (column % 4) + column / 4 : 0x80);
+          bytes[3 * i + ch][b] = static_cast<unsigned char>(ch == channel ? 4 * (column % 4) + column / 4 : 0x80);
         }
       }
     }

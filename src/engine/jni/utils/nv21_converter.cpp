@@ -47,16 +47,14 @@ int ics_fconvert_nv21torgb_neon(unsigned char* src, unsigned char* dst, int widt
   return 0;
 }
 
-cv::Mat nv21_convert_resize_rotate(char* buffer, int width, int height, int out_width, int out_height,
-                                   int rotation) {
+cv::Mat nv21_convert_resize_rotate(char* buffer, int width, int height, int out_width, int out_height, int rotation) {
   cv::Mat dst;
   return nv21_convert_resize_rotate(buffer, width, height, out_width, out_height, rotation, dst);
 }
 
-cv::Mat nv21_convert_resize_rotate(char* buffer, int width, int height, int out_width, int out_height,
-                                   int rotation, cv::Mat& dst) {
-  if (!is_frame_acceptable(buffer, width, height, iudl::ImageFormat::NV21) || out_width <= 0 ||
-      out_height <= 0) {
+cv::Mat nv21_convert_resize_rotate(char* buffer, int width, int height, int out_width, int out_height, int rotation,
+                                   cv::Mat& dst) {
+  if (!is_frame_acceptable(buffer, width, height, iudl::ImageFormat::NV21) || out_width <= 0 || out_height <= 0) {
     KAV_LOG("QK Debug: NV21 frame refused: buffer %s, width %d, height %d, output %d x %d",
             buffer == nullptr ? "null" : "set", width, height, out_width, out_height);
     return cv::Mat();

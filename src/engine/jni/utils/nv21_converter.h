@@ -14,12 +14,11 @@ int ics_fconvert_nv21torgb_neon(unsigned char* src, unsigned char* dst, int widt
 // Converts into a new BGR image, then resizes it bilinearly to out_width x out_height when that
 // differs, then turns it clockwise by rotation (90, 180, 270; other values leave it). An empty image
 // when the frame is refused or an output side is <= 0.
-cv::Mat nv21_convert_resize_rotate(char* buffer, int width, int height, int out_width, int out_height,
-                                   int rotation);
+cv::Mat nv21_convert_resize_rotate(char* buffer, int width, int height, int out_width, int out_height, int rotation);
 
 // The same, converting into dst, whose pixels are reused when it already has the frame's size and
 // nothing else shares them: a camera session then converts every frame into one buffer.
-cv::Mat nv21_convert_resize_rotate(char* buffer, int width, int height, int out_width, int out_height,
-                                   int rotation, cv::Mat& dst);
+cv::Mat nv21_convert_resize_rotate(char* buffer, int width, int height, int out_width, int out_height, int rotation,
+                                   cv::Mat& dst);
 
 }  // namespace kav_arm_neon

@@ -40,7 +40,7 @@ struct Masks {
 };
 
 KAV_TARGET_AVX2 inline void convert_row32(const unsigned char* y, unsigned char* d, const ChromaTerms& e,
-                          const ChromaTerms& o, const Masks& masks) {
+                                          const ChromaTerms& o, const Masks& masks) {
   const __m256i low = _mm256_set1_epi32(0xFF);
   const __m256i luma = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y));
   const __m256 y0 = _mm256_cvtepi32_ps(_mm256_and_si256(luma, low));
@@ -48,19 +48,19 @@ KAV_TARGET_AVX2 inline void convert_row32(const unsigned char* y, unsigned char*
   const __m256 y2 = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(luma, 16), low));
   const __m256 y3 = _mm256_cvtepi32_ps(_mm256_srli_epi32(luma, 24));
 
-  const __m256i r = to_bytes(_mm256_add_ps(e.rv, y0), _mm256_add_ps(e.rv, y1), _mm256_add_ps(o.rv, y2),
-                             _mm256_add_ps(o.rv, y3));
-  const __m256i g = to_bytes(
-      _mm256_add_ps(_mm256_add_ps(e.gu, y0), e.gv), _mm256_add_ps(_mm256_add_ps(e.gu, y1), e.gv),
-      _mm256_add_ps(_mm256_add_ps(o.gu, y2), o.gv), _mm256_add_ps(_mm256_add_ps(o.gu, y3), o.gv));
-  const __m256i b = to_bytes(_mm256_add_ps(e.bu, y0), _mm256_add_ps(e.bu, y1), _mm256_add_ps(o.bu, y2),
-                             _mm256_add_ps(o.bu, y3));
+  const __m256i r =
+      to_bytes(_mm256_add_ps(e.rv, y0), _mm256_add_ps(e.rv, y1), _mm256_add_ps(o.rv, y2), _mm256_add_ps(o.rv, y3));
+  const __m256i g =
+      to_bytes(_mm256_add_ps(_mm256_add_ps(e.gu, y0), e.gv), _mm256_add_ps(_mm256_add_ps(e.gu, y1), e.gv),
+               _mm256_add_ps(_mm256_add_ps(o.gu, y2), o.gv), _mm256_add_ps(_mm256_add_ps(o.gu, y3), o.gv));
+  const __m256i b =
+      to_bytes(_mm256_add_ps(e.bu, y0), _mm256_add_ps(e.bu, y1), _mm256_add_ps(o.bu, y2), _mm256_add_ps(o.bu, y3));
 
   __m256i out[3];
   for (int i = 0; i < 3; ++i) {
-    out[i] = _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(b, masks.m[3 * i]),
-                                             _mm256_shuffle_epi8(g, masks.m[3 * i + 1])),
-                             _mm256_shuffle_epi8(r, masks.m[3 * i + 2]));
+    out[i] = _mm256_or_si256(
+        _mm256_or_si256(_mm256_shuffle_epi8(b, masks.m[3 * i]), _mm256_shuffle_epi8(g, masks.m[3 * i + 1])),
+        _mm256_shuffle_epi8(r, masks.m[3 * i + 2]));
   }
   // Lane 0 of out[0..2] is the first 48 bytes, lane 1 the next 48.
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_permute2x128_si256(out[0], out[1], 0x20));
@@ -71,11 +71,11 @@ KAV_TARGET_AVX2 inline void convert_row32(const unsigned char* y, unsigned char*
 }  // namespace
 
 KAV_TARGET_AVX2 void nv21_single_rows_avx2(const unsigned char* y0, const unsigned char* y1, const unsigned char* vu,
-                           unsigned char* d0, unsigned char* d1, int begin, int end) {
+                                           unsigned char* d0, unsigned char* d1, int begin, int end) {
   Masks masks;
   for (int i = 0; i < 9; ++i) {
-    masks.m[i] = _mm256_broadcastsi128_si256(
-        _mm_load_si128(reinterpret_cast<const __m128i*>(kNv21BgrInterleaveMasks.bytes[i])));
+    masks.m[i] =
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(kNv21BgrInterleaveMasks.bytes[i])));
   }
   const __m256i low = _mm256_set1_epi32(0xFF);
   int c = begin;

@@ -82,13 +82,13 @@ KAV_TARGET_AVX512 inline void convert_row64(const unsigned char* y, unsigned cha
   const __m512 y2 = _mm512_cvtepi32_ps(_mm512_and_si512(_mm512_srli_epi32(luma, 16), low));
   const __m512 y3 = _mm512_cvtepi32_ps(_mm512_srli_epi32(luma, 24));
 
-  const __m512i r = to_bytes(_mm512_add_ps(e.rv, y0), _mm512_add_ps(e.rv, y1), _mm512_add_ps(o.rv, y2),
-                             _mm512_add_ps(o.rv, y3));
-  const __m512i g = to_bytes(
-      _mm512_add_ps(_mm512_add_ps(e.gu, y0), e.gv), _mm512_add_ps(_mm512_add_ps(e.gu, y1), e.gv),
-      _mm512_add_ps(_mm512_add_ps(o.gu, y2), o.gv), _mm512_add_ps(_mm512_add_ps(o.gu, y3), o.gv));
-  const __m512i b = to_bytes(_mm512_add_ps(e.bu, y0), _mm512_add_ps(e.bu, y1), _mm512_add_ps(o.bu, y2),
-                             _mm512_add_ps(o.bu, y3));
+  const __m512i r =
+      to_bytes(_mm512_add_ps(e.rv, y0), _mm512_add_ps(e.rv, y1), _mm512_add_ps(o.rv, y2), _mm512_add_ps(o.rv, y3));
+  const __m512i g =
+      to_bytes(_mm512_add_ps(_mm512_add_ps(e.gu, y0), e.gv), _mm512_add_ps(_mm512_add_ps(e.gu, y1), e.gv),
+               _mm512_add_ps(_mm512_add_ps(o.gu, y2), o.gv), _mm512_add_ps(_mm512_add_ps(o.gu, y3), o.gv));
+  const __m512i b =
+      to_bytes(_mm512_add_ps(e.bu, y0), _mm512_add_ps(e.bu, y1), _mm512_add_ps(o.bu, y2), _mm512_add_ps(o.bu, y3));
 
   for (int j = 0; j < 3; ++j) {
     const __m512i bg = _mm512_permutex2var_epi8(b, p.bg[j], g);
@@ -99,8 +99,8 @@ KAV_TARGET_AVX512 inline void convert_row64(const unsigned char* y, unsigned cha
 }  // namespace
 
 KAV_TARGET_AVX512 void nv21_single_rows_avx512(const unsigned char* y0, const unsigned char* y1,
-                                               const unsigned char* vu, unsigned char* d0, unsigned char* d1,
-                                               int begin, int end) {
+                                               const unsigned char* vu, unsigned char* d0, unsigned char* d1, int begin,
+                                               int end) {
   Permutes p;
   for (int j = 0; j < 3; ++j) {
     p.bg[j] = _mm512_load_si512(kInterleave.bg[j]);

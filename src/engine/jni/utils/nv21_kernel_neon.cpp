@@ -84,8 +84,8 @@ KAV_NEON_INLINE void convert_row16(const unsigned char* y, unsigned char* d, con
 
 }  // namespace
 
-void nv21_single_rows_neon(const unsigned char* y0, const unsigned char* y1, const unsigned char* vu,
-                           unsigned char* d0, unsigned char* d1, int begin, int end) {
+void nv21_single_rows_neon(const unsigned char* y0, const unsigned char* y1, const unsigned char* vu, unsigned char* d0,
+                           unsigned char* d1, int begin, int end) {
   for (int c = begin; c < end; c += 16) {
     // The chroma of 8 pairs is loaded and multiplied once for the 32 pixels it serves.
     const ChromaTerms t = chroma_terms(vu + c);

@@ -59,8 +59,8 @@ void nv21_single_rows_scalar(const unsigned char* y0, const unsigned char* y1, c
   }
 }
 
-void nv21_double_rows(const unsigned char* y0, const unsigned char* y1, const unsigned char* vu,
-                      unsigned char* d0, unsigned char* d1, int begin, int end) {
+void nv21_double_rows(const unsigned char* y0, const unsigned char* y1, const unsigned char* vu, unsigned char* d0,
+                      unsigned char* d1, int begin, int end) {
   for (int c = begin; c < end; c += 2) {
     const double v = static_cast<double>(vu[c]) + (-128.0);
     const double u = static_cast<double>(vu[c + 1]) + (-128.0);

@@ -27,26 +27,25 @@ void nv21_single_rows_scalar(const unsigned char* y0, const unsigned char* y1, c
                              unsigned char* d0, unsigned char* d1, int begin, int end);
 
 // The double-precision formulas for the columns [begin, end); begin and end even.
-void nv21_double_rows(const unsigned char* y0, const unsigned char* y1, const unsigned char* vu,
-                      unsigned char* d0, unsigned char* d1, int begin, int end);
+void nv21_double_rows(const unsigned char* y0, const unsigned char* y1, const unsigned char* vu, unsigned char* d0,
+                      unsigned char* d1, int begin, int end);
 
 // A whole frame (width and height even and positive): single_rows over the single-precision range,
 // then the double-precision formulas for the rest of each row pair.
-void nv21_convert_frame(const unsigned char* src, unsigned char* dst, int width, int height,
-                        Nv21RowPairFn single_rows);
+void nv21_convert_frame(const unsigned char* src, unsigned char* dst, int width, int height, Nv21RowPairFn single_rows);
 
 #if defined(__x86_64__) || defined(__i386__)
 // Need SSE4.1, AVX2, and AVX-512 F, BW and VBMI at run time respectively (see nv21_paths).
 void nv21_single_rows_sse41(const unsigned char* y0, const unsigned char* y1, const unsigned char* vu,
                             unsigned char* d0, unsigned char* d1, int begin, int end);
-void nv21_single_rows_avx2(const unsigned char* y0, const unsigned char* y1, const unsigned char* vu,
-                           unsigned char* d0, unsigned char* d1, int begin, int end);
+void nv21_single_rows_avx2(const unsigned char* y0, const unsigned char* y1, const unsigned char* vu, unsigned char* d0,
+                           unsigned char* d1, int begin, int end);
 void nv21_single_rows_avx512(const unsigned char* y0, const unsigned char* y1, const unsigned char* vu,
                              unsigned char* d0, unsigned char* d1, int begin, int end);
 #endif
 #if defined(__aarch64__)
-void nv21_single_rows_neon(const unsigned char* y0, const unsigned char* y1, const unsigned char* vu,
-                           unsigned char* d0, unsigned char* d1, int begin, int end);
+void nv21_single_rows_neon(const unsigned char* y0, const unsigned char* y1, const unsigned char* vu, unsigned char* d0,
+                           unsigned char* d1, int begin, int end);
 #endif
 
 // Every path this build and this processor can run: the scalar reference first, the fastest last.

@@ -101,8 +101,8 @@ TEST_F(Frames, AllFormatsConvertAndTimingIsLogged) {
   EXPECT_EQ(log.count("QK Debug: Execute called."), 3);
   int timing = 0;
   for (const auto& t : log.texts()) {
-    if (t.rfind("QK Debug: Time taken for execution  preprocessing+NN+Postprocessing: ", 0) == 0 &&
-        t.size() > 4 && t.substr(t.size() - 3) == " ms")
+    if (t.rfind("QK Debug: Time taken for execution  preprocessing+NN+Postprocessing: ", 0) == 0 && t.size() > 4 &&
+        t.substr(t.size() - 3) == " ms")
       ++timing;
   }
   EXPECT_EQ(timing, 3);
@@ -174,7 +174,7 @@ TEST_F(Frames, RecordScoresSaturateAtZeroAndHundred) {
   const struct {
     float score;
     int32_t percent;
-  } cases[] = {{1e12f, 100}, {24.0f, 100}, {1.0f, 100}, {0.999f, 99}, {0.87f, 87}, {0.0f, 0},
+  } cases[] = {{1e12f, 100}, {24.0f, 100}, {1.0f, 100},        {0.999f, 99},    {0.87f, 87},   {0.0f, 0},
                {-0.5f, 0},   {-1e12f, 0},  {std::nanf(""), 0}, {INFINITY, 100}, {-INFINITY, 0}};
   start(iudl::CH, iudl::V5);
   for (const iudl::Mode mode : {iudl::CH, iudl::OVX_FRAME}) {
@@ -262,10 +262,9 @@ TEST_F(Frames, RecheckOnlyForItsVersionsAndModes) {
     bool rechecked;
   };
   const Row rows[] = {
-      {iudl::OVX, iudl::V4, true},        {iudl::OVX_FRAME, iudl::V5, true},
-      {iudl::OVX_VIDEO, iudl::V5_VIDEO, true}, {iudl::OVX, iudl::V6, true},
-      {iudl::OVX_FRAME, iudl::V6, false}, {iudl::OVX_FRAME, iudl::V7, false},
-      {iudl::OVX, iudl::V3, false},       {iudl::OVX, iudl::V6_ALT, false},
+      {iudl::OVX, iudl::V4, true},  {iudl::OVX_FRAME, iudl::V5, true},  {iudl::OVX_VIDEO, iudl::V5_VIDEO, true},
+      {iudl::OVX, iudl::V6, true},  {iudl::OVX_FRAME, iudl::V6, false}, {iudl::OVX_FRAME, iudl::V7, false},
+      {iudl::OVX, iudl::V3, false}, {iudl::OVX, iudl::V6_ALT, false},
   };
   start(iudl::OVX, iudl::V5);
   tagger->answers[ROI_AND_SCENE] = {tag("Person", 0.9f)};
@@ -309,8 +308,7 @@ TEST_F(Frames, SalientFaceRejectsSmallPersonBox) {
 
 TEST_F(Frames, FaceBecomesPersonInVersion6AfterRecordIsMade) {
   start(iudl::OVX_FRAME, iudl::V5_VIDEO);
-  tagger->answers[ROI_AND_SCENE] = {tag("Face", 0.7f, Rectangle(10, 10, 50, 90)),
-                                    tag("People", 0.6f)};
+  tagger->answers[ROI_AND_SCENE] = {tag("Face", 0.7f, Rectangle(10, 10, 50, 90)), tag("People", 0.6f)};
   ASSERT_EQ(run(), 1);
   const auto r = records();
   ASSERT_EQ(r.size(), 2u);
@@ -391,8 +389,7 @@ TEST_F(Frames, BoxesMapBackForEveryOrientationAndFaceBoxesStay) {
     const bool turned = row.orientation == 90 || row.orientation == 270;
     const cv::Rect crop = get_4_3_center_crop_rect(cv::Mat(turned ? W : H, turned ? H : W, CV_8UC3));
     ASSERT_EQ(tagger->sizes_seen.back(), cv::Size(crop.width, crop.height));
-    const Rectangle expected = row.back(box.left + crop.x, box.top + crop.y, box.right + crop.x,
-                                        box.bottom + crop.y);
+    const Rectangle expected = row.back(box.left + crop.x, box.top + crop.y, box.right + crop.x, box.bottom + crop.y);
     const auto r = records();
     ASSERT_EQ(r.size(), 2u);
     EXPECT_EQ(r[0].x, expected.left);
@@ -498,9 +495,8 @@ TEST_F(Frames, CropOriginAndMessage) {
   EXPECT_EQ(out.cols, expected.width - expected.width % 2);
   EXPECT_EQ(out.rows, expected.height - expected.height % 2);
   EXPECT_TRUE(log.has("QK Debug: Crop correction ROI left: " + std::to_string(expected.x) +
-                      ", top: " + std::to_string(expected.y) + ", width: " +
-                      std::to_string(expected.width) + ", height: " +
-                      std::to_string(expected.height)));
+                      ", top: " + std::to_string(expected.y) + ", width: " + std::to_string(expected.width) +
+                      ", height: " + std::to_string(expected.height)));
   // A deep copy: changing the source leaves the crop as it was.
   wide.setTo(cv::Scalar(0, 0, 0));
   EXPECT_EQ(out.at<cv::Vec3b>(0, 0)[0], 128);

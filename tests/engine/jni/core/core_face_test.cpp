@@ -336,8 +336,8 @@ Rectangle crop_box_for(const Rectangle& f, int orientation) {
 // Records made from faces are in the coordinates of the frame as the faces arrived, at every
 // orientation and whatever the crop: a face at x = 480 of a 1920 x 1080 frame is reported there.
 TEST_F(FaceTags, FaceRecordsStayInTheFrameCoordinates) {
-  const Box large{480, 300, 680, 500};   // 40000 px: a face shot upright at 0 and 180
-  const Box small{900, 400, 960, 460};   // 3600 px: a person shot only
+  const Box large{480, 300, 680, 500};  // 40000 px: a face shot upright at 0 and 180
+  const Box small{900, 400, 960, 460};  // 3600 px: a person shot only
   start(iudl::OVX, iudl::V3);
   tagger->answers[ROI_AND_SCENE] = {tag("Dog", 0.9f)};
   for (const Box& face : {large, small}) {
@@ -366,8 +366,8 @@ TEST_F(FaceTags, TextOverAFaceIsFoundInTheFrameCoordinates) {
   struct Row {
     int width, height, orientation;
   };
-  const Row rows[] = {{kWideW, kWideH, 0}, {kWideW, kWideH, 90}, {kWideW, kWideH, 180}, {kWideW, kWideH, 270},
-                      {640, 480, 0}};
+  const Row rows[] = {
+      {kWideW, kWideH, 0}, {kWideW, kWideH, 90}, {kWideW, kWideH, 180}, {kWideW, kWideH, 270}, {640, 480, 0}};
   start(iudl::OVX, iudl::V7);
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.width) + " at " + std::to_string(row.orientation));

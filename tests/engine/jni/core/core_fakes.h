@@ -84,9 +84,7 @@ class CountingClassifier : public IClassifier {
 class FoodMapper : public ITagMapper {
  public:
   FoodMapper() : ITagMapper(nullptr) {}
-  std::vector<Entity> map(std::vector<float> probs) override {
-    return {tag("Food", probs.empty() ? 0.0f : probs[0])};
-  }
+  std::vector<Entity> map(std::vector<float> probs) override { return {tag("Food", probs.empty() ? 0.0f : probs[0])}; }
 };
 
 // Stands in for the tagger factory: records what it was asked and reports as scripted.
@@ -97,15 +95,13 @@ class FakeFactory {
   Impl::TaggerFactoryMaker maker() {
     return [this] {
       ++factories_made;
-      return Impl::GetTagger(
-          [this](std::shared_ptr<Config> config, std::function<void(bool)> completion) {
-            return get_tagger(std::move(config), std::move(completion));
-          });
+      return Impl::GetTagger([this](std::shared_ptr<Config> config, std::function<void(bool)> completion) {
+        return get_tagger(std::move(config), std::move(completion));
+      });
     };
   }
 
-  std::shared_ptr<BaseTagger> get_tagger(std::shared_ptr<Config> config,
-                                         std::function<void(bool)> completion) {
+  std::shared_ptr<BaseTagger> get_tagger(std::shared_ptr<Config> config, std::function<void(bool)> completion) {
     if (delay.count() > 0) std::this_thread::sleep_for(delay);
     std::lock_guard<std::mutex> lock(mutex);
     ++calls;

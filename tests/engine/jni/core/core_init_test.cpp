@@ -424,7 +424,7 @@ TEST(Queries, BeforeInitializationNothingIsReported) {
 
 TEST(Queries, SupportedCategoriesByVersion) {
   Impl impl;
-  const std::pair<int, int> counts[] = {{2, 22}, {3, 22}, {4, 36}, {5, 37}, {6, 14},
+  const std::pair<int, int> counts[] = {{2, 22}, {3, 22}, {4, 36},  {5, 37}, {6, 14},
                                         {7, 37}, {8, 37}, {10, 37}, {9, 0},  {0, 0}};
   for (const auto& row : counts) {
     impl.get_config()->setVersion(static_cast<iudl::Version>(row.first));
@@ -434,8 +434,7 @@ TEST(Queries, SupportedCategoriesByVersion) {
   int out[iudl::SCENE_CATEGORY_COUNT];
   impl.get_config()->setVersion(iudl::V5_VIDEO);
   ASSERT_EQ(impl.getSupportedSceneCategory(out), 14);
-  EXPECT_EQ(std::vector<int>(out, out + 14),
-            (std::vector<int>{0, 1, 3, 4, 6, 7, 8, 10, 11, 15, 19, 20, 21, 27}));
+  EXPECT_EQ(std::vector<int>(out, out + 14), (std::vector<int>{0, 1, 3, 4, 6, 7, 8, 10, 11, 15, 19, 20, 21, 27}));
   impl.get_config()->setVersion(iudl::V4);
   ASSERT_EQ(impl.getSupportedSceneCategory(out), 36);
   const std::set<int> v4(out, out + 36);

@@ -36,7 +36,7 @@ TEST(CoreVersionProfile, EveryVersionHasOneRow) {
     EXPECT_EQ(&VersionProfile::of(p.version), &p);
     seen.push_back(static_cast<int>(p.version));
   }
-  EXPECT_EQ(seen, (std::vector<int>{iudl::V2, iudl::V3, iudl::V4, iudl::V5, iudl::V5_VIDEO, iudl::V6,
-                                    iudl::V7, iudl::V6_ALT, iudl::V8}));
+  EXPECT_EQ(seen, (std::vector<int>{iudl::V2, iudl::V3, iudl::V4, iudl::V5, iudl::V5_VIDEO, iudl::V6, iudl::V7,
+                                    iudl::V6_ALT, iudl::V8}));
   EXPECT_EQ(VersionProfile::of(static_cast<iudl::Version>(11)).tagger, VersionProfile::Tagger::None);
 }

@@ -43,7 +43,15 @@ const std::vector<GarbageCase> kCases = {
     {"HugeFaceNoZoom", true, kArray, true, kArray, 2000, 1500, 1, {kHuge}},
     {"HugeFaceNoArray", false, kArray, false, kArray, 2000, 1500, 1, {kHuge}},
     {"HugeArrayTinyImage", true, {0, 0, INT_MAX, INT_MAX}, true, {0, 0, 1, 1}, 1, 1, 1, {kHuge, {5, 5, 6, 6}}},
-    {"TinyCropInHugeArray", true, {0, 0, INT_MAX, INT_MAX}, true, {0, 0, 1, 1}, 4000, 3000, 1, {{INT_MAX, 0, INT_MAX, 1}}},
+    {"TinyCropInHugeArray",
+     true,
+     {0, 0, INT_MAX, INT_MAX},
+     true,
+     {0, 0, 1, 1},
+     4000,
+     3000,
+     1,
+     {{INT_MAX, 0, INT_MAX, 1}}},
     {"InvertedFace", true, kArray, true, kArray, 2000, 1500, 1, {kInverted}},
     {"InvertedFaceNoArray", false, kArray, false, kArray, 1000, 1000, 1, {kInverted}},
     {"ZeroImage", true, kArray, true, kArray, 0, 0, 1, {{1000, 1000, 2000, 2000}}},
@@ -57,7 +65,15 @@ const std::vector<GarbageCase> kCases = {
     {"InvertedArray", true, {4000, 3000, 0, 0}, true, kArray, 2000, 1500, 1, {{1000, 1000, 2000, 2000}}},
     {"NegativeFaceCount", true, kArray, true, kArray, 2000, 1500, -5, {}},
     {"ZeroFaceCount", true, kArray, true, kArray, 2000, 1500, 0, {}},
-    {"ManyHugeFaces", true, kArray, true, {1, 1, 2, 2}, 2000, 1500, 3, {kHuge, kInverted, {INT_MAX, INT_MAX, INT_MIN, INT_MIN}}},
+    {"ManyHugeFaces",
+     true,
+     kArray,
+     true,
+     {1, 1, 2, 2},
+     2000,
+     1500,
+     3,
+     {kHuge, kInverted, {INT_MAX, INT_MAX, INT_MIN, INT_MIN}}},
 };
 
 const int kOrientations[] = {0, 90, 180, 270, -90, 45, 360, INT_MIN, INT_MAX};
@@ -106,7 +122,8 @@ TEST(FaceInfoGarbage, EveryRecordAndOrientationGivesAUsableState) {
         const Entity e = fi.getEntity(i, iudl::SCENE_PERSON);
         const Rectangle& b = e.box;
         // Boxes handed out keep width and height inside the int range.
-        for (int64_t extent : {static_cast<int64_t>(b.right) - b.left + 1, static_cast<int64_t>(b.bottom) - b.top + 1}) {
+        for (int64_t extent :
+             {static_cast<int64_t>(b.right) - b.left + 1, static_cast<int64_t>(b.bottom) - b.top + 1}) {
           EXPECT_GE(extent, INT_MIN);
           EXPECT_LE(extent, INT_MAX);
         }

@@ -160,14 +160,18 @@ INSTANTIATE_TEST_SUITE_P(
         // Zoom 2.0 about the crop centre (2000, 1500).
         ConversionCase{"Zoom2", {1000, 750, 3000, 2250}, 2000, 1500, {1000, 1000, 2000, 2000}, {0, 250, 1000, 1250}},
         // A crop that matches the array in one extent is no zoom.
-        ConversionCase{"OneExtentDiffers", {1000, 0, 3000, 3000}, 2000, 1500, {1000, 1000, 2000, 2000},
-                       {500, 500, 1000, 1000}},
+        ConversionCase{
+            "OneExtentDiffers", {1000, 0, 3000, 3000}, 2000, 1500, {1000, 1000, 2000, 2000}, {500, 500, 1000, 1000}},
         // 16:9 image on a 4:3 array: 375 rows of margin above and below.
         ConversionCase{"TopMargin", kArray, 1920, 1080, {1000, 1000, 2000, 2000}, {480, 300, 960, 780}},
         // Square image: 500 columns of margin left and right; integer division truncates.
         ConversionCase{"LeftMargin", kArray, 1000, 1000, {1000, 1000, 2000, 2000}, {166, 333, 500, 666}},
         // Crop partly outside the array: the face lands left of and above the image.
-        ConversionCase{"CropOutsideArray", {3000, 2000, 5000, 3500}, 2000, 1500, {1000, 1000, 2000, 2000},
+        ConversionCase{"CropOutsideArray",
+                       {3000, 2000, 5000, 3500},
+                       2000,
+                       1500,
+                       {1000, 1000, 2000, 2000},
                        {-2000, -1000, -1000, 0}}),
     [](const ::testing::TestParamInfo<ConversionCase>& info) { return std::string(info.param.name); });
 
@@ -179,15 +183,16 @@ TEST(FaceInfo, ConversionLogsEachStep) {
   send_faces(fi, {{1000, 1000, 2000, 2000}});
   sd_test::LogCapture log;
   fi.convertRectActiveArrayBaseToImageBase(0);
-  EXPECT_EQ(log.texts(), (std::vector<std::string>{
-                             "Face Debug: (before conversion) before faces[0](L,T:R,B) is 1000 , 1000 x 2000 , 2000",
-                             "Face Debug: zoomLevel = 2.0000",
-                             "Face Debug: (activaArray != crop_region) before faces[0](L,T:R,B) is 1000 , 1000 x 2000 , 2000",
-                             "Face Debug: (activaArray != crop_region) after faces[0](L,T:R,B) is 0 , 500 x 2000 , 2500",
-                             "Face Debug: scaleRatio = 2.0000 | topMargin = 0 | leftMargin = 0",
-                             "Face Debug: (after margin) faces[0](L,T:R,B) is 0 , 500 x 2000 , 2500",
-                             "Face Debug: (conversion is completed!) faces[0](L,T:R,B) is 0 , 250 x 1000 , 1250",
-                         }));
+  EXPECT_EQ(log.texts(),
+            (std::vector<std::string>{
+                "Face Debug: (before conversion) before faces[0](L,T:R,B) is 1000 , 1000 x 2000 , 2000",
+                "Face Debug: zoomLevel = 2.0000",
+                "Face Debug: (activaArray != crop_region) before faces[0](L,T:R,B) is 1000 , 1000 x 2000 , 2000",
+                "Face Debug: (activaArray != crop_region) after faces[0](L,T:R,B) is 0 , 500 x 2000 , 2500",
+                "Face Debug: scaleRatio = 2.0000 | topMargin = 0 | leftMargin = 0",
+                "Face Debug: (after margin) faces[0](L,T:R,B) is 0 , 500 x 2000 , 2500",
+                "Face Debug: (conversion is completed!) faces[0](L,T:R,B) is 0 , 250 x 1000 , 1250",
+            }));
 }
 
 TEST(FaceInfo, ConversionWithoutUsableGeometryLeavesTheFace) {
@@ -201,19 +206,48 @@ TEST(FaceInfo, ConversionWithoutUsableGeometryLeavesTheFace) {
     bool want_result;
     std::vector<std::string> want_logs;
   };
-  const std::string head = "Face Debug: active_array_size->Invalid() || image_size->isEmpty() || crop_region->Invalid()...";
+  const std::string head =
+      "Face Debug: active_array_size->Invalid() || image_size->isEmpty() || crop_region->Invalid()...";
   const std::vector<Case> cases = {
       {"NoArray", false, kArray, true, kArray, 2000, 1500, false, {}},
-      {"InvertedArray", true, {4000, 0, 0, 3000}, true, kArray, 2000, 1500, true,
+      {"InvertedArray",
+       true,
+       {4000, 0, 0, 3000},
+       true,
+       kArray,
+       2000,
+       1500,
+       true,
        {head, "Face Debug: active_array_size->isInvalid()"}},
-      {"NegativeArrayOrigin", true, {-1, 0, 4000, 3000}, true, kArray, 2000, 1500, true,
+      {"NegativeArrayOrigin",
+       true,
+       {-1, 0, 4000, 3000},
+       true,
+       kArray,
+       2000,
+       1500,
+       true,
        {head, "Face Debug: active_array_size->isInvalid()"}},
       {"ZeroWidth", true, kArray, true, kArray, 0, 1500, true, {head, "Face Debug: image_size->isEmpty()"}},
       {"ZeroHeight", true, kArray, true, kArray, 2000, 0, true, {head, "Face Debug: image_size->isEmpty()"}},
       {"NoCrop", true, kArray, false, kArray, 2000, 1500, true, {head, "Face Debug: crop_region->isInvalid()"}},
-      {"FlatCrop", true, kArray, true, {0, 100, 4000, 100}, 2000, 1500, true,
+      {"FlatCrop",
+       true,
+       kArray,
+       true,
+       {0, 100, 4000, 100},
+       2000,
+       1500,
+       true,
        {head, "Face Debug: crop_region->isInvalid()"}},
-      {"AllBad", true, {0, 0, 0, 0}, true, {5, 5, 1, 1}, 0, 0, true,
+      {"AllBad",
+       true,
+       {0, 0, 0, 0},
+       true,
+       {5, 5, 1, 1},
+       0,
+       0,
+       true,
        {head, "Face Debug: active_array_size->isInvalid()", "Face Debug: image_size->isEmpty()",
         "Face Debug: crop_region->isInvalid()"}},
   };
@@ -267,16 +301,14 @@ TEST_P(SingleFaceOrientation, FaceCheckLooksBelowTheUprightFace) {
 // Faces of area 14000 (140 x 100 or 100 x 140), above the face threshold of 13000.
 INSTANTIATE_TEST_SUITE_P(
     Table, SingleFaceOrientation,
-    ::testing::Values(OrientationCase{0, {400, 700, 540, 800}, true}, OrientationCase{0, {400, 100, 540, 200}, false},
-                      OrientationCase{180, {400, 100, 540, 200}, true},
-                      OrientationCase{180, {400, 700, 540, 800}, false},
-                      OrientationCase{90, {700, 400, 800, 540}, true}, OrientationCase{90, {100, 400, 200, 540}, false},
-                      OrientationCase{270, {100, 400, 200, 540}, true},
-                      OrientationCase{270, {700, 400, 800, 540}, false},
-                      // Any other value reads like 0.
-                      OrientationCase{45, {400, 700, 540, 800}, true}, OrientationCase{-90, {400, 100, 540, 200}, false},
-                      OrientationCase{360, {400, 700, 540, 800}, true},
-                      OrientationCase{360, {700, 400, 800, 540}, false}));
+    ::testing::Values(
+        OrientationCase{0, {400, 700, 540, 800}, true}, OrientationCase{0, {400, 100, 540, 200}, false},
+        OrientationCase{180, {400, 100, 540, 200}, true}, OrientationCase{180, {400, 700, 540, 800}, false},
+        OrientationCase{90, {700, 400, 800, 540}, true}, OrientationCase{90, {100, 400, 200, 540}, false},
+        OrientationCase{270, {100, 400, 200, 540}, true}, OrientationCase{270, {700, 400, 800, 540}, false},
+        // Any other value reads like 0.
+        OrientationCase{45, {400, 700, 540, 800}, true}, OrientationCase{-90, {400, 100, 540, 200}, false},
+        OrientationCase{360, {400, 700, 540, 800}, true}, OrientationCase{360, {700, 400, 800, 540}, false}));
 
 TEST(FaceInfo, FaceCheckBoundaries) {
   struct Case {

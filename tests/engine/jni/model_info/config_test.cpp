@@ -37,8 +37,8 @@ TEST(Config, Defaults) {
 
 TEST(Config, ModeAsString) {
   Config c;
-  const std::pair<int, const char*> table[] = {
-      {0, "OVX"}, {1, "CH"}, {2, "OVX_VIDEO"}, {3, "OVX_FRAME"}, {7, ""}, {-1, ""}};
+  const std::pair<int, const char*> table[] = {{0, "OVX"},       {1, "CH"}, {2, "OVX_VIDEO"},
+                                               {3, "OVX_FRAME"}, {7, ""},   {-1, ""}};
   for (const auto& row : table) {
     c.setMode(static_cast<iudl::Mode>(row.first));
     EXPECT_EQ(c.getModeAsString(), row.second) << "mode " << row.first;
@@ -81,11 +81,16 @@ TEST(Config, VersionFromModuleTable) {
     iudl::Version expected;
   };
   const Row rows[] = {
-      {"v2", iudl::OVX, iudl::V2},       {"v3", iudl::OVX, iudl::V3},
-      {"v4", iudl::OVX, iudl::V4},       {"v5", iudl::OVX, iudl::V5},
-      {"v5", iudl::OVX_VIDEO, iudl::V5_VIDEO}, {"v5", iudl::OVX_FRAME, iudl::V5},
-      {"v6", iudl::OVX, iudl::V6},       {"v6mtk", iudl::OVX, iudl::V6},
-      {"v7", iudl::OVX, iudl::V7},       {"v8", iudl::CH, iudl::V8},
+      {"v2", iudl::OVX, iudl::V2},
+      {"v3", iudl::OVX, iudl::V3},
+      {"v4", iudl::OVX, iudl::V4},
+      {"v5", iudl::OVX, iudl::V5},
+      {"v5", iudl::OVX_VIDEO, iudl::V5_VIDEO},
+      {"v5", iudl::OVX_FRAME, iudl::V5},
+      {"v6", iudl::OVX, iudl::V6},
+      {"v6mtk", iudl::OVX, iudl::V6},
+      {"v7", iudl::OVX, iudl::V7},
+      {"v8", iudl::CH, iudl::V8},
   };
   for (const Row& row : rows) {
     ModelRoot root;
@@ -125,14 +130,12 @@ TEST(TaggerModule, ReadsInfoFile) {
 TEST(TaggerModule, ComputeUnitAndPrecisionTables) {
   const std::pair<const char*, trax::ComputeUnit> units[] = {
       {"cpu", trax::CPU}, {"gpu", trax::GPU}, {"dsp", trax::DSP}, {"npu", trax::NPU}};
-  const std::pair<const char*, trax::ExecutionDataType> types[] = {{"float32", trax::FLOAT32},
-                                                                   {"float16", trax::FLOAT16},
-                                                                   {"qasymm16", trax::QASYMM16},
-                                                                   {"qasymm8", trax::QASYMM8}};
+  const std::pair<const char*, trax::ExecutionDataType> types[] = {
+      {"float32", trax::FLOAT32}, {"float16", trax::FLOAT16}, {"qasymm16", trax::QASYMM16}, {"qasymm8", trax::QASYMM8}};
   for (int i = 0; i < 4; ++i) {
     ModelRoot root;
-    root.module("ovx_classifier", std::string(R"({"model_type":")") + units[i].first +
-                                      R"(","precision":")" + types[i].first + "\"}");
+    root.module("ovx_classifier",
+                std::string(R"({"model_type":")") + units[i].first + R"(","precision":")" + types[i].first + "\"}");
     Tagger_Module m("ovx_classifier", config_for(root));
     EXPECT_EQ(m.compute_unit, units[i].second) << units[i].first;
     EXPECT_EQ(m.execution_data_type, types[i].second) << types[i].first;
@@ -147,10 +150,12 @@ TEST(TaggerModule, UnknownTextsFallBackWithWarnings) {
   EXPECT_EQ(m.compute_unit, trax::CPU);
   EXPECT_EQ(m.execution_data_type, trax::FLOAT16);
   EXPECT_EQ(m.latency, 0);
-  EXPECT_TRUE(log.has("QK Debug: Couldn't identify the COMPUTE UNIT from .info file, so setting "
-                      "COMPUTE UNIT to CPU"));
-  EXPECT_TRUE(log.has("QK Debug: Couldn't identify the EXECUTION DATA TYPE from .info file, so "
-                      "setting EXECUTION DATA TYPE to FLOAT16"));
+  EXPECT_TRUE(
+      log.has("QK Debug: Couldn't identify the COMPUTE UNIT from .info file, so setting "
+              "COMPUTE UNIT to CPU"));
+  EXPECT_TRUE(
+      log.has("QK Debug: Couldn't identify the EXECUTION DATA TYPE from .info file, so "
+              "setting EXECUTION DATA TYPE to FLOAT16"));
   EXPECT_TRUE(log.contains("QK Debug: unable to read latency .. invalid integer="));
 }
 
@@ -167,8 +172,7 @@ TEST(TaggerModule, LatencyParsing) {
   sd_test::LogCapture log;
   Tagger_Module m("ovx_classifier", config_for(root));
   EXPECT_EQ(m.latency, 0);
-  EXPECT_TRUE(log.has(
-      "QK Debug: unknown exception while parsing latency to integer....invalid integer"));
+  EXPECT_TRUE(log.has("QK Debug: unknown exception while parsing latency to integer....invalid integer"));
 }
 
 TEST(TaggerModule, MissingInfoFileGivesDefaults) {

@@ -16,9 +16,7 @@
 
 namespace {
 
-std::string root_of(const sd_test::TempDir& dir, const std::string& sub = "") {
-  return dir.path() + "/" + sub;
-}
+std::string root_of(const sd_test::TempDir& dir, const std::string& sub = "") { return dir.path() + "/" + sub; }
 
 std::string info(const std::string& module) { return module + "/" + module + "_cnn.info"; }
 
@@ -29,8 +27,7 @@ TEST(ModelBasePath, GivenBasePathWinsOverLaterRoots) {
   base.mkdir("ovx_classifier");
   vendor.mkdir("ovx_classifier");
   sd_test::LogCapture log;
-  const std::string got = sys_utils::get_final_models_base_path(
-      "ovx_classifier", root_of(base), {root_of(vendor)});
+  const std::string got = sys_utils::get_final_models_base_path("ovx_classifier", root_of(base), {root_of(vendor)});
   EXPECT_EQ(got, root_of(base));
   EXPECT_TRUE(log.has("QK Debug: Base model parent path: " + root_of(base) + " for ovx_classifier"));
 }
@@ -40,11 +37,9 @@ TEST(ModelBasePath, FallsBackToRootsInOrderAndAcceptsAnyEntry) {
   second.mkdir("ovx_detector");
   // A plain file counts as present too.
   first.write("ovx_detector", "not a directory");
-  EXPECT_EQ(sys_utils::get_final_models_base_path("ovx_detector", root_of(base),
-                                                  {root_of(first), root_of(second)}),
+  EXPECT_EQ(sys_utils::get_final_models_base_path("ovx_detector", root_of(base), {root_of(first), root_of(second)}),
             root_of(first));
-  EXPECT_EQ(sys_utils::get_final_models_base_path("ovx_detector", root_of(base), {root_of(second)}),
-            root_of(second));
+  EXPECT_EQ(sys_utils::get_final_models_base_path("ovx_detector", root_of(base), {root_of(second)}), root_of(second));
 }
 
 TEST(ModelBasePath, NoneFoundGivesEmptyWithMessage) {
@@ -63,8 +58,7 @@ TEST(ModelBasePath, ProductionListIsTheDeviceRoots) {
 
 TEST(ModelVersion, ReadsVersionAndLogsOtherKeys) {
   sd_test::TempDir base;
-  base.write(info("ovx_classifier"),
-             R"({"version_id":"v7","tag":"build-12","latency":"20","complier":"c1.2"})");
+  base.write(info("ovx_classifier"), R"({"version_id":"v7","tag":"build-12","latency":"20","complier":"c1.2"})");
   sd_test::LogCapture log;
   EXPECT_EQ(sys_utils::get_model_version("ovx_classifier", root_of(base), {}), "v7");
   EXPECT_TRUE(log.has("QK Debug: version=v7"));
@@ -77,8 +71,7 @@ TEST(ModelVersion, MissingEverythingGivesV4WithMessage) {
   sd_test::TempDir base;
   sd_test::LogCapture log;
   EXPECT_EQ(sys_utils::get_model_version("ovx_classifier", root_of(base), {}), "v4");
-  EXPECT_TRUE(log.has(
-      "QK Debug: Loading model version from model info file failed, default version_id: v4"));
+  EXPECT_TRUE(log.has("QK Debug: Loading model version from model info file failed, default version_id: v4"));
 }
 
 TEST(ModelVersion, DirectoryWithoutInfoFileGivesV4) {
@@ -117,9 +110,8 @@ TEST(InfoFiles, CorruptOrEmptyFilesGiveDefaults) {
 
 TEST(ModelProperties, AllKeysRead) {
   sd_test::TempDir base;
-  base.write(info("ovx_detector"),
-             R"({"version_id":"v8","tag":"x","model_type":"npu","precision":"qasymm8",)"
-             R"("model_path":"/m/det.onnx","complier":"cc","latency":"35"})");
+  base.write(info("ovx_detector"), R"({"version_id":"v8","tag":"x","model_type":"npu","precision":"qasymm8",)"
+                                   R"("model_path":"/m/det.onnx","complier":"cc","latency":"35"})");
   const auto props = sys_utils::get_model_properties("ovx_detector", root_of(base), {});
   const std::map<std::string, std::string> expected = {{"version_id", "v8"},
                                                        {"model_type", "npu"},
@@ -132,11 +124,8 @@ TEST(ModelProperties, AllKeysRead) {
 TEST(ModelProperties, NothingFoundGivesOnlyDefaults) {
   sd_test::TempDir base;
   const auto props = sys_utils::get_model_properties("ovx_detector", root_of(base), {});
-  const std::map<std::string, std::string> expected = {{"version_id", "v6"},
-                                                       {"model_type", "cpu"},
-                                                       {"precision", "float16"},
-                                                       {"model_path", ""},
-                                                       {"latency", "0"}};
+  const std::map<std::string, std::string> expected = {
+      {"version_id", "v6"}, {"model_type", "cpu"}, {"precision", "float16"}, {"model_path", ""}, {"latency", "0"}};
   EXPECT_EQ(props, expected);
 }
 
@@ -205,8 +194,7 @@ const InfoEntry kInfoEntries[] = {
        d.write(rel, kV7 + std::string(sys_utils::kMaxInfoFileBytes - kV7.size(), ' '));
      },
      true},
-    {"regular file", [](const sd_test::TempDir& d, const std::string& rel) { d.write(rel, kV7); },
-     true},
+    {"regular file", [](const sd_test::TempDir& d, const std::string& rel) { d.write(rel, kV7); }, true},
 };
 
 }  // namespace

@@ -79,8 +79,7 @@ TEST_F(ClassifierTest, LayerOfNoValuesGivesAnEmptyVector) {
 }
 
 TEST_F(ClassifierTest, OnnxClassifierRunsEndToEnd) {
-  Classifier classifier(std::string(KELVRA_TEST_DATA) + "/tiny_classifier.onnx", "ovx_classifier",
-                        {"prob"}, 0, 1);
+  Classifier classifier(std::string(KELVRA_TEST_DATA) + "/tiny_classifier.onnx", "ovx_classifier", {"prob"}, 0, 1);
   ASSERT_TRUE(classifier.get_open_status());
   // A uniform frame: every channel mean is 90, so the logits are 90 * column sums of W plus b.
   ASSERT_TRUE(classifier.forward_pass(frame.data(), 16, 12, 0, 0, 15, 11));

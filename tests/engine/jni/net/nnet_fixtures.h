@@ -21,10 +21,8 @@ namespace nnet_test {
 using sd_test::read_file;
 using sd_test::read_floats;
 
-inline void write_floats(const sd_test::TempDir& dir, const std::string& rel,
-                         const std::vector<float>& values) {
-  dir.write(rel, std::string(reinterpret_cast<const char*>(values.data()),
-                             values.size() * sizeof(float)));
+inline void write_floats(const sd_test::TempDir& dir, const std::string& rel, const std::vector<float>& values) {
+  dir.write(rel, std::string(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(float)));
 }
 
 // The record a scripted model writes of the open call it received.

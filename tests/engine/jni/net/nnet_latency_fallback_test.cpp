@@ -14,11 +14,11 @@ TEST(NNetLatencyFallback, FileOpenWithoutTheLatencyEntryPointUsesTheDirectOpen) 
   sd_test::TempDir dir;
   const std::string record = dir.path() + "/open.json";
   const std::string model = dir.write("cls.json", R"({"input": {"width": 2, "height": 2},
-      "layers": {"prob": {"shape": [2], "values": [0.4, 0.6]}}, "save_open": ")" + record + "\"}");
+      "layers": {"prob": {"shape": [2], "values": [0.4, 0.6]}}, "save_open": ")" +
+                                                      record + "\"}");
   sd_test::LogCapture log;
   nnet_test::CallbackRecorder opened;
-  NNet net(model, "ovx_classifier", {"prob"}, 0, 1, 25,
-           [&opened](bool ok, std::string module) { opened(ok, module); });
+  NNet net(model, "ovx_classifier", {"prob"}, 0, 1, 25, [&opened](bool ok, std::string module) { opened(ok, module); });
   ASSERT_TRUE(opened.wait());
   EXPECT_TRUE(opened.success());
   EXPECT_TRUE(log.has("QK Debug: Dynamic loading of libKelvra successfull from LD DIR"));

@@ -58,7 +58,8 @@ class NNetTest : public ::testing::Test {
   std::string script(const std::string& rel, const std::string& extra = "") {
     std::string text = R"({"input": {"width": 4, "height": 3},
       "layers": {"prob": {"shape": [1, 3, 1, 1], "values": [0.25, 0.5, 0.25]}},
-      "save_open": ")" + dir.path() + "/open.json\"";
+      "save_open": ")" +
+                       dir.path() + "/open.json\"";
     if (!extra.empty()) text += ", " + extra;
     text += "}";
     return dir.write(rel, text);
@@ -207,8 +208,9 @@ TEST_F(NNetTest, WatchdogFiresOnItsOwnThreadWithoutEndingTheProcess) {
   EXPECT_TRUE(log.has("QK Debug: init_time_fuse for ovx_detector, time taken=250"));
   // The second poll is cut to the 50 ms left of the budget.
   EXPECT_TRUE(log.has("QK Debug: init_time_fuse for ovx_detector, time taken=300"));
-  EXPECT_TRUE(log.contains("Model initialization for ovx_detector is taking more than 300 ms. "
-                           "Expected shorter initilization time."));
+  EXPECT_TRUE(
+      log.contains("Model initialization for ovx_detector is taking more than 300 ms. "
+                   "Expected shorter initilization time."));
   EXPECT_FALSE(log.contains("init_time_fuse_stop"));
 }
 
@@ -227,8 +229,7 @@ TEST_F(NNetTest, WatchdogWithNoBudgetRaisesAtOnce) {
       ADD_FAILURE() << "no ModelInitError for budget " << budget;
     } catch (const kav::ModelInitError& e) {
       EXPECT_EQ(std::string(e.what()), "Model initialization for ovx_classifier is taking more than " +
-                                           std::to_string(budget) +
-                                           " ms. Expected shorter initilization time.");
+                                           std::to_string(budget) + " ms. Expected shorter initilization time.");
     }
     EXPECT_FALSE(log.contains("time taken"));
   }
@@ -283,8 +284,8 @@ TEST_F(NNetTest, ForwardPassRefusesAnEmptyImage) {
   for (auto size : {std::pair<int, int>{0, 5}, std::pair<int, int>{5, 0}}) {
     sd_test::LogCapture log;
     EXPECT_FALSE(net.forward_pass(pixel, size.first, size.second, 0, 0, 0, 0));
-    EXPECT_EQ(log.texts(), std::vector<std::string>{
-                               "QK Debug: forward_pass not called since image width or height is 0"});
+    EXPECT_EQ(log.texts(),
+              std::vector<std::string>{"QK Debug: forward_pass not called since image width or height is 0"});
   }
 }
 
@@ -353,7 +354,7 @@ TEST_F(NNetTest, IdenticalInputsInAFrameAreAnsweredWithoutTheRuntime) {
     EXPECT_EQ(pass(frame), 0.0f);
     EXPECT_EQ(pass(mirrored), 1.0f);  // another input runs
     sd_test::LogCapture log;
-    EXPECT_EQ(pass(frame), 0.0f);     // the first run's answer, as it was delivered
+    EXPECT_EQ(pass(frame), 0.0f);  // the first run's answer, as it was delivered
     EXPECT_EQ(pass(mirrored), 1.0f);
     // Each reused pass logs what a run logs, with the reuse line in place of the timing line.
     const std::vector<std::string> reused_pass = {
@@ -361,7 +362,8 @@ TEST_F(NNetTest, IdenticalInputsInAFrameAreAnsweredWithoutTheRuntime) {
         "RX Debug: cropResizeCvtColorBGR w:8, h:6, l:0, t:0, r:7, b:5, tw:4, th:3",
         "QK Debug: cropResizeCvtColorBGR called",
         "QK Debug: cropResizeCvtColorBGR completed",
-        "QK Debug: engine-compute: Execute skipped for module ovx_classifier: this frame already ran it on the same input",
+        "QK Debug: engine-compute: Execute skipped for module ovx_classifier: this frame already ran it on the same "
+        "input",
         "QK Debug: NNet get layer output called for prob",
         "QK Debug: NNet get layer output completed for prob"};
     std::vector<std::string> two_passes = reused_pass;
@@ -392,9 +394,7 @@ TEST_F(NNetTest, DestroyingWhileOpeningWaitsForTheOpen) {
   const std::string model = script("slow.json", R"("faults": {"open_delay_ms": 300})");
   sd_test::LogCapture log;
   const auto start = std::chrono::steady_clock::now();
-  {
-    NNet net(model, "ovx_classifier", {"prob"}, 0, 1, 0, recorder_callback());
-  }
+  { NNet net(model, "ovx_classifier", {"prob"}, 0, 1, 0, recorder_callback()); }
   const auto waited = std::chrono::steady_clock::now() - start;
   // The destructor returned only after the open had reported.
   EXPECT_EQ(recorder.calls(), 1);

@@ -147,8 +147,9 @@ TEST_F(ObjectDetectorTest, UnsupportedLayoutsYieldNothingSilently) {
 }
 
 TEST_F(ObjectDetectorTest, ProcessedRunReadsNoLayerWhenTheRunFails) {
-  const std::string path = model(R"({"detection_out": {"shape": [1, 1, 1, 7], "values": [0, 2, 0.9, 0.1, 0.1, 0.2, 0.2]}})",
-                                 R"("faults": {"execute": [0]})");
+  const std::string path =
+      model(R"({"detection_out": {"shape": [1, 1, 1, 7], "values": [0, 2, 0.9, 0.1, 0.1, 0.2, 0.2]}})",
+            R"("faults": {"execute": [0]})");
   ObjectDetector det(path, "ovx_detector", {"detection_out"}, 0, 1);
   {
     sd_test::LogCapture log;

@@ -181,7 +181,8 @@ TEST(BaseTaggerWithTextInvalid, RegionFlagsAccumulateWhileTagsAreTheLastRegions)
   std::vector<float> second = scores_with_text_invalid(0.0f);
   second[0] = 0.55f;
   p.roi_classifier->script.queue = {first, second};
-  std::vector<Entity> rois = {roi("text", 0.9f, Rectangle(2, 2, 21, 21)), roi("person", 0.8f, Rectangle(30, 4, 59, 40))};
+  std::vector<Entity> rois = {roi("text", 0.9f, Rectangle(2, 2, 21, 21)),
+                              roi("person", 0.8f, Rectangle(30, 4, 59, 40))};
 
   TextInvalidTags r = p.tagger.get_roi_tags_v7(make_frame(64, 48), rois);
 

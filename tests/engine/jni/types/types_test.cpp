@@ -94,12 +94,18 @@ TEST(SceneCategoryFromTag, Table) {
     iudl::SceneCategory expected;
   };
   const Case cases[] = {
-      {"Food", iudl::SCENE_FOOD},           {"food", iudl::SCENE_NONE},
-      {"Sunrise/Sunset", iudl::SCENE_SUNRISE_SUNSET}, {"Sunrise_Sunset", iudl::SCENE_SUNRISE_SUNSET},
-      {"TextInvalid", iudl::SCENE_INVALID_TEXT}, {"Flower_FG", iudl::SCENE_FLOWER},
-      {"Flowers", iudl::SCENE_FLOWER},      {"FaceWithText", iudl::SCENE_FACEWITHTEXT},
-      {"Shoe_on", iudl::SCENE_SHOE_ON},     {"Others", iudl::SCENE_NONE},
-      {"", iudl::SCENE_NONE},               {"Food ", iudl::SCENE_NONE},
+      {"Food", iudl::SCENE_FOOD},
+      {"food", iudl::SCENE_NONE},
+      {"Sunrise/Sunset", iudl::SCENE_SUNRISE_SUNSET},
+      {"Sunrise_Sunset", iudl::SCENE_SUNRISE_SUNSET},
+      {"TextInvalid", iudl::SCENE_INVALID_TEXT},
+      {"Flower_FG", iudl::SCENE_FLOWER},
+      {"Flowers", iudl::SCENE_FLOWER},
+      {"FaceWithText", iudl::SCENE_FACEWITHTEXT},
+      {"Shoe_on", iudl::SCENE_SHOE_ON},
+      {"Others", iudl::SCENE_NONE},
+      {"", iudl::SCENE_NONE},
+      {"Food ", iudl::SCENE_NONE},
   };
   for (const auto& c : cases) EXPECT_EQ(get_scene_info_from_tag(c.tag), c.expected) << c.tag;
 }

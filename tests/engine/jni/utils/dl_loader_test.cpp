@@ -28,8 +28,7 @@ TEST(DlLoader, BareNameOnTheSearchPathLogsOneLineWithoutAPath) {
   sd_test::LogCapture log;
   void* handle = get_kelvra_lib_handle();
   ASSERT_NE(handle, nullptr);
-  EXPECT_EQ(log.texts(),
-            std::vector<std::string>{"QK Debug: Dynamic loading of libKelvra successfull from LD DIR"});
+  EXPECT_EQ(log.texts(), std::vector<std::string>{"QK Debug: Dynamic loading of libKelvra successfull from LD DIR"});
   release_kelvra_lib_handle(handle);
 }
 
@@ -37,13 +36,13 @@ TEST(DlLoader, OnlyTheVendorCopyPresentFailsThreeTriesFirst) {
   sd_test::LogCapture log;
   void* handle = dl_loader::get_kelvra_lib_handle({kMissingBare, kMissingHidl, kMissingAidl, KELVRA_HOST_LIB});
   ASSERT_NE(handle, nullptr);
-  EXPECT_EQ(log.texts(),
-            (std::vector<std::string>{
-                "QK Debug: Dynamic loading of libKelvra_hidl.camera.corvane.so from " + kMissingHidl + " failed",
-                "QK Debug: Dynamic loading of libKelvra_aidl.camera.corvane.so from " + kMissingAidl + " failed",
-                std::string("QK Debug: Dynamic loading of libKelvra.camera.corvane.so successful from ") +
-                    KELVRA_HOST_LIB,
-            }));
+  EXPECT_EQ(
+      log.texts(),
+      (std::vector<std::string>{
+          "QK Debug: Dynamic loading of libKelvra_hidl.camera.corvane.so from " + kMissingHidl + " failed",
+          "QK Debug: Dynamic loading of libKelvra_aidl.camera.corvane.so from " + kMissingAidl + " failed",
+          std::string("QK Debug: Dynamic loading of libKelvra.camera.corvane.so successful from ") + KELVRA_HOST_LIB,
+      }));
   release_kelvra_lib_handle(handle);
 }
 
@@ -52,9 +51,10 @@ TEST(DlLoader, SystemCopiesAreTakenInOrder) {
     sd_test::LogCapture log;
     void* handle = dl_loader::get_kelvra_lib_handle({kMissingBare, KELVRA_HOST_LIB, kMissingAidl, kMissingVendor});
     ASSERT_NE(handle, nullptr);
-    EXPECT_EQ(log.texts(), std::vector<std::string>{
-                               std::string("QK Debug: Dynamic loading of libKelvra_hidl.camera.corvane.so "
-                                           "successful from ") + KELVRA_HOST_LIB});
+    EXPECT_EQ(log.texts(),
+              std::vector<std::string>{std::string("QK Debug: Dynamic loading of libKelvra_hidl.camera.corvane.so "
+                                                   "successful from ") +
+                                       KELVRA_HOST_LIB});
     release_kelvra_lib_handle(handle);
   }
   {

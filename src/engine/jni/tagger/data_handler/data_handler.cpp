@@ -124,9 +124,7 @@ int DataHandler::getDisplayIdFromBase(std::string name) const {
   return getDisplayIdFromBase(getBaseId(std::move(name)));
 }
 
-std::string DataHandler::getDisplayTagFromBase(int id) const {
-  return getDisplayTag(getDisplayIdFromBase(id));
-}
+std::string DataHandler::getDisplayTagFromBase(int id) const { return getDisplayTag(getDisplayIdFromBase(id)); }
 
 std::string DataHandler::getDisplayTagFromBase(std::string name) const {
   return getDisplayTag(getDisplayIdFromBase(std::move(name)));

@@ -71,8 +71,8 @@ void TaggerFactory_NX::all_modules_callback(bool ok, const std::string& module_n
       done = done && entry.second != 0;
       all_opened = all_opened && entry.second == 1;
     }
-    KAV_LOG("QK Debug: taggerinitdone=[%u], taggerinitstatus[%u], %s module net initialization was %s",
-            done ? 1u : 0u, all_opened ? 1u : 0u, module_name.c_str(), outcome(ok));
+    KAV_LOG("QK Debug: taggerinitdone=[%u], taggerinitstatus[%u], %s module net initialization was %s", done ? 1u : 0u,
+            all_opened ? 1u : 0u, module_name.c_str(), outcome(ok));
     if (!done) return;
   }
   complete(all_opened, completion);
@@ -139,8 +139,8 @@ std::shared_ptr<BaseTagger> TaggerFactory_NX::get_tagger(std::shared_ptr<Config>
 }
 
 std::shared_ptr<BaseTagger> TaggerFactory_NX::build(const std::shared_ptr<Config>& config,
-                                                    const NNetCallback& all_modules,
-                                                    const NNetCallback& single_module, bool reporting) {
+                                                    const NNetCallback& all_modules, const NNetCallback& single_module,
+                                                    bool reporting) {
   const iudl::Version version = config->getVersion();
   const VersionProfile& profile = VersionProfile::of(version);
   const iudl::Mode mode = config->getMode();
@@ -159,8 +159,8 @@ std::shared_ptr<BaseTagger> TaggerFactory_NX::build(const std::shared_ptr<Config
   const ModuleRuntimeConfig cfg = get_trax_config(config, kClassifier);
   const int latency = cfg.latency;
   const std::string path = get_model_path(default_path, kClassifier, cfg.model_path);
-  auto classifier = std::make_shared<Classifier>(path, kClassifier, std::vector<std::string>{"prob"},
-                                                 cfg.compute_unit, cfg.execution_data_type, latency, all_modules);
+  auto classifier = std::make_shared<Classifier>(path, kClassifier, std::vector<std::string>{"prob"}, cfg.compute_unit,
+                                                 cfg.execution_data_type, latency, all_modules);
 
   const ModuleRuntimeConfig dcfg = get_trax_config(config, kDetector);
   const std::string dpath = get_model_path(default_path, kDetector, dcfg.model_path);

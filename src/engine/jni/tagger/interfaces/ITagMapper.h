@@ -21,8 +21,7 @@ class ITagMapper {
 
   std::vector<float> suppress_baselines(std::vector<float> probs);
   std::vector<Entity> get_display_entities(const std::vector<float>& probs);
-  void get_top_n(std::vector<int>& indices, std::vector<float>& top_values, std::vector<float>& values,
-                 int n);
+  void get_top_n(std::vector<int>& indices, std::vector<float>& top_values, std::vector<float>& values, int n);
   std::vector<Entity> sort_display_entities(std::vector<Entity> entities);
 
   std::shared_ptr<DataHandler> data_handler;

@@ -97,8 +97,7 @@ std::vector<Entity> ITagMapper::get_display_entities(const std::vector<float>& p
       // Only the strongest class's name is reported, so only that one is fetched: a name per
       // class would cost some 1,100 string copies per frame and ROI.
       try {
-        entity.top_baseline_tag =
-            data_handler->getBaseTag(ids[static_cast<std::size_t>(top_indices[0])]);
+        entity.top_baseline_tag = data_handler->getBaseTag(ids[static_cast<std::size_t>(top_indices[0])]);
       } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         KAV_LOG("QK Debug: %s", e.what());
@@ -125,8 +124,8 @@ std::vector<Entity> ITagMapper::get_display_entities(const std::vector<float>& p
   return entities;
 }
 
-void ITagMapper::get_top_n(std::vector<int>& indices, std::vector<float>& top_values,
-                           std::vector<float>& values, int n) {
+void ITagMapper::get_top_n(std::vector<int>& indices, std::vector<float>& top_values, std::vector<float>& values,
+                           int n) {
   indices.clear();
   top_values.clear();
   // Asking for more than there is would pop an empty heap; give what there is instead.

@@ -45,8 +45,9 @@ bool ROIUtils::isCentered(Rectangle box, int width, int height, float area_ratio
   const float lo_h = (1.0f - r) * static_cast<float>(height);
   const float hi_w = (1.0f + r) * static_cast<float>(width);
   const float hi_h = (1.0f + r) * static_cast<float>(height);
-  const Rectangle centre(static_cast<int>(static_cast<double>(lo_w) * 0.5), static_cast<int>(static_cast<double>(lo_h) * 0.5),
-                         static_cast<int>(static_cast<double>(hi_w) * 0.5), static_cast<int>(static_cast<double>(hi_h) * 0.5));
+  const Rectangle centre(
+      static_cast<int>(static_cast<double>(lo_w) * 0.5), static_cast<int>(static_cast<double>(lo_h) * 0.5),
+      static_cast<int>(static_cast<double>(hi_w) * 0.5), static_cast<int>(static_cast<double>(hi_h) * 0.5));
   return centre.contains(box.getCenterX(), box.getCenterY());
 }
 
@@ -109,7 +110,8 @@ std::vector<Entity> ROIUtils::sort_entities(std::vector<Entity> entities, std::v
   std::iota(order.begin(), order.end(), std::size_t{0});
   // The order of equal scores is free; a merge sort keeps it deterministic and stays within bounds
   // even if a NaN rank breaks the ordering.
-  std::stable_sort(order.begin(), order.end(), [&scores](std::size_t a, std::size_t b) { return scores[a] < scores[b]; });
+  std::stable_sort(order.begin(), order.end(),
+                   [&scores](std::size_t a, std::size_t b) { return scores[a] < scores[b]; });
   std::vector<Entity> sorted;
   sorted.reserve(order.size());
   for (std::size_t idx : order) sorted.push_back(entities[idx]);

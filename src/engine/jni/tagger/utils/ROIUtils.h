@@ -19,8 +19,8 @@ class ROIUtils {
 
   // Keeps boxes whose share of the frame is strictly above the limit; elongated boxes (aspect above
   // 2 or below 0.5) get a lower limit, lower still when the caller keeps several objects (mode != 1).
-  static std::vector<Entity> remove_smaller_boxes(std::vector<Entity> rois, int width, int height,
-                                                  float area_ratio, int mode);
+  static std::vector<Entity> remove_smaller_boxes(std::vector<Entity> rois, int width, int height, float area_ratio,
+                                                  int mode);
 
   // Drops boxes that contain at least half of another remaining box; boxes covering 80 % of the
   // frame or more survive only when nothing else does. Persons are always kept, first.
@@ -40,6 +40,5 @@ class ROIUtils {
 
   // Contrast of the image on a width x height grid: variance of its grey levels about their integer
   // mean. The last two parameters are not used.
-  static double getVariance_HQ(cv::Mat image, int width, int height, double unused_scale = 0.0,
-                               int unused_mode = 0);
+  static double getVariance_HQ(cv::Mat image, int width, int height, double unused_scale = 0.0, int unused_mode = 0);
 };

@@ -88,9 +88,8 @@ TEST(ConvertVector2d, CornersAreClampedIntoTheRegion) {
 TEST(ConvertVector2d, UnknownClassesAndShortRowsAreDropped) {
   LabelSource labels;
   std::vector<std::vector<float>> rows = {
-      {0.1f, 0.1f, 0.2f, 0.2f, 0.9f, 0.0f}, {0.1f, 0.1f, 0.2f, 0.2f, 0.9f, 6.0f},
-      {0.1f, 0.1f, 0.2f, 0.2f, 0.9f, 5.0f}, {0.1f, 0.1f, 0.2f, 0.2f, 0.9f},
-      {0.1f, 0.1f, 0.2f, 0.2f, 0.05f, 3.0f},  // no threshold here
+      {0.1f, 0.1f, 0.2f, 0.2f, 0.9f, 0.0f}, {0.1f, 0.1f, 0.2f, 0.2f, 0.9f, 6.0f},  {0.1f, 0.1f, 0.2f, 0.2f, 0.9f, 5.0f},
+      {0.1f, 0.1f, 0.2f, 0.2f, 0.9f},       {0.1f, 0.1f, 0.2f, 0.2f, 0.05f, 3.0f},  // no threshold here
   };
   const std::vector<Entity> e = convert_vector_2d_to_entities(rows, 100, 100, labels.fn());
   ASSERT_EQ(e.size(), 2u);
@@ -111,9 +110,8 @@ TEST(ConvertVector2d, NoRowsStillReadsTheDocument) {
 TEST(ConvertTensor3d, RowsOfSevenValuesInOrder) {
   LabelSource labels;
   // Eight values a row: the eighth is ignored, and row i starts at i * 8.
-  std::vector<float> v = {0, 2, 0.9f, 0.1f, 0.2f, 0.5f, 0.9f, 77,
-                          0, 4, 0.6f, 0.0f, 0.0f, 1.0f, 1.0f, 77,
-                          0, -1, 0.6f, 0.0f, 0.0f, 1.0f, 1.0f, 77};
+  std::vector<float> v = {0,    2,    0.9f, 0.1f, 0.2f, 0.5f, 0.9f, 77,   0,    4,    0.6f, 0.0f,
+                          0.0f, 1.0f, 1.0f, 77,   0,    -1,   0.6f, 0.0f, 0.0f, 1.0f, 1.0f, 77};
   Tensor3D<float> t{v.data(), 1, 3, 8};
   const std::vector<Entity> e = convert_tensor_3d_to_entities(t, 639, 479, labels.fn());
   ASSERT_EQ(e.size(), 2u);

@@ -66,7 +66,7 @@ TEST(FastExp, PatternsPastTheLargestFiniteFloatSaturate) {
   const struct {
     float v;
     uint32_t pattern;
-  } cases[] = {{88.0f, 0x7ef22f56u}, {88.7f, 0x7f737327u}, {88.73f, 0x7f78fdafu}, {89.0f, 0x7F7FFFFFu},
+  } cases[] = {{88.0f, 0x7ef22f56u},  {88.7f, 0x7f737327u},  {88.73f, 0x7f78fdafu}, {89.0f, 0x7F7FFFFFu},
                {100.0f, 0x7F7FFFFFu}, {200.0f, 0x7F7FFFFFu}, {1e30f, 0x7F7FFFFFu}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.v);
@@ -136,7 +136,8 @@ TEST(RidedIriDecoder, NonSquareInputKeepsEachAxisApart) {
   const struct {
     size_t index;
     int x, y, stride;
-  } grid[] = {{3, 3, 0, 8}, {4, 0, 1, 8}, {31, 3, 7, 8}, {32, 0, 0, 16}, {34, 0, 1, 16}, {41, 0, 1, 32}, {42, 0, 0, 64}};
+  } grid[] = {{3, 3, 0, 8},   {4, 0, 1, 8},   {31, 3, 7, 8}, {32, 0, 0, 16},
+              {34, 0, 1, 16}, {41, 0, 1, 32}, {42, 0, 0, 64}};
   for (const auto& g : grid) {
     SCOPED_TRACE(g.index);
     EXPECT_EQ(p[g.index].x, g.x);
@@ -189,9 +190,9 @@ TEST(RidedIriDecoder, BoxesAreClippedToTheInput) {
 
 TEST(RidedIriDecoder, NmsKeepsTheStrongestOfOverlappingBoxes) {
   std::vector<BoxInfo> boxes = {
-      {0, 0, 9, 9, 0.5f, 0},    {0, 0, 9, 9, 0.7f, 0},      // identical: the weaker goes
-      {20, 0, 29, 9, 0.6f, 0},  {24, 0, 33, 9, 0.55f, 0},   // 6 of 14 columns shared: 0.43 >= 0.4
-      {40, 0, 49, 9, 0.65f, 0}, {46, 0, 55, 9, 0.45f, 0},   // 4 of 16 columns: 0.25, kept
+      {0, 0, 9, 9, 0.5f, 0},    {0, 0, 9, 9, 0.7f, 0},     // identical: the weaker goes
+      {20, 0, 29, 9, 0.6f, 0},  {24, 0, 33, 9, 0.55f, 0},  // 6 of 14 columns shared: 0.43 >= 0.4
+      {40, 0, 49, 9, 0.65f, 0}, {46, 0, 55, 9, 0.45f, 0},  // 4 of 16 columns: 0.25, kept
   };
   RidedIriDecoder::nms(boxes, 0.4f);
   ASSERT_EQ(boxes.size(), 4u);

@@ -74,7 +74,7 @@ TEST(DecodeBoxesSSD, OffsetsScaleByTheVariancesAndRowsFollowTheColumnCount) {
   row1[1] = -1.0f;
   row1[2] = 5.0f * ln2;  // exp(0.2 * 5 ln 2) = 2
   row1[3] = -5.0f * ln2;
-  row1[4] = 100.0f;      // not an offset
+  row1[4] = 100.0f;  // not an offset
   const std::vector<SSDBox> boxes = DecodeBoxesSSD::decode(Tensor2D<float>(loc.data(), false, SSD_PRIOR_COUNT, cols));
   ASSERT_EQ(boxes.size(), static_cast<size_t>(SSD_PRIOR_COUNT));
   const float(&p)[SSD_PRIOR_COUNT][4] = prior_boxes();
@@ -110,7 +110,7 @@ TEST(DecodeBoxesSSD, TooSmallLayerGivesNoBoxes) {
 TEST(SsdSoftmax, NormalisesTheFirstClassesOfEachPriorRowInPlace) {
   PriorCount priors(2);
   // Three rows of six values; only two rows are priors and five values are classes.
-  std::vector<float> v = {0, 0, 0, 0, 0, 42,   std::log(1.0f), std::log(2.0f), std::log(3.0f), std::log(4.0f), 0, 42,
+  std::vector<float> v = {0, 0, 0, 0, 0, 42, std::log(1.0f), std::log(2.0f), std::log(3.0f), std::log(4.0f), 0, 42,
                           7, 7, 7, 7, 7, 7};
   Tensor2D<float> out = softmax(Tensor2D<float>(v.data(), false, 3, 6), 5);
   EXPECT_EQ(out.data, v.data());
@@ -139,11 +139,11 @@ TEST(SsdSoftmax, NothingChangesWithoutClassesOrWithTooSmallALayer) {
 TEST(SsdClassificationIndex, LowestOfTheHighestPositiveClassesWinsAndBackgroundNever) {
   PriorCount priors(5);
   std::vector<float> v = {
-      0.9f, 0.1f, 0.0f, 0.0f, 0.0f,      // background largest: class 1 is still the best class
+      0.9f, 0.1f,  0.0f,  0.0f,  0.0f,   // background largest: class 1 is still the best class
       0.0f, 0.25f, 0.25f, 0.25f, 0.25f,  // all equal: class 1
-      0.2f, 0.1f, 0.1f, 0.5f, 0.1f,      // class 3
-      1.0f, 0.0f, 0.0f, 0.0f, 0.0f,      // nothing positive beyond class 0
-      0.0f, -1.f, -2.f, -0.5f, -3.f,     // all negative
+      0.2f, 0.1f,  0.1f,  0.5f,  0.1f,   // class 3
+      1.0f, 0.0f,  0.0f,  0.0f,  0.0f,   // nothing positive beyond class 0
+      0.0f, -1.f,  -2.f,  -0.5f, -3.f,   // all negative
   };
   const std::vector<int> idx = get_classification_index(Tensor2D<float>(v.data(), false, 5, 5), 5);
   EXPECT_EQ(idx, (std::vector<int>{1, 1, 3, -1, -1}));
@@ -153,7 +153,7 @@ TEST(SsdClassificationIndex, LowestOfTheHighestPositiveClassesWinsAndBackgroundN
 
 TEST(SsdClassificationIndex, PrintsOneLineForEachRowAboveTheThreshold) {
   PriorCount priors(4);
-  std::vector<float> v = {0, 0.31f, 0, 0, 0,  0, 0.3f, 0, 0, 0,  0, 0, 0, 0, 0.75f,  0, 0.1f, 0, 0, 0};
+  std::vector<float> v = {0, 0.31f, 0, 0, 0, 0, 0.3f, 0, 0, 0, 0, 0, 0, 0, 0.75f, 0, 0.1f, 0, 0, 0};
   StdoutTrace trace;
   get_classification_index(Tensor2D<float>(v.data(), false, 4, 5), 5);
   EXPECT_EQ(trace.take(), "max is 0.31\nmax is 0.75\n");
@@ -292,10 +292,10 @@ TEST(NmsSsd, ConfidenceThresholdIsInclusiveForCandidatesOnly) {
 
 TEST(NmsSsd, WeakOrBackgroundPriorsAreNoCandidates) {
   Fixture f;
-  f.add({0, 0, 1, 1}, logits(0, 9));         // background
-  f.add({0, 0, 1, 1}, logits(1, 1.0f));      // e/(e+4) = 0.40 passes
-  f.add({2, 2, 3, 3}, logits(2, 0.4f));      // 1.49/5.49 = 0.27 is below 0.3
-  f.add({4, 4, 5, 5}, logits(-1, 0.0f));     // all equal: 0.2 each
+  f.add({0, 0, 1, 1}, logits(0, 9));      // background
+  f.add({0, 0, 1, 1}, logits(1, 1.0f));   // e/(e+4) = 0.40 passes
+  f.add({2, 2, 3, 3}, logits(2, 0.4f));   // 1.49/5.49 = 0.27 is below 0.3
+  f.add({4, 4, 5, 5}, logits(-1, 0.0f));  // all equal: 0.2 each
   PriorCount priors(4);
   const std::vector<std::vector<float>> kept = NMS_SSD::nms(f.boxes, f.view(), 5);
   ASSERT_EQ(kept.size(), 1u);

@@ -24,9 +24,9 @@ void expect_row_bits(const float (&row)[4], uint32_t cx, uint32_t cy, uint32_t w
 // of the same construction rule in numpy.
 TEST(SsdPriors, RowsMatchTheIndependentDerivationBitForBit) {
   const float(&t)[SSD_PRIOR_COUNT][4] = prior_boxes();
-  expect_row_bits(t[0], 0x3c800000, 0x3c800000, 0x3df00000, 0x3df00000);  // (0.015625, 0.015625, 0.1171875, ...)
-  expect_row_bits(t[1], 0x3c800000, 0x3c800000, 0x3e29b4a4, 0x3da9b4a4);  // ratio 2
-  expect_row_bits(t[2], 0x3c800000, 0x3c800000, 0x3da9b4a4, 0x3e29b4a4);  // ratio 1/2
+  expect_row_bits(t[0], 0x3c800000, 0x3c800000, 0x3df00000, 0x3df00000);     // (0.015625, 0.015625, 0.1171875, ...)
+  expect_row_bits(t[1], 0x3c800000, 0x3c800000, 0x3e29b4a4, 0x3da9b4a4);     // ratio 2
+  expect_row_bits(t[2], 0x3c800000, 0x3c800000, 0x3da9b4a4, 0x3e29b4a4);     // ratio 1/2
   expect_row_bits(t[3072], 0x3c800000, 0x3c800000, 0x3da00000, 0x3da00000);  // second 32x32 map, min 20
   expect_row_bits(t[6144], 0x3d000000, 0x3d000000, 0x3e520000, 0x3e520000);  // 16x16 map, min size
   expect_row_bits(t[6145], 0x3cfffffe, 0x3cfffffe, 0x3e7aff7c, 0x3e7aff7c);  // 16x16 map, sqrt(min*max)

@@ -90,11 +90,11 @@ TEST(BaseClassifier, RefusedOrFailedRunsGiveNoScores) {
   EXPECT_TRUE(adapter.classify(cv::Mat(12, 16, CV_8UC4, cv::Scalar(7))).empty());
   EXPECT_EQ(adapter.classify(make_frame(16, 12)).size(), 2u);
 
-  auto failing = open_classifier(write_model(dir, "fail", "prob", "[1, 2]", {0.5f, 0.5f},
-                                             ", \"faults\": {\"execute\": \"fail\"}"));
+  auto failing = open_classifier(
+      write_model(dir, "fail", "prob", "[1, 2]", {0.5f, 0.5f}, ", \"faults\": {\"execute\": \"fail\"}"));
   EXPECT_TRUE(BaseClassifier(failing).classify(make_frame(16, 12)).empty());
-  auto closed = open_classifier(write_model(dir, "closed", "prob", "[1, 2]", {0.5f, 0.5f},
-                                            ", \"faults\": {\"open\": \"fail\"}"));
+  auto closed =
+      open_classifier(write_model(dir, "closed", "prob", "[1, 2]", {0.5f, 0.5f}, ", \"faults\": {\"open\": \"fail\"}"));
   EXPECT_FALSE(closed->get_open_status());
   EXPECT_TRUE(BaseClassifier(closed).classify(make_frame(16, 12)).empty());
   EXPECT_TRUE(BaseClassifier(nullptr).classify(make_frame(16, 12)).empty());

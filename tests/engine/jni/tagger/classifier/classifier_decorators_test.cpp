@@ -280,8 +280,8 @@ Scores unit_at_angle(double radians) {
 
 TEST(ClassifierWithCompareFeature, HoldsTheScoresWhileFramesStaySimilar) {
   const Scores s1 = unit_at_angle(0.0);
-  const Scores s2 = unit_at_angle(std::acos(0.7));   // similarity 0.7 to s1
-  const Scores s3 = unit_at_angle(-std::acos(0.5));  // similarity 0.5 to s1
+  const Scores s2 = unit_at_angle(std::acos(0.7));                     // similarity 0.7 to s1
+  const Scores s3 = unit_at_angle(-std::acos(0.5));                    // similarity 0.5 to s1
   const Scores s4 = unit_at_angle(-std::acos(0.5) + std::acos(0.65));  // 0.65 to s3
   auto inner = std::make_shared<FakeClassifier>(std::vector<Scores>{s1, s2, s3, s4});
   ClassifierWithCompareFeature decorator(inner);

@@ -10,17 +10,21 @@ namespace {
 using nlohmann::json;
 
 TEST(DataFactory, HandsOutTheDocumentOfEachVersion) {
-  const std::pair<iudl::Version, std::function<json()>> table[] = {
-      {iudl::V2, get_json_str_v2}, {iudl::V3, get_json_str_v3},       {iudl::V4, get_json_str_v4},
-      {iudl::V5, get_json_str_v5}, {iudl::V5_VIDEO, get_json_str_v5_video}, {iudl::V6, get_json_str_v6},
-      {iudl::V7, get_json_str_v7}, {iudl::V8, get_json_str_v8}};
+  const std::pair<iudl::Version, std::function<json()>> table[] = {{iudl::V2, get_json_str_v2},
+                                                                   {iudl::V3, get_json_str_v3},
+                                                                   {iudl::V4, get_json_str_v4},
+                                                                   {iudl::V5, get_json_str_v5},
+                                                                   {iudl::V5_VIDEO, get_json_str_v5_video},
+                                                                   {iudl::V6, get_json_str_v6},
+                                                                   {iudl::V7, get_json_str_v7},
+                                                                   {iudl::V8, get_json_str_v8}};
   for (const auto& [version, document] : table) {
     const json expected = document();
     EXPECT_EQ(DataFactory::get_data(version), expected) << version;
     // Every mode but the verifier's gives the version's document; one mode per version keeps it quick.
-    const iudl::Mode mode = static_cast<int>(version) % 3 == 0 ? iudl::OVX
+    const iudl::Mode mode = static_cast<int>(version) % 3 == 0   ? iudl::OVX
                             : static_cast<int>(version) % 3 == 1 ? iudl::OVX_VIDEO
-                                                                  : iudl::OVX_FRAME;
+                                                                 : iudl::OVX_FRAME;
     EXPECT_EQ(DataFactory::get_data(version, mode), expected) << version << " mode " << mode;
   }
   // The documents themselves are told apart by their sizes.

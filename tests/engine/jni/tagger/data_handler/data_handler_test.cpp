@@ -115,7 +115,8 @@ TEST(DataHandler, DisplayNameTheDocumentLacks) {
   const DataHandler& s = store(iudl::V3);
   sd_test::LogCapture log;
   EXPECT_EQ(s.getDisplayThreshold("Dim Light Scene"), 1.0f);
-  EXPECT_TRUE(log.has("QK Debug DH: Key display_tag=Dim Light Scene not found in display_thresholds, so threshold set to 1"));
+  EXPECT_TRUE(
+      log.has("QK Debug DH: Key display_tag=Dim Light Scene not found in display_thresholds, so threshold set to 1"));
   EXPECT_EQ(s.getDisplayId("Dim Light Scene"), -1);
   EXPECT_TRUE(log.has("QK Debug DH: Key display_tag=Dim Light Scene not found"));
   EXPECT_FALSE(s.isForegroundCategory("Dim Light Scene"));
@@ -136,9 +137,9 @@ TEST(DataHandler, DisplayNameTheDocumentLacks) {
 }
 
 TEST(DataHandler, DisplayTagsWithoutBaselineRows) {
-  const std::pair<iudl::Version, const char*> cases[] = {
-      {iudl::V2, "Person"}, {iudl::V2, "Group_Mountain"}, {iudl::V5, "Skyscraper_bk"},
-      {iudl::V6, "Skyscraper_bk"}, {iudl::V7, "Skyscraper_bk"}, {iudl::V8, "Skyscraper_bk"}};
+  const std::pair<iudl::Version, const char*> cases[] = {{iudl::V2, "Person"},        {iudl::V2, "Group_Mountain"},
+                                                         {iudl::V5, "Skyscraper_bk"}, {iudl::V6, "Skyscraper_bk"},
+                                                         {iudl::V7, "Skyscraper_bk"}, {iudl::V8, "Skyscraper_bk"}};
   for (const auto& [v, tag] : cases) {
     sd_test::LogCapture log;
     EXPECT_TRUE(store(v).getBaseIdsFromDisplay(tag).empty()) << v << tag;
@@ -181,14 +182,15 @@ TEST(DataHandler, MissesByName) {
   {
     sd_test::LogCapture log;
     EXPECT_EQ(s.getBaseId("no_such_class"), -1);
-    EXPECT_EQ(log.texts(), std::vector<std::string>{"QK Debug DH: Key base_tag=no_such_class not found in base_tag_id_mapping"});
+    EXPECT_EQ(log.texts(),
+              std::vector<std::string>{"QK Debug DH: Key base_tag=no_such_class not found in base_tag_id_mapping"});
   }
   {
     sd_test::LogCapture log;
     EXPECT_EQ(s.getDisplayIdFromBase("no_such_class"), -1);
-    EXPECT_EQ(log.texts(), (std::vector<std::string>{
-                               "QK Debug DH: Key base_tag=no_such_class not found in base_tag_id_mapping",
-                               "QK Debug DH: Key display_id=-1 not found in base_display_mapping"}));
+    EXPECT_EQ(log.texts(),
+              (std::vector<std::string>{"QK Debug DH: Key base_tag=no_such_class not found in base_tag_id_mapping",
+                                        "QK Debug DH: Key display_id=-1 not found in base_display_mapping"}));
   }
   {
     sd_test::LogCapture log;
@@ -207,8 +209,9 @@ TEST(DataHandler, MissesByName) {
     EXPECT_EQ(s.getDisplayClusterTag("Nope"), "");
     EXPECT_EQ(s.getDisplayTagPriority("Nope"), 0);
     EXPECT_FALSE(s.isForegroundCategory("Nope"));
-    EXPECT_EQ(log.texts(), std::vector<std::string>{
-                               "QK Debug DH: Key display_tag=Nope not found in display_thresholds, so threshold set to 1"});
+    EXPECT_EQ(log.texts(),
+              std::vector<std::string>{
+                  "QK Debug DH: Key display_tag=Nope not found in display_thresholds, so threshold set to 1"});
   }
 }
 

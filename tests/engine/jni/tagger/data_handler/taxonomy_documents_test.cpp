@@ -119,11 +119,16 @@ std::map<std::string, V8Class> v8_listing(std::vector<std::string>* groups_out =
 
 // add_display_tags that the v8 taxonomy's rules give a class.
 std::vector<std::string> v8_rule_tags(const V8Class& c) {
-  static const std::map<std::string, std::string> backup = {
-      {"Animal", "Animal_bk"},         {"Dog", "Animal_bk"},           {"Cat", "Animal_bk"},
-      {"Mountain", "Mountain_bk"},     {"Mountain_Fall", "Mountain_bk"}, {"Mountain_Green", "Mountain_bk"},
-      {"Sky_Blue", "Sky_Grey_bk"},     {"Sky_Grey", "Sky_Grey_bk"},    {"HomeIndoor", "HomeIndoor_bk"},
-      {"Restaurant_Indoor", "HomeIndoor_bk"}};
+  static const std::map<std::string, std::string> backup = {{"Animal", "Animal_bk"},
+                                                            {"Dog", "Animal_bk"},
+                                                            {"Cat", "Animal_bk"},
+                                                            {"Mountain", "Mountain_bk"},
+                                                            {"Mountain_Fall", "Mountain_bk"},
+                                                            {"Mountain_Green", "Mountain_bk"},
+                                                            {"Sky_Blue", "Sky_Grey_bk"},
+                                                            {"Sky_Grey", "Sky_Grey_bk"},
+                                                            {"HomeIndoor", "HomeIndoor_bk"},
+                                                            {"Restaurant_Indoor", "HomeIndoor_bk"}};
   std::vector<std::string> tags;
   auto it = backup.find(c.display);
   if (it != backup.end() && !(it->second == "HomeIndoor_bk" && c.no_home_backup)) tags.push_back(it->second);
@@ -149,8 +154,8 @@ void expect_display_row(const json& row, int tag_id, const char* name, const cha
 
 TEST(TaxonomyDocuments, HaveTheirRowCountsAndOnlyTheTwoArrays) {
   const std::map<std::string, std::pair<int, int>> counts = {
-      {"v2", {27, 1142}},  {"v3", {27, 1124}}, {"v4", {41, 1122}},  {"v5", {41, 1132}},      {"v5_video", {16, 1122}},
-      {"v6", {41, 1132}},  {"v7", {42, 1133}}, {"v8", {42, 1133}},  {"verifier", {2, 2}}};
+      {"v2", {27, 1142}}, {"v3", {27, 1124}}, {"v4", {41, 1122}}, {"v5", {41, 1132}},  {"v5_video", {16, 1122}},
+      {"v6", {41, 1132}}, {"v7", {42, 1133}}, {"v8", {42, 1133}}, {"verifier", {2, 2}}};
   for (const auto& [name, n] : counts) {
     const json& d = doc(name);
     ASSERT_TRUE(d.is_object()) << name;
@@ -426,9 +431,9 @@ TEST(TaxonomyDocuments, DifferencesFromV8) {
 
 TEST(TaxonomyDocuments, CommonOrderAndFixedIds) {
   const json& v8 = doc("v8")["baseline"];
-  const char* tail[] = {"small_receipt", "other_receipt",          "magazine_covers", "ticket_sinks",
-                        "id_card",       "debit_card",             "credit_debit_card_back",
-                        "business_cards", "text_whiteboard",       "text_presentation", "face_magazine_cover"};
+  const char* tail[] = {"small_receipt",   "other_receipt",     "magazine_covers",        "ticket_sinks",
+                        "id_card",         "debit_card",        "credit_debit_card_back", "business_cards",
+                        "text_whiteboard", "text_presentation", "face_magazine_cover"};
   for (int i = 0; i < 11; ++i) EXPECT_EQ(v8[1122 + i]["tag_name"], tail[i]);
   EXPECT_EQ(v8[455]["tag_name"], "partial_sky");
   EXPECT_EQ(v8[833]["tag_name"], "scene_text");

@@ -7,7 +7,14 @@
 namespace taxonomy_expected {
 
 // Display rows shared by v4, v5, v6, v7 and v8; thresholds per document (nullptr: row absent).
-struct CommonDisplayRow { int id; const char* name; const char* type[5]; const char* cluster; int priority; const char* threshold[5]; };
+struct CommonDisplayRow {
+  int id;
+  const char* name;
+  const char* type[5];
+  const char* cluster;
+  int priority;
+  const char* threshold[5];
+};
 constexpr const char* kCommonDocs[5] = {"v4", "v5", "v6", "v7", "v8"};
 constexpr CommonDisplayRow kCommonDisplay[] = {
     {0, "Animal", {"FG", "FG", "FG", "FG", "FG"}, "Animal", 1, {"0.6", "0.6", "0.92", "0.92", "0.92"}},
@@ -26,14 +33,24 @@ constexpr CommonDisplayRow kCommonDisplay[] = {
     {13, "HomeIndoor_bk", {"BG", "BG", "BG", "BG", "BG"}, "HomeIndoor", 2, {"1", "1", "1", "1", "1"}},
     {14, "Mountain", {"BG", "BG", "BG", "BG", "BG"}, "Mountain", 1, {"0.3", "0.3", "0.7", "0.7", "0.7"}},
     {15, "Mountain_Fall", {"BG", "BG", "BG", "BG", "BG"}, "Mountain_Fall", 1, {"0.3", "0.3", "0.46", "0.46", "0.46"}},
-    {16, "Mountain_Green", {"BG", "BG", "BG", "BG", "BG"}, "Mountain_Green", 1, {"0.59", "0.59", "0.95", "0.95", "0.95"}},
+    {16,
+     "Mountain_Green",
+     {"BG", "BG", "BG", "BG", "BG"},
+     "Mountain_Green",
+     1,
+     {"0.59", "0.59", "0.95", "0.95", "0.95"}},
     {17, "Mountain_bk", {"BG", "BG", "BG", "BG", "BG"}, "Mountain", 2, {"0.3", "0.3", "0.3", "0.3", "0.3"}},
     {18, "Nightview", {"BG", "BG", "BG", "BG", "BG"}, "Nightview", 1, {"0.5", "0.6", "0.77", "0.77", "0.77"}},
     {19, "Others", {"BG", "BG", "BG", "BG", "BG"}, "Others", 1, {"0.99", "0.99", "0.99", "0.99", "0.99"}},
     {20, "Others_CH", {"BG", "BG", "BG", "BG", "BG"}, "Others_CH", 1, {"0.3", "0.3", "0.3", "0.3", "0.3"}},
     {21, "People", {"BG", "BG", "BG", "BG", "BG"}, "People", 1, {"0.2", "0.2", "0.3", "0.3", "0.3"}},
     {22, "Person", {"BG", "BG", "BG", "BG", "BG"}, "Person", 1, {"0.5", "0.5", "0.4", "0.4", "0.4"}},
-    {23, "Restaurant_Indoor", {"BG", "BG", "BG", "BG", "BG"}, "Restaurant_Indoor", 1, {"0.3", "0.3", "0.3", "0.3", "0.3"}},
+    {23,
+     "Restaurant_Indoor",
+     {"BG", "BG", "BG", "BG", "BG"},
+     "Restaurant_Indoor",
+     1,
+     {"0.3", "0.3", "0.3", "0.3", "0.3"}},
     {24, "Scenery", {"BG", "BG", "BG", "BG", "BG"}, "Scenery", 2, {"0.55", "0.55", "0.55", "0.55", "0.55"}},
     {25, "Shoe_disp", {"FG", "FG", "FG", "FG", "FG"}, "Shoe_disp", 1, {"0.3", "0.3", "0.3", "0.3", "0.3"}},
     {26, "Shoe_on", {"FG", "FG", "FG", "FG", "FG"}, "Shoe_on", 1, {"0.3", "0.3", "0.53", "0.53", "0.53"}},
@@ -54,7 +71,15 @@ constexpr CommonDisplayRow kCommonDisplay[] = {
     {41, "TextInvalid", {"FG", "FG", "FG", "FG", "FG"}, "TextInvalid", 1, {nullptr, nullptr, nullptr, "0.3", "0.3"}},
 };
 
-struct EarlyDisplayRow { int id; int tag_id; const char* name; const char* type; const char* cluster; int priority; const char* threshold[2]; };
+struct EarlyDisplayRow {
+  int id;
+  int tag_id;
+  const char* name;
+  const char* type;
+  const char* cluster;
+  int priority;
+  const char* threshold[2];
+};
 constexpr EarlyDisplayRow kEarlyDisplay[] = {
     {0, 0, "Animal", "FG", "Animal", 1, {"0.3", "0.3"}},
     {1, 1, "Beach", "BG", "Beach", 1, {"0.5", "0.3"}},
@@ -85,7 +110,14 @@ constexpr EarlyDisplayRow kEarlyDisplay[] = {
     {26, 27, "Person", "BG", "Person", 1, {"0.5", "0.5"}},
 };
 
-struct SimpleDisplayRow { int id; const char* name; const char* threshold; const char* type; const char* cluster; int priority; };
+struct SimpleDisplayRow {
+  int id;
+  const char* name;
+  const char* threshold;
+  const char* type;
+  const char* cluster;
+  int priority;
+};
 constexpr SimpleDisplayRow kVideoDisplay[] = {
     {0, "Beach", "0.6", "BG", "Beach", 1},
     {1, "Flowers", "0.3", "FG", "Flowers", 1},
@@ -109,7 +141,13 @@ constexpr SimpleDisplayRow kVerifierDisplay[] = {
     {1, "Others", "1.1", "BG", "Others", 1},
 };
 
-struct DetectorLabelRow { int tag_id; const char* name; const char* threshold; const char* cluster_name; int cluster_id; };
+struct DetectorLabelRow {
+  int tag_id;
+  const char* name;
+  const char* threshold;
+  const char* cluster_name;
+  int cluster_id;
+};
 constexpr DetectorLabelRow kDetectorLabels[] = {
     {1, "object", "0.3", "object", 1},
     {2, "person", "0.3", "person", 2},
@@ -120,7 +158,10 @@ constexpr DetectorLabelRow kDetectorLabels[] = {
 
 // Rows per suppress_th value; documents in the order of kSuppressDocs (nullptr: no such row).
 constexpr const char* kSuppressDocs[8] = {"v2", "v3", "v4", "v5", "v5_video", "v6", "v7", "v8"};
-struct SuppressCount { const char* value; const char* count[8]; };
+struct SuppressCount {
+  const char* value;
+  const char* count[8];
+};
 constexpr SuppressCount kSuppressCounts[] = {
     {"0", {"1002", "985", "1044", "1031", "1045", "1063", "1063", "1063"}},
     {"0.05", {nullptr, nullptr, nullptr, nullptr, nullptr, "1", "1", "1"}},
@@ -146,7 +187,10 @@ constexpr SuppressCount kSuppressCounts[] = {
 
 // Baseline rows per display tag: "own" or "own + listed in add_display_tags"; nullptr: tag absent.
 constexpr const char* kCommonTagCountsDocs[6] = {"v4", "v5", "v5_video", "v6", "v7", "v8"};
-struct kCommonTagCountsRow { const char* tag; const char* count[6]; };
+struct kCommonTagCountsRow {
+  const char* tag;
+  const char* count[6];
+};
 constexpr kCommonTagCountsRow kCommonTagCounts[] = {
     {"Animal", {"92", "92", nullptr, "92", "92", "92"}},
     {"Animal_bk", {"0 + 165", "0 + 165", nullptr, "0 + 165", "0 + 165", "0 + 165"}},
@@ -194,7 +238,10 @@ constexpr kCommonTagCountsRow kCommonTagCounts[] = {
 
 // Baseline rows per display tag: "own" or "own + listed in add_display_tags"; nullptr: tag absent.
 constexpr const char* kEarlyTagCountsDocs[2] = {"v2", "v3"};
-struct kEarlyTagCountsRow { const char* tag; const char* count[2]; };
+struct kEarlyTagCountsRow {
+  const char* tag;
+  const char* count[2];
+};
 constexpr kEarlyTagCountsRow kEarlyTagCounts[] = {
     {"Animal", {"61", "61"}},
     {"Beach", {"2", "2"}},
@@ -227,7 +274,16 @@ constexpr kEarlyTagCountsRow kEarlyTagCounts[] = {
 };
 
 // Differences from v8 over the names both documents contain.
-struct Difference { const char* doc; int only_in_doc; int lacked; int same_id; int common; int display; int suppress; int add; };
+struct Difference {
+  const char* doc;
+  int only_in_doc;
+  int lacked;
+  int same_id;
+  int common;
+  int display;
+  int suppress;
+  int add;
+};
 constexpr Difference kDifferences[] = {
     {"v2", 277, 268, 0, 865, 232, 143, 215},
     {"v3", 249, 258, 1, 875, 233, 146, 218},

@@ -70,13 +70,13 @@ struct Models {
                              R"("save_open":"open_request.json")";
     dir.write("ovx_classifier/ovx_classifier.json", prob + faults(classifier_faults) + "}");
     dir.write("ovx_verifier/ovx_verifier.json", prob + faults(classifier_faults) + "}");
-    dir.write("ovx_detector/ovx_detector.json",
-              R"({"input":{"width":8,"height":8},"layers":{)"
-              R"("detection_out":{"shape":[1,1,1,7],"values":{"fill":0}},)"
-              R"("mbox_loc":{"shape":[1,4],"values":{"fill":0}},)"
-              R"("mbox_conf":{"shape":[1,5],"values":{"fill":0}},)"
-              R"("output":{"shape":[1,37],"values":{"fill":0}}},)"
-              R"("save_open":"open_request.json")" + faults(detector_faults) + "}");
+    dir.write("ovx_detector/ovx_detector.json", R"({"input":{"width":8,"height":8},"layers":{)"
+                                                R"("detection_out":{"shape":[1,1,1,7],"values":{"fill":0}},)"
+                                                R"("mbox_loc":{"shape":[1,4],"values":{"fill":0}},)"
+                                                R"("mbox_conf":{"shape":[1,5],"values":{"fill":0}},)"
+                                                R"("output":{"shape":[1,37],"values":{"fill":0}}},)"
+                                                R"("save_open":"open_request.json")" +
+                                                    faults(detector_faults) + "}");
   }
   static std::string faults(const std::string& f) { return f.empty() ? "" : ",\"faults\":" + f; }
   std::string root() const { return dir.path() + "/"; }
@@ -188,7 +188,8 @@ TEST(TaggerFactoryGetTagger, EveryVersionAndMode) {
     cases.push_back({iudl::V5_VIDEO, mode, &typeid(OvxTaggerV5Video), ssd, iudl::V5_VIDEO, false});
     cases.push_back({iudl::V6, mode, frame ? &typeid(OvxTaggerV6Frame) : &typeid(OvxTaggerV6), ssd, iudl::V6, true});
     cases.push_back({iudl::V7, mode, frame ? &typeid(OvxTaggerV7Frame) : &typeid(OvxTaggerV7), ssd, iudl::V7, true});
-    cases.push_back({iudl::V8, mode, frame ? &typeid(OvxTaggerV8Frame) : &typeid(OvxTaggerV8), {"output"}, iudl::V8, true});
+    cases.push_back(
+        {iudl::V8, mode, frame ? &typeid(OvxTaggerV8Frame) : &typeid(OvxTaggerV8), {"output"}, iudl::V8, true});
   }
   for (V version : {iudl::V2, iudl::V5, iudl::V7, iudl::V8, static_cast<V>(11)}) {
     cases.push_back({version, iudl::CH, &typeid(OvxTaggerVerifier), {}, -2, false});
@@ -203,8 +204,8 @@ TEST(TaggerFactoryGetTagger, EveryVersionAndMode) {
     ASSERT_TRUE(tagger);
     EXPECT_EQ(typeid(*tagger), *c.tagger) << typeid(*tagger).name();
 
-    const std::string creating = "QK Debug: Creating Tagger  mode=[" + std::to_string(c.mode) + "], version=[" +
-                                 std::to_string(c.version) + "]";
+    const std::string creating =
+        "QK Debug: Creating Tagger  mode=[" + std::to_string(c.mode) + "], version=[" + std::to_string(c.version) + "]";
     EXPECT_EQ(log.count(creating), c.creating_log ? 1 : 0);
     EXPECT_EQ(log.contains("Creating Tagger"), c.creating_log);
 
@@ -464,8 +465,8 @@ TEST(TaggerFactoryAdapters, AllModulesCompleteOnceOnTheSecondReport) {
     bool detector_ok;
     bool detector_first;
   };
-  const std::vector<Case> cases = {{true, true, false}, {true, false, false}, {false, true, false},
-                                   {false, false, false}, {true, true, true}, {true, false, true}};
+  const std::vector<Case> cases = {{true, true, false},   {true, false, false}, {false, true, false},
+                                   {false, false, false}, {true, true, true},   {true, false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.classifier_ok) + std::to_string(c.detector_ok) + std::to_string(c.detector_first));
     auto faults = [](bool ok, bool late) {
@@ -478,7 +479,8 @@ TEST(TaggerFactoryAdapters, AllModulesCompleteOnceOnTheSecondReport) {
     sd_test::LogCapture log;
     Reports reports;
     auto factory = std::make_unique<TaggerFactory_NX>();
-    std::shared_ptr<BaseTagger> tagger = factory->get_tagger(config_for(models, iudl::V5, iudl::OVX), reports.completion());
+    std::shared_ptr<BaseTagger> tagger =
+        factory->get_tagger(config_for(models, iudl::V5, iudl::OVX), reports.completion());
     ASSERT_TRUE(tagger);
     EXPECT_EQ(factory->get_module_status().size(), 2u);
     ASSERT_TRUE(reports.wait_for(1));
@@ -491,8 +493,8 @@ TEST(TaggerFactoryAdapters, AllModulesCompleteOnceOnTheSecondReport) {
     const bool second_ok = c.detector_first ? c.classifier_ok : c.detector_ok;
     const auto outcome = [](bool ok) { return ok ? "completed" : "failed"; };
     const std::vector<std::string> expected_lines = {
-        std::string("QK Debug: taggerinitdone=[0], taggerinitstatus[0], ") + first +
-            " module net initialization was " + outcome(first_ok),
+        std::string("QK Debug: taggerinitdone=[0], taggerinitstatus[0], ") + first + " module net initialization was " +
+            outcome(first_ok),
         std::string("QK Debug: taggerinitdone=[1], taggerinitstatus[") + (first_ok && second_ok ? "1" : "0") + "], " +
             second + " module net initialization was " + outcome(second_ok)};
     EXPECT_EQ(status_lines(log), expected_lines);

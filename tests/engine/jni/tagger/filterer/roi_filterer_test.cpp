@@ -109,7 +109,8 @@ TEST(TypeConstrainedROIFilterers, PersonWithoutHeadIsJudgedAsObject) {
     expect_box(out[0], 300, 200, 699, 799);
 
     // A verified person with score 0.5 falls to the person score limit (0.52) ...
-    EXPECT_TRUE(run(*filterer, {box("person", 0.5f, 300, 200, 699, 799), box("head", 0.9f, 450, 200, 549, 299)}).empty());
+    EXPECT_TRUE(
+        run(*filterer, {box("person", 0.5f, 300, 200, 699, 799), box("head", 0.9f, 450, 200, 549, 299)}).empty());
     // ... while the same box without a head is an object, whose score limit is 0.01.
     out = run(*filterer, {box("person", 0.5f, 300, 200, 699, 799)});
     ASSERT_EQ(out.size(), 1u);
@@ -127,9 +128,8 @@ TEST(TypeConstrainedROIFilterers, HeadMustLieMoreThanEightyPercentInside) {
   };
   for (const Case& c : {Case{181, "person"}, Case{180, "person"}, Case{179, "object"}}) {
     SCOPED_TRACE(c.head_top);
-    const std::vector<Entity> out =
-        run(filterer, {box("head", 0.9f, 450, c.head_top, 549, c.head_top + 99),
-                       box("person", 0.9f, 300, 200, 699, 799)});
+    const std::vector<Entity> out = run(
+        filterer, {box("head", 0.9f, 450, c.head_top, 549, c.head_top + 99), box("person", 0.9f, 300, 200, 699, 799)});
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].object_label, c.label);
   }

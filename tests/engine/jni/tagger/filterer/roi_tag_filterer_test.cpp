@@ -26,8 +26,12 @@ const Rectangle kCorner(0, 0, 199, 199);
 std::shared_ptr<DataHandler> small_store(float animal_threshold) {
   nlohmann::json display = nlohmann::json::array();
   auto row = [&display](const char* name, float threshold, const char* type, const char* cluster, int priority) {
-    display.push_back({{"tag_name", name}, {"tag_id", display.size()}, {"threshold", threshold},
-                       {"type", type},     {"cluster", cluster},       {"priority_index", priority}});
+    display.push_back({{"tag_name", name},
+                       {"tag_id", display.size()},
+                       {"threshold", threshold},
+                       {"type", type},
+                       {"cluster", cluster},
+                       {"priority_index", priority}});
   };
   row("Animal", animal_threshold, "FG", "Animal", 1);
   row("Animal_bk", animal_threshold, "FG", "Animal", 2);
@@ -114,9 +118,9 @@ TEST(PersonVerifiedROITagFilterer, StatueOrSculptureVetoesPersonRule) {
     PersonVerifiedROITagFilterer filterer(v8);
     const Entity region = roi("person", 0.55f);
     // Animal is too weak for its 0.92 and Beach is background: only Clothing is left.
-    const std::vector<Entity> out = run(
-        filterer, region,
-        {tag("Animal", 0.5f, veto, 0.8f), tag("Clothing", 0.5f, "shirt", 0.3f), tag("Beach", 0.9f, "sand", 0.2f)});
+    const std::vector<Entity> out =
+        run(filterer, region,
+            {tag("Animal", 0.5f, veto, 0.8f), tag("Clothing", 0.5f, "shirt", 0.3f), tag("Beach", 0.9f, "sand", 0.2f)});
     ASSERT_EQ(names(out), (std::vector<std::string>{"Clothing"}));
     expect_on_roi(out[0], region);
     EXPECT_FLOAT_EQ(out[0].threshold, 0.31f);
@@ -243,8 +247,8 @@ TEST(PeoplePersonVerifiedROITagFilterer, PartsOfAPersonOnTopKeepForegroundTags) 
     PeoplePersonVerifiedROITagFilterer filterer(small_store(0.3f));
     const Entity region = roi("person", 0.9f);
     const std::vector<Entity> out =
-        run(filterer, region, {tag(veto, 0.6f), tag(std::string(veto) == "Shoe_on" ? "Clothing" : "Shoe_on", 0.5f),
-                               tag("Beach", 0.5f)});
+        run(filterer, region,
+            {tag(veto, 0.6f), tag(std::string(veto) == "Shoe_on" ? "Clothing" : "Shoe_on", 0.5f), tag("Beach", 0.5f)});
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0].display_string, veto);
     for (const Entity& e : out) expect_on_roi(e, region);
@@ -274,7 +278,8 @@ TEST(TextPeoplePersonVerifiedROITagFilterer, ConfidentTextOnTopBypassesPersonRul
 
   // The people-aware filterer without the text rule turns the same region into Person.
   PeoplePersonVerifiedROITagFilterer plain(store);
-  EXPECT_EQ(names(run(plain, region, {tag("Text", 0.5f), tag("Clothing", 0.4f)})), (std::vector<std::string>{"Person"}));
+  EXPECT_EQ(names(run(plain, region, {tag("Text", 0.5f), tag("Clothing", 0.4f)})),
+            (std::vector<std::string>{"Person"}));
 }
 
 TEST(TextPeoplePersonVerifiedROITagFilterer, LogsFirstTagOnEveryCallPastTheGuard) {

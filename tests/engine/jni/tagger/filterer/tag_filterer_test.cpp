@@ -80,10 +80,14 @@ TEST(TagFiltererUtils, ClusterNamesOfBackupTags) {
     const char* cluster;
   };
   const Case cases[] = {
-      {iudl::V8, "HomeIndoor_bk", "HomeIndoor"}, {iudl::V8, "Sky_Grey_bk", "Sky_Grey"},
-      {iudl::V8, "Mountain_bk", "Mountain"},     {iudl::V8, "Food", "Food"},
-      {iudl::V2, "Sky_new", "Sky"},              {iudl::V2, "Group_Mountain", "Mountain"},
-      {iudl::V2, "Tree_Scene", "Tree"},          {iudl::V2, "Mountain_bk", "Mountain"},
+      {iudl::V8, "HomeIndoor_bk", "HomeIndoor"},
+      {iudl::V8, "Sky_Grey_bk", "Sky_Grey"},
+      {iudl::V8, "Mountain_bk", "Mountain"},
+      {iudl::V8, "Food", "Food"},
+      {iudl::V2, "Sky_new", "Sky"},
+      {iudl::V2, "Group_Mountain", "Mountain"},
+      {iudl::V2, "Tree_Scene", "Tree"},
+      {iudl::V2, "Mountain_bk", "Mountain"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag);

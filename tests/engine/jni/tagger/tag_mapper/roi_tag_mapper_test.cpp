@@ -26,9 +26,7 @@ const char* const kTaxonomy = R"({
   ]
 })";
 
-std::shared_ptr<DataHandler> small_store() {
-  return std::make_shared<DataHandler>(nlohmann::json::parse(kTaxonomy));
-}
+std::shared_ptr<DataHandler> small_store() { return std::make_shared<DataHandler>(nlohmann::json::parse(kTaxonomy)); }
 
 std::shared_ptr<Entity> roi(const std::string& label, Rectangle box = Rectangle(10, 20, 110, 220)) {
   auto e = std::make_shared<Entity>();

@@ -38,9 +38,7 @@ const char* const kTaxonomy = R"({
   ]
 })";
 
-std::shared_ptr<DataHandler> small_store() {
-  return std::make_shared<DataHandler>(nlohmann::json::parse(kTaxonomy));
-}
+std::shared_ptr<DataHandler> small_store() { return std::make_shared<DataHandler>(nlohmann::json::parse(kTaxonomy)); }
 
 const Entity* find(const std::vector<Entity>& entities, const std::string& name) {
   for (const Entity& e : entities)

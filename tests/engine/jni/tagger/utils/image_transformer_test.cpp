@@ -29,10 +29,10 @@ TEST(ExpandedImageCrop, CutsTheExpandedBoxAndLogs) {
   EXPECT_TRUE(same(crop, image(cv::Rect(95, 72, 210, 105))));
   EXPECT_NE(crop.data, image.data);
   EXPECT_TRUE(crop.isContinuous());  // a copy, not a view into the frame
-  EXPECT_TRUE(log.has(
-      "QK Debug: get_expanded_image_crop original croprect l:100, t:100, r:299, b:149, iw:1000, ih:1000"));
-  EXPECT_TRUE(log.has(
-      "QK Debug: get_expanded_image_crop corrected croprect l:95, t:72, r:304, b:176, iw:1000, ih:1000"));
+  EXPECT_TRUE(
+      log.has("QK Debug: get_expanded_image_crop original croprect l:100, t:100, r:299, b:149, iw:1000, ih:1000"));
+  EXPECT_TRUE(
+      log.has("QK Debug: get_expanded_image_crop corrected croprect l:95, t:72, r:304, b:176, iw:1000, ih:1000"));
   EXPECT_TRUE(log.has("QK Debug: get_expanded_image_crop completed"));
   EXPECT_EQ(log.lines()[0].message.rfind("image_transformer: ", 0), 0u);
 }
@@ -50,12 +50,11 @@ TEST(ExpandedImageCrop, EmptyImageLeavesCropUntouched) {
 
 TEST(ExpandedImageCrop, BoxesOutsideTheImageStayInside) {
   cv::Mat image = gradient(100, 100);
-  const Rectangle boxes[] = {Rectangle(150, 150, 180, 180), Rectangle(-60, -60, -20, -20),
-                             Rectangle(90, -30, 200, 40), Rectangle(0, 0, 99, 99),
+  const Rectangle boxes[] = {Rectangle(150, 150, 180, 180), Rectangle(-60, -60, -20, -20), Rectangle(90, -30, 200, 40),
+                             Rectangle(0, 0, 99, 99),
                              // Corners bad metadata may bring: no overflow on the way.
                              Rectangle(INT_MIN, INT_MIN, INT_MAX, INT_MAX),
-                             Rectangle(INT_MAX, INT_MAX, INT_MIN, INT_MIN),
-                             Rectangle(INT_MAX - 1, 0, INT_MAX, 10)};
+                             Rectangle(INT_MAX, INT_MAX, INT_MIN, INT_MIN), Rectangle(INT_MAX - 1, 0, INT_MAX, 10)};
   for (const Rectangle& box : boxes) {
     cv::Mat crop;
     const cv::Mat out = get_expanded_image_crop(image, box, crop);

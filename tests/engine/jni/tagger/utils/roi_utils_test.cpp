@@ -36,14 +36,10 @@ TEST(ROIUtilsOverlap, ShareOfTheSecondBoxInsideTheFirst) {
     float want;
   };
   const std::vector<Case> cases = {
-      {"Inside", {0, 0, 99, 99}, {10, 10, 19, 19}, 1.0f},
-      {"Swapped", {10, 10, 19, 19}, {0, 0, 99, 99}, 0.01f},
-      {"SharedEdge", {0, 0, 9, 9}, {9, 0, 19, 9}, 10.0f / 110.0f},
-      {"Disjoint", {0, 0, 9, 9}, {10, 0, 19, 9}, 0.0f},
-      {"DisjointBelow", {0, 0, 9, 9}, {0, 10, 9, 19}, 0.0f},
-      {"Identical", {5, 5, 14, 24}, {5, 5, 14, 24}, 1.0f},
-      {"InvertedSecond", {0, 0, 99, 99}, {50, 50, 40, 40}, 0.0f},
-      {"Half", {0, 0, 49, 99}, {0, 0, 99, 99}, 0.5f},
+      {"Inside", {0, 0, 99, 99}, {10, 10, 19, 19}, 1.0f},          {"Swapped", {10, 10, 19, 19}, {0, 0, 99, 99}, 0.01f},
+      {"SharedEdge", {0, 0, 9, 9}, {9, 0, 19, 9}, 10.0f / 110.0f}, {"Disjoint", {0, 0, 9, 9}, {10, 0, 19, 9}, 0.0f},
+      {"DisjointBelow", {0, 0, 9, 9}, {0, 10, 9, 19}, 0.0f},       {"Identical", {5, 5, 14, 24}, {5, 5, 14, 24}, 1.0f},
+      {"InvertedSecond", {0, 0, 99, 99}, {50, 50, 40, 40}, 0.0f},  {"Half", {0, 0, 49, 99}, {0, 0, 99, 99}, 0.5f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -57,8 +53,8 @@ TEST(ROIUtilsCentred, CentreMustFallInTheCentralRectangle) {
     int cx, cy;
     bool want;
   };
-  for (const Case& c : std::vector<Case>{{50, 50, true}, {61, 50, false}, {60, 60, true}, {40, 40, true},
-                                         {39, 50, false}, {50, 61, false}}) {
+  for (const Case& c : std::vector<Case>{
+           {50, 50, true}, {61, 50, false}, {60, 60, true}, {40, 40, true}, {39, 50, false}, {50, 61, false}}) {
     SCOPED_TRACE(std::to_string(c.cx) + "," + std::to_string(c.cy));
     EXPECT_EQ(ROIUtils::isCentered(Rectangle(c.cx - 5, c.cy - 5, c.cx + 5, c.cy + 5), 100, 100, 0.04f), c.want);
   }
@@ -69,12 +65,12 @@ TEST(ROIUtilsCentred, CentreMustFallInTheCentralRectangle) {
 
 TEST(ROIUtilsSmaller, LimitsDependOnShapeAndMode) {
   const std::vector<Entity> rois = {
-      roi("small", 0, 0, 299, 299),      // share 0.09
-      roi("enough", 0, 0, 319, 319),     // share 0.1024
-      roi("wide", 0, 0, 699, 99),        // aspect 7, share 0.07
-      roi("thin", 0, 0, 699, 59),        // aspect 11.7, share 0.042
-      roi("tall", 0, 0, 59, 699),        // aspect 0.086, share 0.042
-      roi("sliver", 0, 0, 199, 9),       // aspect 20, share 0.002
+      roi("small", 0, 0, 299, 299),   // share 0.09
+      roi("enough", 0, 0, 319, 319),  // share 0.1024
+      roi("wide", 0, 0, 699, 99),     // aspect 7, share 0.07
+      roi("thin", 0, 0, 699, 59),     // aspect 11.7, share 0.042
+      roi("tall", 0, 0, 59, 699),     // aspect 0.086, share 0.042
+      roi("sliver", 0, 0, 199, 9),    // aspect 20, share 0.002
   };
   EXPECT_EQ(labels(ROIUtils::remove_smaller_boxes(rois, 1000, 1000, 0.1f, 1)), (Labels{"enough", "wide"}));
   EXPECT_EQ(labels(ROIUtils::remove_smaller_boxes(rois, 1000, 1000, 0.1f, 3)),
@@ -97,7 +93,7 @@ TEST(ROIUtilsBigger, ContainersAndFrameFillersGo) {
   const Entity cup = roi("cup", 0, 0, 223, 223);          // 5 %
   const Entity outer = roi("outer", 100, 100, 499, 499);  // contains inner
   const Entity inner = roi("inner", 200, 200, 299, 299);
-  const Entity left = roi("left", 0, 0, 99, 99);          // left and right share 80 % of each other
+  const Entity left = roi("left", 0, 0, 99, 99);  // left and right share 80 % of each other
   const Entity right = roi("right", 20, 0, 119, 99);
   const Entity person = roi("person", 0, 0, 999, 999);
   struct Case {
@@ -168,7 +164,8 @@ cv::Mat grey_bgr(int width, int height, int value) {
 
 TEST(ROIUtilsTopBoxesHQ, CentreCoveringBoxesOutrankTheRest) {
   const cv::Mat frame = grey_bgr(640, 480, 90);
-  std::vector<Entity> rois = {roi("off_big_sure", 0, 0, 300, 230, 0.99f), roi("centre_unsure", 300, 220, 340, 260, 0.3f),
+  std::vector<Entity> rois = {roi("off_big_sure", 0, 0, 300, 230, 0.99f),
+                              roi("centre_unsure", 300, 220, 340, 260, 0.3f),
                               roi("centre_sure", 300, 220, 340, 260, 0.9f), roi("off_small", 600, 440, 620, 460, 0.5f)};
   EXPECT_EQ(labels(ROIUtils::get_top_boxes_HQ(rois, 640, 480, frame, 4)),
             (Labels{"centre_sure", "centre_unsure", "off_big_sure", "off_small"}));

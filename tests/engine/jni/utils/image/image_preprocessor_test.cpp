@@ -14,8 +14,7 @@ cv::Mat random_bgr(int rows, int cols, unsigned seed) {
   cv::Mat m(rows, cols, CV_8UC3);
   std::mt19937 rng(seed);
   std::uniform_int_distribution<int> byte(0, 255);
-  for (auto it = m.begin<cv::Vec3b>(); it != m.end<cv::Vec3b>(); ++it)
-    *it = cv::Vec3b(byte(rng), byte(rng), byte(rng));
+  for (auto it = m.begin<cv::Vec3b>(); it != m.end<cv::Vec3b>(); ++it) *it = cv::Vec3b(byte(rng), byte(rng), byte(rng));
   return m;
 }
 

@@ -26,14 +26,14 @@ TEST(FrameByteCount, SizesPerFormatAndRefusals) {
       {640, 480, ImageFormat::NV12, true, 460800},
       {640, 480, ImageFormat::RGBA, true, 1228800},
       {640, 480, ImageFormat::BGR, true, 921600},
-      {5, 3, ImageFormat::BGR, true, 45},                       // odd sides are fine when packed
-      {5, 3, static_cast<ImageFormat>(7), true, 45},             // unknown formats count as BGR
+      {5, 3, ImageFormat::BGR, true, 45},             // odd sides are fine when packed
+      {5, 3, static_cast<ImageFormat>(7), true, 45},  // unknown formats count as BGR
       {641, 480, ImageFormat::NV21, false, 0},
       {640, 481, ImageFormat::NV12, false, 0},
       {0, 480, ImageFormat::BGR, false, 0},
       {640, -2, ImageFormat::RGBA, false, 0},
-      {INT_MAX / 4 + 1, 2, ImageFormat::BGR, false, 0},          // a row too long to index with int
-      {2, INT_MAX - 1, ImageFormat::NV21, false, 0},             // height + height / 2 rows overflow
+      {INT_MAX / 4 + 1, 2, ImageFormat::BGR, false, 0},  // a row too long to index with int
+      {2, INT_MAX - 1, ImageFormat::NV21, false, 0},     // height + height / 2 rows overflow
   };
   for (const Case& c : cases) {
     std::size_t bytes = 12345;
@@ -82,7 +82,7 @@ TEST(BgrFromBuffer, Nv21IsViewedAsOneAndAHalfPlanesOfRows) {
   const cv::Mat img = get_bgr_mat_from_buffer(reinterpret_cast<char*>(yuv.data()), w, h, ImageFormat::NV21);
   ASSERT_EQ(img.rows, 480);
   ASSERT_EQ(img.cols, 640);
-  EXPECT_GT(img.at<cv::Vec3b>(h - 1, 0)[2], 200);  // strong V at the bottom: red
+  EXPECT_GT(img.at<cv::Vec3b>(h - 1, 0)[2], 200);                     // strong V at the bottom: red
   EXPECT_EQ(img.at<cv::Vec3b>(0, 0)[2], img.at<cv::Vec3b>(0, 0)[0]);  // neutral chroma above
 }
 
@@ -132,16 +132,13 @@ TEST(CenterCrop, FourThirdsRegions) {
     int rows, cols;
     cv::Rect want;
   } cases[] = {
-      {1080, 1920, {240, 0, 1440, 1080}},
-      {1920, 1080, {0, 160, 1080, 1440}},  // a third of the excess above
-      {480, 640, {0, 0, 640, 480}},        // exactly the float 4/3
-      {640, 480, {0, 0, 480, 640}},
-      {100, 100, {0, 0, 100, 100}},
-      {3000, 4000, {0, 0, 4000, 3000}},
-      {1081, 1440, {0, 0, 1440, 1081}},
-      {720, 1280, {160, 0, 960, 720}},
+      {1080, 1920, {240, 0, 1440, 1080}}, {1920, 1080, {0, 160, 1080, 1440}},  // a third of the excess above
+      {480, 640, {0, 0, 640, 480}},                                            // exactly the float 4/3
+      {640, 480, {0, 0, 480, 640}},       {100, 100, {0, 0, 100, 100}},       {3000, 4000, {0, 0, 4000, 3000}},
+      {1081, 1440, {0, 0, 1440, 1081}},   {720, 1280, {160, 0, 960, 720}},
   };
-  for (const Case& c : cases) EXPECT_EQ(get_4_3_center_crop_rect(cv::Mat(c.rows, c.cols, CV_8UC3)), c.want) << c.cols << "x" << c.rows;
+  for (const Case& c : cases)
+    EXPECT_EQ(get_4_3_center_crop_rect(cv::Mat(c.rows, c.cols, CV_8UC3)), c.want) << c.cols << "x" << c.rows;
 }
 
 TEST(IsImageDark, ShareAndMeanBothDecide) {
@@ -181,7 +178,8 @@ bool dark_by_opencv(const cv::Mat& image) {
 TEST(IsImageDark, GrayIsOpenCvsForEveryColour) {
   cv::Mat all(4096, 4096, CV_8UC3);
   for (int i = 0; i < (1 << 24); ++i) {
-    all.at<cv::Vec3b>(i >> 12, i & 4095) = cv::Vec3b(static_cast<uchar>(i), static_cast<uchar>(i >> 8), static_cast<uchar>(i >> 16));
+    all.at<cv::Vec3b>(i >> 12, i & 4095) =
+        cv::Vec3b(static_cast<uchar>(i), static_cast<uchar>(i >> 8), static_cast<uchar>(i >> 16));
   }
   cv::Mat gray;
   cv::cvtColor(all, gray, cv::COLOR_BGR2GRAY);
@@ -197,10 +195,10 @@ TEST(IsImageDark, AgreesWithOpenCvAtAndAroundBothThresholds) {
   // 100 x 100 pixels: dark needs more than 9800 pixels at 0 to 20 and a sum below 200000.
   struct Case {
     const char* what;
-    int bright;            // pixels above 20 ...
-    uchar bright_value;    // ... with this gray value
-    uchar dark_value;      // the others
-    bool bright_at_end;    // in the last rows instead of the first
+    int bright;          // pixels above 20 ...
+    uchar bright_value;  // ... with this gray value
+    uchar dark_value;    // the others
+    bool bright_at_end;  // in the last rows instead of the first
   } cases[] = {
       {"199 bright pixels: share 0.9801", 199, 255, 0, false},
       {"200 bright pixels: share 0.98 exactly", 200, 255, 0, false},
@@ -233,8 +231,8 @@ TEST(IsImageDark, AgreesWithOpenCvAtAndAroundBothThresholds) {
     std::bernoulli_distribution lit(std::uniform_real_distribution<double>(0.0, 0.04)(rng));
     for (int r = 0; r < big.rows; ++r) {
       for (int c = 0; c < big.cols; ++c) {
-        big.at<cv::Vec3b>(r, c) = lit(rng) ? cv::Vec3b(any(rng), any(rng), any(rng))
-                                           : cv::Vec3b(low(rng), low(rng), low(rng));
+        big.at<cv::Vec3b>(r, c) =
+            lit(rng) ? cv::Vec3b(any(rng), any(rng), any(rng)) : cv::Vec3b(low(rng), low(rng), low(rng));
       }
     }
     const cv::Mat image = trial % 2 == 0 ? big : big(cv::Rect(trial % 17, trial % 13, 120, 90));
@@ -277,11 +275,11 @@ TEST(ValidateBounds, OrdersAndClipsCorners) {
     int l, t, r, b;
   } cases[] = {
       {Rectangle(10, 20, 30, 40), 100, 100, 10, 20, 30, 40},
-      {Rectangle(30, 40, 10, 20), 100, 100, 10, 20, 30, 40},    // swapped
+      {Rectangle(30, 40, 10, 20), 100, 100, 10, 20, 30, 40},  // swapped
       {Rectangle(-5, -7, 50, 60), 100, 100, 0, 0, 50, 60},
       {Rectangle(90, 95, 150, 120), 100, 100, 90, 95, 99, 99},
       {Rectangle(120, 130, 150, 160), 100, 100, 99, 99, 99, 99},
-      {Rectangle(0, 0, 5, 5), 0, 0, 0, 0, -1, -1},               // zero stays zero, others go to -1
+      {Rectangle(0, 0, 5, 5), 0, 0, 0, 0, -1, -1},  // zero stays zero, others go to -1
   };
   for (const Case& c : cases) {
     Rectangle box = c.in;
@@ -348,4 +346,3 @@ TEST(RotateImage, ReusesAnUnsharedBufferAndLeavesASharedOne) {
   EXPECT_EQ(held.data, first);
   EXPECT_EQ(held.at<cv::Vec3b>(0, 0), cv::Vec3b(9, 8, 7));
 }
-

@@ -113,8 +113,8 @@ TEST(Nv21Paths, ReferenceFirstAndAVectorPathOnTheSupportedArchitectures) {
 }
 
 TEST(Nv21Paths, SinglePrecisionRangeEnd) {
-  const int cases[][2] = {{0, 0}, {2, 0}, {8, 0}, {14, 0}, {16, 16}, {18, 16}, {30, 16},
-                          {32, 32}, {34, 32}, {640, 640}, {1926, 1920}, {4000, 4000}};
+  const int cases[][2] = {{0, 0},   {2, 0},   {8, 0},   {14, 0},    {16, 16},     {18, 16},
+                          {30, 16}, {32, 32}, {34, 32}, {640, 640}, {1926, 1920}, {4000, 4000}};
   for (const auto& c : cases) EXPECT_EQ(kav_arm_neon::detail::nv21_single_precision_end(c[0]), c[1]) << c[0];
 }
 
@@ -126,12 +126,12 @@ struct Golden {
   unsigned char double_bgr[3];
 };
 const Golden kGolden[] = {
-    {0, 0, 0, {0, 135, 0}, {0, 135, 0}},            // R -179.58 and B -226.94 clamp to 0
+    {0, 0, 0, {0, 135, 0}, {0, 135, 0}},                // R -179.58 and B -226.94 clamp to 0
     {255, 255, 255, {255, 120, 255}, {255, 120, 255}},  // R 433.18 and B 480.17 clamp to 255
     {16, 128, 128, {16, 16, 16}, {16, 16, 16}},
     {81, 90, 240, {255, 69, 27}, {255, 69, 27}},
     {145, 54, 34, {0, 230, 41}, {0, 230, 41}},
-    {0, 0, 71, {0, 111, 0}, {0, 110, 0}},          // G is 111 in float, 110.999999 in double
+    {0, 0, 71, {0, 111, 0}, {0, 110, 0}},  // G is 111 in float, 110.999999 in double
     {0, 0, 196, {120, 68, 0}, {120, 67, 0}},
 };
 
@@ -141,8 +141,8 @@ void expect_pixels(const unsigned char* bgr, int w, int h, int from, int to, con
     for (int c = from; c < to; ++c) {
       const unsigned char* p = bgr + (static_cast<std::size_t>(r) * w + c) * 3;
       ASSERT_TRUE(p[0] == want[0] && p[1] == want[1] && p[2] == want[2])
-          << what << " row " << r << " column " << c << ": got " << int(p[0]) << "," << int(p[1]) << ","
-          << int(p[2]) << " want " << int(want[0]) << "," << int(want[1]) << "," << int(want[2]);
+          << what << " row " << r << " column " << c << ": got " << int(p[0]) << "," << int(p[1]) << "," << int(p[2])
+          << " want " << int(want[0]) << "," << int(want[1]) << "," << int(want[2]);
     }
   }
 }
@@ -150,8 +150,8 @@ void expect_pixels(const unsigned char* bgr, int w, int h, int from, int to, con
 TEST(Nv21Golden, EachPathGivesTheGoldenBytesInBothRanges) {
   for (const Nv21Path& path : kav_arm_neon::detail::nv21_paths()) {
     for (const Golden& g : kGolden) {
-      const std::string what = std::string(path.name) + " Y" + std::to_string(g.y) + " V" +
-                               std::to_string(g.v) + " U" + std::to_string(g.u);
+      const std::string what =
+          std::string(path.name) + " Y" + std::to_string(g.y) + " V" + std::to_string(g.v) + " U" + std::to_string(g.u);
       // Width 16: all single precision. Width 18: columns 16 and 17 double. Width 8: all double.
       for (int w : {16, 18, 8, 34}) {
         const int h = 4;
@@ -171,11 +171,11 @@ TEST(Nv21Golden, ChromaPairServesItsTwoByTwoPixels) {
   const int w = 16, h = 2;
   std::vector<unsigned char> src(nv21_bytes(w, h), 0);
   for (int c = 0; c < w; ++c) {
-    src[c] = 255;      // row 0
-    src[w + c] = 0;    // row 1
+    src[c] = 255;    // row 0
+    src[w + c] = 0;  // row 1
   }
   for (int p = 0; p < w / 2; ++p) {
-    src[w * h + 2 * p] = p % 2 == 0 ? 255 : 0;  // V
+    src[w * h + 2 * p] = p % 2 == 0 ? 255 : 0;      // V
     src[w * h + 2 * p + 1] = p % 2 == 0 ? 255 : 0;  // U
   }
   std::vector<unsigned char> dst(bgr_bytes(w, h));
@@ -202,8 +202,8 @@ TEST(Nv21Golden, ChromaPairServesItsTwoByTwoPixels) {
 }
 
 // Widths around every block size, odd multiples of 16, and the camera widths.
-const int kWidths[] = {2,  4,  6,  8,  10, 14, 16, 18, 20,  30,  32,  34,  46,  48,  50,  62,   64,  66,
-                       78, 80, 82, 96, 98, 112, 126, 144, 176, 208, 240, 336, 640, 1920, 4000, 4002};
+const int kWidths[] = {2,  4,  6,  8,  10, 14, 16,  18,  20,  30,  32,  34,  46,  48,  50,   62,   64,
+                       66, 78, 80, 82, 96, 98, 112, 126, 144, 176, 208, 240, 336, 640, 1920, 4000, 4002};
 
 TEST(Nv21BitExact, EveryVectorPathMatchesTheReferenceAtGuardedBufferEnds) {
   const auto paths = vector_paths();
@@ -271,8 +271,8 @@ TEST(Nv21Convert, FramesWithoutAValidLayoutWriteNothing) {
     unsigned char* src;
     int w, h, result;
   } cases[] = {
-      {src.data(), 18, 0, 0},   {src.data(), 0, 6, 0},    {src.data(), -4, 6, 0}, {nullptr, 18, 6, -1},
-      {src.data(), 17, 6, -1},  {src.data(), 18, 5, -1},  {src.data(), 1 << 30, 2, -1},
+      {src.data(), 18, 0, 0},  {src.data(), 0, 6, 0},   {src.data(), -4, 6, 0},       {nullptr, 18, 6, -1},
+      {src.data(), 17, 6, -1}, {src.data(), 18, 5, -1}, {src.data(), 1 << 30, 2, -1},
   };
   for (const Case& c : cases) {
     std::vector<unsigned char> dst(bgr_bytes(18, 6), 0xEE);

@@ -31,9 +31,8 @@ std::vector<char> random_frame(int w, int h, ImageFormat format, std::mt19937& r
 // How the frame loop made its image before: the whole frame converted, turned, cut to 4:3, then
 // shrunk to even sides.
 cv::Mat composed(char* buffer, int w, int h, ImageFormat format, int orientation, cv::Rect& rect) {
-  const cv::Mat bgr = format == ImageFormat::NV21
-                          ? kav_arm_neon::nv21_convert_resize_rotate(buffer, w, h, w, h, 0)
-                          : get_bgr_mat_from_buffer(buffer, w, h, format);
+  const cv::Mat bgr = format == ImageFormat::NV21 ? kav_arm_neon::nv21_convert_resize_rotate(buffer, w, h, w, h, 0)
+                                                  : get_bgr_mat_from_buffer(buffer, w, h, format);
   const cv::Mat upright = rotate_image(bgr, orientation);
   rect = get_4_3_center_crop_rect(upright);
   cv::Mat crop = upright(rect).clone();
@@ -48,8 +47,8 @@ cv::Mat composed(char* buffer, int w, int h, ImageFormat format, int orientation
 
 std::string first_difference(const cv::Mat& a, const cv::Mat& b) {
   if (a.size() != b.size() || a.type() != b.type()) {
-    return "size " + std::to_string(a.cols) + "x" + std::to_string(a.rows) + " vs " + std::to_string(b.cols) +
-           "x" + std::to_string(b.rows);
+    return "size " + std::to_string(a.cols) + "x" + std::to_string(a.rows) + " vs " + std::to_string(b.cols) + "x" +
+           std::to_string(b.rows);
   }
   for (int r = 0; r < a.rows; ++r) {
     for (int c = 0; c < a.cols; ++c) {
@@ -67,13 +66,13 @@ const int kOrientations[] = {0, 90, 180, 270, 45, -90};
 // 16, both sides of 4:3 in landscape and portrait (the whole frame kept below it), crops starting on
 // odd columns and inside a 16-column block (e.g. 200 x 100: a 133-column crop from column 33), and
 // frames of many tiles whose last tile is partial in both directions.
-const int kSizes[][2] = {
-    {48, 36},   {80, 60},   {112, 84},  {176, 132}, {208, 90},  {90, 208},  {50, 38},   {54, 40},
-    {62, 46},   {200, 100}, {100, 200}, {198, 112}, {246, 98},  {8, 6},     {10, 14},   {14, 10},
-    {16, 2},    {2, 16},    {18, 18},   {34, 24},   {66, 32},   {130, 96},  {96, 130},  {132, 98},
-    {144, 108}, {320, 180}, {180, 320}, {322, 178}, {642, 480}, {480, 642}, {1000, 22}, {22, 1000},
-    {146, 100}, {100, 146}, {242, 180}, {180, 242}, {2, 2},     {4, 2},     {2, 4},     {6, 4},
-    {96, 80},   {80, 96},   {176, 144}, {130, 100}, {100, 130}, {1282, 722}, {722, 1282}};
+const int kSizes[][2] = {{48, 36},   {80, 60},   {112, 84},  {176, 132},  {208, 90},  {90, 208},  {50, 38},
+                         {54, 40},   {62, 46},   {200, 100}, {100, 200},  {198, 112}, {246, 98},  {8, 6},
+                         {10, 14},   {14, 10},   {16, 2},    {2, 16},     {18, 18},   {34, 24},   {66, 32},
+                         {130, 96},  {96, 130},  {132, 98},  {144, 108},  {320, 180}, {180, 320}, {322, 178},
+                         {642, 480}, {480, 642}, {1000, 22}, {22, 1000},  {146, 100}, {100, 146}, {242, 180},
+                         {180, 242}, {2, 2},     {4, 2},     {2, 4},      {6, 4},     {96, 80},   {80, 96},
+                         {176, 144}, {130, 100}, {100, 130}, {1282, 722}, {722, 1282}};
 
 TEST(UprightCropper, Nv21MatchesConvertTurnCropAndResizeOnRandomFrames) {
   std::mt19937 rng(14);
@@ -145,8 +144,8 @@ TEST(UprightCropper, RefusedFramesGiveAnEmptyImageAndAnEmptyRect) {
     char* buffer;
     int w, h;
     ImageFormat format;
-  } cases[] = {{nullptr, 64, 48, ImageFormat::NV21}, {frame.data(), 63, 48, ImageFormat::NV21},
-               {frame.data(), 64, 0, ImageFormat::NV21}, {nullptr, 64, 48, ImageFormat::BGR},
+  } cases[] = {{nullptr, 64, 48, ImageFormat::NV21},      {frame.data(), 63, 48, ImageFormat::NV21},
+               {frame.data(), 64, 0, ImageFormat::NV21},  {nullptr, 64, 48, ImageFormat::BGR},
                {frame.data(), 64, 47, ImageFormat::NV12}, {frame.data(), -2, 48, ImageFormat::RGBA}};
   for (const Case& c : cases) {
     cv::Rect rect(1, 2, 3, 4);

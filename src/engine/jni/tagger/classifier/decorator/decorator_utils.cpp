@@ -47,8 +47,7 @@ Rectangle top_crop_box(const Rectangle& box) {
   const int left = static_cast<int>(static_cast<float>(box.right) - kept);
   const int right = static_cast<int>(kept + static_cast<float>(box.left));
   const int top = box.top;
-  const int bottom =
-      static_cast<int>(static_cast<float>(box.bottom - box.top) * 0.65f + static_cast<float>(box.top));
+  const int bottom = static_cast<int>(static_cast<float>(box.bottom - box.top) * 0.65f + static_cast<float>(box.top));
   return Rectangle(left, top, right, bottom);
 }
 

@@ -13,9 +13,14 @@ struct Document {
 };
 
 const Document kDocuments[] = {
-    {"v2", get_json_str_v2}, {"v3", get_json_str_v3}, {"v4", get_json_str_v4},
-    {"v5", get_json_str_v5}, {"v5_video", get_json_str_v5_video}, {"v6", get_json_str_v6},
-    {"v7", get_json_str_v7}, {"v8", get_json_str_v8},
+    {"v2", get_json_str_v2},
+    {"v3", get_json_str_v3},
+    {"v4", get_json_str_v4},
+    {"v5", get_json_str_v5},
+    {"v5_video", get_json_str_v5_video},
+    {"v6", get_json_str_v6},
+    {"v7", get_json_str_v7},
+    {"v8", get_json_str_v8},
 };
 
 }  // namespace

@@ -28,9 +28,8 @@ std::vector<Entity> TypeConstrainedROIFilterer::filter(std::vector<Entity> rois)
   // Every confident person counts towards People here, verified or not.
   float person_area = 0.0f;
   for (const Entity& p : persons) person_area += p.box.Area();
-  const int people = person_area / ROIFiltererSteps::frame_area(*this) > kPeopleShare
-                         ? static_cast<int>(persons.size())
-                         : 0;
+  const int people =
+      person_area / ROIFiltererSteps::frame_area(*this) > kPeopleShare ? static_cast<int>(persons.size()) : 0;
 
   ROIFiltererSteps::verify_persons(persons, heads);
 

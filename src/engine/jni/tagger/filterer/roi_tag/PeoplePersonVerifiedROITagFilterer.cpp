@@ -4,8 +4,7 @@
 
 #include "tagger/filterer/roi_tag/VerifiedROITagFiltererSteps.h"
 
-PeoplePersonVerifiedROITagFilterer::PeoplePersonVerifiedROITagFilterer(
-    std::shared_ptr<DataHandler> data_handler_)
+PeoplePersonVerifiedROITagFilterer::PeoplePersonVerifiedROITagFilterer(std::shared_ptr<DataHandler> data_handler_)
     : IROITagFilterer(std::move(data_handler_)) {}
 
 std::vector<Entity> PeoplePersonVerifiedROITagFilterer::filter(std::vector<Entity> tags) {

@@ -24,8 +24,7 @@ bool vetoes_person(const std::string& display) {
 
 }  // namespace
 
-std::vector<Entity> VerifiedROITagFiltererSteps::foreground_pass(IROITagFilterer& filterer,
-                                                                 std::vector<Entity> tags) {
+std::vector<Entity> VerifiedROITagFiltererSteps::foreground_pass(IROITagFilterer& filterer, std::vector<Entity> tags) {
   DataHandler& store = *filterer.data_handler;
   const Entity& roi = filterer.roi_entities.front();
   std::vector<Entity> result;
