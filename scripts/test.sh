@@ -9,6 +9,8 @@ jobs=$(nproc)
 
 # No engine file includes from a layer above its own (the order is in src/layers.txt).
 python3 scripts/check_layers.py
+# Every C and C++ file as .clang-format writes it (scripts/check_format.sh --fix formats them).
+bash scripts/check_format.sh
 
 for preset in default asan; do
   echo "=== ${preset}: configure and build"
