@@ -142,9 +142,12 @@ KAV_TARGET_AVX2 inline void store24(unsigned char* d, __m256i v) {
 }
 
 // The pixels as 32-bit words (three bytes and a spare), transposed by the usual unpack ladder, and
-// packed back to three bytes a pixel.
-KAV_TARGET_AVX2 void transpose_block8_avx2(const unsigned char* src, std::ptrdiff_t src_step, unsigned char* dst,
-                                           std::ptrdiff_t dst_step) {
+// packed back to three bytes a pixel. The loops are unrolled so that the 16 blocks stay in
+// registers; with the 16 vector registers of AVX2 some still spill to the stack, with the 32 of
+// AVX-512 none do (the same instructions otherwise, so the same bytes).
+KAV_TARGET_AVX2 __attribute__((always_inline)) inline void transpose_block8(const unsigned char* src,
+                                                                            std::ptrdiff_t src_step, unsigned char* dst,
+                                                                            std::ptrdiff_t dst_step) {
   // Pixels 0-3 from bytes 0-11 in the low lane, 4-7 from bytes 12-23 in the high lane.
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6);
   const __m256i widen = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4, 5, -1,
@@ -153,22 +156,26 @@ KAV_TARGET_AVX2 void transpose_block8_avx2(const unsigned char* src, std::ptrdif
                                           9, 10, 12, 13, 14, -1, -1, -1, -1);
   const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
   __m256i r[8];
+#pragma GCC unroll 8
   for (int j = 0; j < 8; ++j) {
     const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + j * src_step));
     r[j] = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(bytes, lanes), widen);
   }
   __m256i t[8];
+#pragma GCC unroll 8
   for (int j = 0; j < 8; j += 2) {
     t[j] = _mm256_unpacklo_epi32(r[j], r[j + 1]);
     t[j + 1] = _mm256_unpackhi_epi32(r[j], r[j + 1]);
   }
   __m256i u[8];
+#pragma GCC unroll 8
   for (int j = 0; j < 8; j += 4) {
     u[j] = _mm256_unpacklo_epi64(t[j], t[j + 2]);
     u[j + 1] = _mm256_unpackhi_epi64(t[j], t[j + 2]);
     u[j + 2] = _mm256_unpacklo_epi64(t[j + 1], t[j + 3]);
     u[j + 3] = _mm256_unpackhi_epi64(t[j + 1], t[j + 3]);
   }
+#pragma GCC unroll 8
   for (int k = 0; k < 4; ++k) {
     const __m256i low = _mm256_permute2x128_si256(u[k], u[k + 4], 0x20);
     const __m256i high = _mm256_permute2x128_si256(u[k], u[k + 4], 0x31);
@@ -176,11 +183,24 @@ KAV_TARGET_AVX2 void transpose_block8_avx2(const unsigned char* src, std::ptrdif
     store24(dst + (k + 4) * dst_step, _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(high, narrow), join));
   }
 }
+
+KAV_TARGET_AVX2 void transpose_block8_avx2(const unsigned char* src, std::ptrdiff_t src_step, unsigned char* dst,
+                                           std::ptrdiff_t dst_step) {
+  transpose_block8(src, src_step, dst, dst_step);
+}
+
+__attribute__((target("avx2,avx512f,avx512vl"))) void transpose_block8_avx512vl(const unsigned char* src,
+                                                                                std::ptrdiff_t src_step,
+                                                                                unsigned char* dst,
+                                                                                std::ptrdiff_t dst_step) {
+  transpose_block8(src, src_step, dst, dst_step);
+}
 #endif
 
 TransposeBlockFn fastest_transpose_block8() {
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")) return transpose_block8_avx512vl;
   if (__builtin_cpu_supports("avx2")) return transpose_block8_avx2;
 #endif
   return nullptr;
