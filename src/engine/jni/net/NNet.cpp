@@ -194,14 +194,15 @@ bool NNet::forward_pass(const void* buffer, int width, int height, int left, int
   crop_width = right - left;
   crop_height = bottom - top;
 
-  cv::Mat input;
+  reused = nullptr;
+  runs.start(NetworkFrame::current());
+  // Prepared in the cache's next buffer, which a successful run keeps as it is.
+  cv::Mat& input = runs.next_input();
   // The crop only reads the frame; the buffer is viewed, never written.
   kavora::cropResizeBGR(static_cast<char*>(const_cast<void*>(buffer)), width, height, left, top, right, bottom,
                         input_width, input_height, input);
   if (!input.isContinuous()) input = input.clone();
 
-  reused = nullptr;
-  runs.start(NetworkFrame::current());
   const std::size_t input_bytes = input.total() * input.elemSize();
   if (open_status) reused = runs.find(input.data, input_bytes);
   if (reused != nullptr) {
@@ -218,7 +219,7 @@ bool NNet::forward_pass(const void* buffer, int width, int height, int left, int
   }
   execute_status = ok;
   const SteadyClock::time_point end = SteadyClock::now();
-  if (ok && NetworkFrame::current() != 0) keep_run(input);
+  if (ok && NetworkFrame::current() != 0) keep_run();
   KAV_LOG("QK Debug: engine-compute: Execute time taken: %.3f ms for module %s", duration_ms(start, end),
           module_name.c_str());
   return ok;
@@ -260,10 +261,9 @@ float* NNet::get_layer_output(const std::string& layer_name, int& d0, int& d1, i
   return nullptr;
 }
 
-void NNet::keep_run(const cv::Mat& input) {
+void NNet::keep_run() {
   KelvraWrapper_getLayerOutput_fn output_fn = get_output_fptr(lib_handle);
-  std::vector<NetworkRunCache::Layer>& layers =
-      runs.add(input.data, input.total() * input.elemSize(), output_layers.size());
+  std::vector<NetworkRunCache::Layer>& layers = runs.add(output_layers.size());
   for (std::size_t i = 0; i < output_layers.size(); ++i) {
     NetworkRunCache::Layer& layer = layers[i];
     layer.name = output_layers[i];

@@ -70,8 +70,8 @@ class NNet {
   std::mutex destroy_mutex;
 
  private:
-  // Copies every output layer of the run just made into the frame's cache.
-  void keep_run(const cv::Mat& input);
+  // Keeps the input just run on in the frame's cache, with a copy of every output layer.
+  void keep_run();
 
   // The layers named at open, the ones a run's answer consists of.
   std::vector<std::string> output_layers;
