@@ -20,7 +20,9 @@ bool is_regular_file(const std::string& path) {
 // Failures are silent unless asked for: the host process owns its standard streams.
 void report(const std::string& message) {
   if (std::getenv("KELVRA_HOST_VERBOSE") != nullptr) {
-    std::cerr << "kelvra host runtime: " << message << std::endl;
+    // One write for the whole line: the library's log lines reach the same stream from other
+    // threads and must not land between its pieces.
+    std::cerr << ("kelvra host runtime: " + message + "\n") << std::flush;
   }
 }
 
