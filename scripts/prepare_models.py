@@ -69,10 +69,13 @@ def ensure_venv(cache):
     shutil.rmtree(env, ignore_errors=True)
     venv.EnvBuilder(with_pip=True).create(env)
     r = subprocess.run([python, "-m", "pip", "install", "--quiet", "--disable-pip-version-check",
-                        "-r", REQUIREMENTS])
+                        "--retries", "1", "--timeout", "20", "-r", REQUIREMENTS],
+                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     if r.returncode != 0:
-        print("prepare_models: could not install the packages of %s (no network access to PyPI?)"
-              % os.path.relpath(REQUIREMENTS, ROOT), file=sys.stderr)
+        log = os.path.join(cache, "pip.log")
+        open(log, "w").write(r.stdout)
+        print("prepare_models: could not install the packages of %s (no access to PyPI? see %s)"
+              % (os.path.relpath(REQUIREMENTS, ROOT), log), file=sys.stderr)
         shutil.rmtree(env, ignore_errors=True)
         sys.exit(NO_NETWORK)
     open(stamp, "w").write(want)

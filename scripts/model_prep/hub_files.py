@@ -8,6 +8,15 @@ import json
 import os
 
 from huggingface_hub import get_hf_file_metadata, hf_hub_download, hf_hub_url
+from huggingface_hub.utils import logging as hub_logging
+
+# The client logs every retry; the caller reports an unreachable hub in one line of its own.
+hub_logging.set_verbosity_error()
+
+
+def _first_line(e):
+    text = str(e).splitlines()[0] if str(e) else type(e).__name__
+    return text if len(text) < 160 else text[:157] + "..."
 
 
 class HubUnreachable(Exception):
@@ -52,7 +61,7 @@ class HubFiles:
         try:
             meta = get_hf_file_metadata(hf_hub_url(repo, filename, revision=revision))
         except Exception as e:
-            raise HubUnreachable("%s: %s" % (key, str(e).splitlines()[0] if str(e) else type(e).__name__))
+            raise HubUnreachable("%s: %s" % (key, _first_line(e)))
         etag = (meta.etag or "").strip('"')
         kind = "sha256" if len(etag) == 64 else "git-sha1"
         entry = {"size": meta.size, "kind": kind, "digest": etag}
@@ -61,7 +70,7 @@ class HubFiles:
                 path = hf_hub_download(repo, filename, revision=revision, force_download=attempt > 0 or (
                     cached is not None and not self._matches(cached, entry)))
             except Exception as e:
-                raise HubUnreachable("%s: %s" % (key, str(e).splitlines()[0] if str(e) else type(e).__name__))
+                raise HubUnreachable("%s: %s" % (key, _first_line(e)))
             if self._matches(path, entry):
                 self.manifest[key] = entry
                 self._save()

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# The real models end to end: prepared from the hub (or the preparation cache), converted output
+# checked against onnxruntime, and the labelled photographs scored through scene-detect.
+# Usage: bash tests/real_models/check.sh BUILD_DIR   (BUILD_DIR holds bin/scene-detect)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${1:-build/default}
+out=${build}/models/real
+cache=${SCENE_DETECTOR_PREPARE_CACHE:-${HOME}/.cache/scene-detector/prepare}
+
+start=$(date +%s)
+python3 scripts/prepare_models.py --out "${out}" --cache "${cache}"
+echo "real models: prepared in $(( $(date +%s) - start )) s"
+
+pictures=tests/real_models/pictures
+"${cache}/venv/bin/python" tests/real_models/check_conversion.py "${out}" \
+  "${pictures}/chelsea.jpg" "${pictures}/astronaut.jpg" "${pictures}/page.jpg" "${pictures}/weir.jpg"
+
+# The floor is the share measured with the classifier alone (the directory's detector finds no
+# objects, so Animal and Vehicle, which the scene branch leaves to the region branch, never win).
+"${build}/bin/scene-detect" --models "${out}" --json --no-progress "${pictures}" |
+  python3 tests/real_models/score.py tests/real_models/labels.tsv --min 0.60
