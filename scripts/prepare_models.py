@@ -38,6 +38,13 @@ CLIP_REVISION = "ec3d92cf63a5f9d591f0d611b736895966c73076"
 CLIP_FILES = ["open_clip_model.safetensors", "open_clip_config.json", "tokenizer.json"]
 CLIP_LICENCE = "MIT"
 IMAGE_SIZE = 224
+# The detector: a set-prediction detector trained on the 91 classes of a common objects data set,
+# with a ResNet-50 backbone (convolutions and plain transformer layers, which OpenCV 4.6 imports
+# once written in the operators it handles).
+DETR_REPO = "facebook/detr-resnet-50"
+DETR_REVISION = "1d5f47bd3bdd2c4bbfa585418ffe6da5028b4c0b"
+DETR_FILES = ["model.safetensors", "config.json", "preprocessor_config.json"]
+DETR_LICENCE = "Apache-2.0"
 # Softmax temperature of the class logits: CLIP's own learned scale is 100; the v8 display
 # thresholds (0.5 to 0.92 for most scene tags) are sums of at most three class probabilities over
 # 1133 classes, and need a sharper distribution than CLIP's to be reached. 250 was the best of
@@ -89,7 +96,7 @@ def recipe_key():
         path = os.path.join(HERE, "model_prep", name)
         if name.endswith((".py", ".txt")):
             h.update(name.encode() + open(path, "rb").read())
-    h.update(json.dumps([CLIP_REPO, CLIP_REVISION, IMAGE_SIZE, LOGIT_SCALE]).encode())
+    h.update(json.dumps([CLIP_REPO, CLIP_REVISION, IMAGE_SIZE, LOGIT_SCALE, DETR_REPO, DETR_REVISION]).encode())
     h.update(open(os.path.join(ROOT, "src/engine/jni/tagger/data_handler/data/generated/get_json_str_v8.cpp"),
                   "rb").read())
     return h.hexdigest()[:16]
@@ -127,7 +134,7 @@ def main():
         from hub_files import HubUnreachable
         try:
             build_model_directory(args.cache, built, CLIP_REPO, CLIP_REVISION, CLIP_FILES, CLIP_LICENCE,
-                                  IMAGE_SIZE, LOGIT_SCALE)
+                                  IMAGE_SIZE, LOGIT_SCALE, (DETR_REPO, DETR_REVISION, DETR_FILES, DETR_LICENCE))
         except HubUnreachable as e:
             print("prepare_models: no access to the Hugging Face hub (%s); real models not prepared" % e,
                   file=sys.stderr)

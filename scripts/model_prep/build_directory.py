@@ -10,6 +10,7 @@ import onnx
 from safetensors.numpy import load_file
 
 from clip_text_encoder import ClipTextEncoder
+from detr_detector import MIN_PROBABILITY, DetrDetector
 from hub_files import HubFiles
 from zero_shot_classifier import ZeroShotClassifier
 
@@ -40,7 +41,7 @@ def text_head(cache, classifier, baseline, key):
     return rows, text
 
 
-def build_model_directory(cache, out, repo, revision, files, licence, image_size, logit_scale):
+def build_model_directory(cache, out, repo, revision, files, licence, image_size, logit_scale, detector):
     hub = HubFiles(cache)
     paths = {name: hub.fetch(repo, revision, name) for name in files}
     weights = load_file(paths["open_clip_model.safetensors"])
@@ -63,19 +64,25 @@ def build_model_directory(cache, out, repo, revision, files, licence, image_size
               os.path.join(work, "ovx_classifier", "ovx_classifier.onnx"))
     write_info(work, "ovx_classifier", "clip-rn50-zero-shot-v8-classifier",
                "prepare_models.py, onnx %s" % onnx.__version__)
-    # No detector has been converted yet: the directory carries the demo one, which finds nothing,
-    # so the library takes the whole-frame scene branch on every frame.
-    shutil.copy(os.path.join(ROOT, "models", "demo", "ovx_detector", "ovx_detector.onnx"),
-                os.path.join(work, "ovx_detector", "ovx_detector.onnx"))
-    write_info(work, "ovx_detector", "demo-empty-detector", "make_demo_models.py (copied)")
+    det_repo, det_revision, det_files, det_licence = detector
+    det_paths = {name: hub.fetch(det_repo, det_revision, name) for name in det_files}
+    det_pre = json.load(open(det_paths["preprocessor_config.json"]))
+    detr = DetrDetector(load_file(det_paths["model.safetensors"]), json.load(open(det_paths["config.json"])),
+                        det_pre["image_mean"], det_pre["image_std"])
+    onnx.save(detr.build(with_raw=True), os.path.join(work, "ovx_detector", "ovx_detector.onnx"))
+    write_info(work, "ovx_detector", "detr-r50-grid-v8-detector", "prepare_models.py, onnx %s" % onnx.__version__)
     with open(os.path.join(work, "SOURCES.md"), "w") as f:
         f.write("# Sources of these models\n\n"
                 "| module | source model | revision | licence | how |\n|---|---|---|---|---|\n"
                 "| ovx_classifier | https://huggingface.co/%s | %s | %s | image encoder rebuilt as ONNX from"
                 " the published weights; linear head from the text embeddings of prompts made from the"
                 " v8 baseline class names (zero-shot), logit scale %g |\n"
-                "| ovx_detector | the repository's demo detector (models/demo) | - | same as this project |"
-                " finds no objects |\n" % (repo, revision, licence, logit_scale))
+                "| ovx_detector | https://huggingface.co/%s | %s | %s | rebuilt as ONNX from the published"
+                " weights for a fixed 416 x 416 input; a final graph step writes each query whose best real"
+                " class has a probability above %g into the grid layout of the v8 anchor-free decoder, as"
+                " person (the source's person class) or object (all its other classes); head, text and"
+                " text_invalid never fire |\n" % (repo, revision, licence, logit_scale,
+                                                    det_repo, det_revision, det_licence, MIN_PROBABILITY))
     open(os.path.join(work, "complete"), "w").write("")
     shutil.rmtree(out, ignore_errors=True)
     os.makedirs(os.path.dirname(out), exist_ok=True)
