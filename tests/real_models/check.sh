@@ -14,9 +14,14 @@ echo "real models: prepared in $(( $(date +%s) - start )) s"
 
 pictures=tests/real_models/pictures
 "${cache}/venv/bin/python" tests/real_models/check_conversion.py "${out}" \
-  "${pictures}/chelsea.jpg" "${pictures}/astronaut.jpg" "${pictures}/page.jpg" "${pictures}/weir.jpg"
+  "${pictures}/chelsea.jpg" "${pictures}/astronaut.jpg" "${pictures}/page.jpg" "${pictures}/weir.jpg" \
+  "${pictures}/horses.jpg" "${pictures}/coffee.jpg"
 
-# The floor is the share measured with the classifier alone (the directory's detector finds no
-# objects, so Animal and Vehicle, which the scene branch leaves to the region branch, never win).
+# The boxes the library reports against the source detector's own.
+"${cache}/venv/bin/python" tests/real_models/check_boxes.py "${out}" "${build}/bin/scene-detect" \
+  "${pictures}/coffee.jpg" "${pictures}/farm_dog.jpg" "${pictures}/kitten.jpg" "${pictures}/motorcycle.jpg" \
+  "${pictures}/sheep.jpg"
+
+# The floor is the share measured with the classifier and the detector (35 of 47 pictures).
 "${build}/bin/scene-detect" --models "${out}" --json --no-progress "${pictures}" |
-  python3 tests/real_models/score.py tests/real_models/labels.tsv --min 0.60
+  python3 tests/real_models/score.py tests/real_models/labels.tsv --min 0.74
