@@ -280,7 +280,8 @@ Output:
   --top N              records printed per frame, 0 for all (default 5)
   --json               one JSON object per line and frame on standard output
   --annotate DIR       write copies of the frames into DIR with the boxes and labels of the
-                       records --top prints
+                       records --top prints that the mode reports as found (in modes frame
+                       and ch: scored above 0); DIR is made and checked before the run
   --bench N            execute every frame N times after the warm-up and report the time of
                        execute (count, mean, std dev, min, median, p90, p99, max, a histogram),
                        the networks' own times, the models' open time, the memory before and
