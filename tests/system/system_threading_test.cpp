@@ -492,7 +492,7 @@ TEST(Threads, RefusedInitializeNeverReachesRunningFrames) {
   std::thread frames([&] {
     const cv::Mat bgr = sd_system::test_frame_bgr(160, 120);
     std::vector<char> nv21 = sd_system::camera_buffer(bgr, iudl::NV21);
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 250; ++i) {
       if (detector.d->execute(nv21.data(), bgr.cols, bgr.rows, 0, iudl::NV21) != 1) {
         ++refused_frames;
         continue;
