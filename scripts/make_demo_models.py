@@ -214,34 +214,40 @@ def build_detector():
     # The layout of the anchor-free head the engine decodes: one row per grid point of the strides
     # 8, 16, 32 and 64 over its 416 x 416 frame (52^2 + 26^2 + 13^2 + 7^2 = 3598 rows), each with
     # five class logits and four 8-bin distance distributions. The network sees the frame at a
-    # quarter of that size, so its pooling strides are a quarter of the decoder's.
+    # quarter of that size, so its pooling strides are a quarter of the decoder's. The cell means
+    # are brought into rows before the head's one linear layer: turning 3 values a row around is
+    # cheap, while OpenCV's transpose of the 37-value rows would cost more than all the rest.
     side = DET_SIDE
-    heads = []
-    inits = []
+    cells = []
     nodes = []
     for i, stride in enumerate(DET_STRIDES):
-        cells = -(-side // stride)
-        pad = cells * stride - side   # the last row and column of cells run past the frame
-        nodes.append(helper.make_node("AveragePool", ["data"], [f"cells{i}"], kernel_shape=[stride, stride],
+        n = -(-side // stride)
+        pad = n * stride - side   # the last row and column of cells run past the frame
+        nodes.append(helper.make_node("AveragePool", ["data"], [f"pool{i}"], kernel_shape=[stride, stride],
                                       strides=[stride, stride], pads=[0, 0, pad, pad]))
-        nodes.append(helper.make_node("Conv", [f"cells{i}", "wh", "bh"], [f"head{i}"], kernel_shape=[1, 1]))
-        nodes.append(helper.make_node("Reshape", [f"head{i}", "flat_shape"], [f"rows{i}"]))
-        heads.append(f"rows{i}")
-    nodes.append(helper.make_node("Concat", heads, ["rows_t"], axis=2))
-    nodes.append(helper.make_node("Transpose", ["rows_t"], ["output"], perm=[0, 2, 1]))
+        nodes.append(helper.make_node("Reshape", [f"pool{i}", "flat_shape"], [f"cells{i}"]))
+        cells.append(f"cells{i}")
     rows = sum((-(-side // s)) ** 2 for s in DET_STRIDES)
     assert rows == 3598, rows
     cols = DET_CLASSES + 4 * DET_BINS
+    nodes += [
+        helper.make_node("Concat", cells, ["cells"], axis=2),                    # 1 x 3 x rows
+        helper.make_node("Transpose", ["cells"], ["cell_rows"], perm=[0, 2, 1]),  # 1 x rows x 3
+        helper.make_node("Reshape", ["cell_rows", "rows_shape"], ["means"]),      # rows x 3
+        helper.make_node("Gemm", ["means", "wh", "bh"], ["head"], transB=1),      # rows x 37
+        helper.make_node("Reshape", ["head", "out_shape"], ["output"]),
+    ]
     # Class logits: DET_CLASS_BIAS plus a little of the cell's brightness, so that the scores follow
     # the picture and still stay far below the decoder's threshold (0.3, a logit of -0.85) for any
     # picture: at most DET_CLASS_BIAS + 3 * 255 * DET_CLASS_WEIGHT. Distance bins: all alike.
-    wh = np.zeros((cols, 3, 1, 1), np.float32)
+    wh = np.zeros((cols, 3), np.float32)
     bh = np.zeros(cols, np.float32)
     wh[:DET_CLASSES] = DET_CLASS_WEIGHT
     bh[:DET_CLASSES] = DET_CLASS_BIAS
     assert DET_CLASS_BIAS + 3 * 255 * DET_CLASS_WEIGHT < -10
-    inits += [const("wh", wh), const("bh", bh),
-              numpy_helper.from_array(np.array([1, cols, -1], np.int64), "flat_shape")]
+    shapes = {"flat_shape": [1, 3, -1], "rows_shape": [rows, 3], "out_shape": [1, rows, cols]}
+    inits = [const("wh", wh), const("bh", bh)] + [
+        numpy_helper.from_array(np.array(v, np.int64), k) for k, v in shapes.items()]
     graph = helper.make_graph(
         nodes, "demo_empty_detector",
         [helper.make_tensor_value_info("data", TensorProto.FLOAT, [1, 3, side, side])],

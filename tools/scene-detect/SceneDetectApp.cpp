@@ -13,6 +13,7 @@
 #include "Annotator.h"
 #include "CameraBuffer.h"
 #include "DetectorSession.h"
+#include "Evaluation.h"
 #include "FaceMetadata.h"
 #include "FrameSource.h"
 #include "InputCollector.h"
@@ -102,6 +103,15 @@ int run_scene_detect(const std::string& exe_path, const std::vector<std::string>
     }
   }
 
+  std::vector<Evaluation::Picture> labelled;
+  if (!o.eval_file.empty()) {
+    std::string error;
+    if (!Evaluation::load(o.eval_file, labelled, error)) {
+      std::fprintf(stderr, "scene-detect: %s\n", error.c_str());
+      return kExitUsage;
+    }
+  }
+
   // The library appends module names to the model path as it stands, and takes any path with a
   // "." in it for a model file: hand it an absolute directory path that ends in "/".
   const std::string given_models = o.models.empty() ? default_models_dir(exe_path) : o.models;
@@ -127,7 +137,19 @@ int run_scene_detect(const std::string& exe_path, const std::vector<std::string>
     }
   }
 
-  InputList inputs = collect_inputs(o.inputs, o.raw);
+  InputList inputs;
+  // Under --eval, the acceptable tags of every item, from the labels line that named it.
+  std::vector<const std::vector<std::string>*> item_tags;
+  if (o.eval_file.empty()) {
+    inputs = collect_inputs(o.inputs, o.raw);
+  } else {
+    for (const Evaluation::Picture& p : labelled) {
+      InputList one = collect_inputs({p.path}, o.raw);
+      inputs.items.insert(inputs.items.end(), one.items.begin(), one.items.end());
+      inputs.errors.insert(inputs.errors.end(), one.errors.begin(), one.errors.end());
+      item_tags.resize(inputs.items.size(), &p.tags);
+    }
+  }
   int failures = 0;
   for (const InputError& e : inputs.errors) {
     std::fprintf(stderr, "scene-detect: cannot read '%s': %s\n", e.path.c_str(), e.message.c_str());
@@ -183,6 +205,20 @@ int run_scene_detect(const std::string& exe_path, const std::vector<std::string>
 
   Annotator annotator(o.annotate_dir);
   const int model_version = session.model_version();
+  // Demo answers must never pass for a real network's: every output names the networks.
+  ModelsInUse models_in_use;
+  models_in_use.dir = models.string();
+  for (const std::string& module : ModuleCheck::modules(o.mode)) {
+    ModelsInUse::Module m;
+    m.name = module;
+    m.has_tag = ModuleCheck::tag(model_dir, module, m.tag);
+    models_in_use.modules.push_back(m);
+  }
+  if (!o.json) {
+    std::fputs(format_models_line(models_in_use).c_str(), stdout);
+    std::fflush(stdout);
+  }
+  Evaluation evaluation;
 
   long done = 0;
   long total = 0;
@@ -229,6 +265,7 @@ int run_scene_detect(const std::string& exe_path, const std::vector<std::string>
       result.orientation = o.orientation;
       result.mode = mode_name(o.mode);
       result.model_version = model_version;
+      result.models = models_in_use;
       std::vector<double> times;
       std::vector<std::vector<NetworkTime>> networks;
       const int warmup = o.bench > 0 ? o.warmup : 0;
@@ -257,7 +294,13 @@ int run_scene_detect(const std::string& exe_path, const std::vector<std::string>
         result.peak_rss_mib = peak_resident_mib();
       }
       result.records = session.records();
-      const std::string printed = o.json ? format_json(result, o.top) : format_text(result, o.top);
+      std::string printed;
+      if (!item_tags.empty()) {
+        printed = evaluation.score(item.path + (multi ? " [frame " + std::to_string(frame.index) + "]" : ""),
+                                   *item_tags[i], result.records);
+      } else {
+        printed = o.json ? format_json(result, o.top) : format_text(result, o.top);
+      }
       const auto print = [&printed] {
         std::fputs(printed.c_str(), stdout);
         std::fflush(stdout);
@@ -285,6 +328,7 @@ int run_scene_detect(const std::string& exe_path, const std::vector<std::string>
     }
   }
   bar.finish(done, total);
+  if (!o.eval_file.empty()) std::fputs(evaluation.summary().c_str(), stdout);
   if (o.bench > 0 && !o.json && done > 0) {
     std::string opens;
     for (const NetworkTime& t : library_lines.opens()) {
