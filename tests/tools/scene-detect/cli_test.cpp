@@ -293,11 +293,6 @@ TEST(SceneDetectCli, EvalPrintsTheMissesAndTheAccuracy) {
     EXPECT_NE(b.err.find(c.message), std::string::npos) << c.message << " in " << b.err;
     EXPECT_EQ(b.out, "");
   }
-  for (const auto& args : {std::vector<std::string>{"--eval", labels, sample("sky")}, {"--eval", labels, "--json"}}) {
-    const ToolRun b = run_tool(args);
-    EXPECT_EQ(b.status, 2) << b.err;
-    EXPECT_NE(b.err.find("--eval"), std::string::npos) << b.err;
-  }
 }
 
 TEST(SceneDetectCli, OneBadFileInADirectoryIsReportedAndSkipped) {

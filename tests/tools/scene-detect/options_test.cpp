@@ -103,6 +103,14 @@ TEST(Options, HelpNeedsNoInput) {
   EXPECT_NE(scene_detect::usage_text().find("--annotate DIR"), std::string::npos);
 }
 
+TEST(Options, EvalTakesItsPicturesFromTheLabelsFile) {
+  const ParseResult r = parse({"--eval", "labels.tsv", "--mode", "frame"});
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.options.eval_file, "labels.tsv");
+  EXPECT_TRUE(r.options.inputs.empty());
+  EXPECT_NE(scene_detect::usage_text().find("--eval LABELS"), std::string::npos);
+}
+
 TEST(Options, BadCommandLinesAreRefusedWithTheReason) {
   const struct {
     std::vector<std::string> args;
@@ -132,6 +140,9 @@ TEST(Options, BadCommandLinesAreRefusedWithTheReason) {
       {{"--json=yes", "x"}, "--json takes no value"},
       {{"--models=", "x"}, "--models needs a directory"},
       {{"--meta", "a.json", "--meta-dir", "m", "x"}, "exclude each other"},
+      {{"--eval", "l.tsv", "x.png"}, "--eval takes its pictures from the labels file, not from 'x.png'"},
+      {{"--eval", "l.tsv", "--json"}, "--eval and --json exclude each other"},
+      {{"--eval="}, "--eval needs a labels file"},
   };
   for (const auto& c : cases) {
     const ParseResult r = parse(c.args);
