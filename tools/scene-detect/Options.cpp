@@ -167,6 +167,10 @@ ParseResult parse_options(const std::vector<std::string>& args) {
       if (!parse_int(value, 0, iudl::SCENE_CATEGORY_COUNT, o.top))
         return fail("--top must be a whole number from 0 to " + std::to_string(iudl::SCENE_CATEGORY_COUNT) + ", not '" +
                     value + "'");
+    } else if (name == "--eval") {
+      if (!take("a labels file")) return fail(r.error);
+      if (value.empty()) return fail("--eval needs a labels file");
+      o.eval_file = value;
     } else if (name == "--annotate") {
       if (!take("a directory")) return fail(r.error);
       if (value.empty()) return fail("--annotate needs a directory");
@@ -232,7 +236,14 @@ ParseResult parse_options(const std::vector<std::string>& args) {
     r.ok = true;
     return r;
   }
-  if (o.inputs.empty()) return fail("no input given (pictures, directories, videos or raw dumps)");
+  if (!o.eval_file.empty()) {
+    // The labels file names the pictures, and the verdicts are text.
+    if (!o.inputs.empty())
+      return fail("--eval takes its pictures from the labels file, not from '" + o.inputs[0] + "'");
+    if (o.json) return fail("--eval and --json exclude each other");
+  } else if (o.inputs.empty()) {
+    return fail("no input given (pictures, directories, videos or raw dumps)");
+  }
   if (!o.meta_file.empty() && !o.meta_dir.empty()) return fail("--meta and --meta-dir exclude each other");
   const bool bench = o.bench > 0 || o.bench_seconds > 0;
   if (o.warmup_given && !bench) return fail("--warmup needs --bench or --bench-seconds");
@@ -251,6 +262,7 @@ ParseResult parse_options(const std::vector<std::string>& args) {
 
 std::string usage_text() {
   return R"(Usage: scene-detect [options] INPUT...
+       scene-detect [options] --eval LABELS
 
 Runs the scene detector over pictures, directories of pictures (searched recursively), videos
 and raw camera dumps, and prints what it reports for every frame.
@@ -279,6 +291,9 @@ Detector:
 Output:
   --top N              records printed per frame, 0 for all (default 5)
   --json               one JSON object per line and frame on standard output
+  --eval LABELS        run the pictures a labels file lists (lines "picture<TAB>tag,tag,...",
+                       pictures relative to the file's directory) instead of INPUT, and print
+                       each picture whose top record is none of its tags, then the accuracy
   --annotate DIR       write copies of the frames into DIR with the boxes and labels of the
                        records --top prints that the mode reports as found (in modes frame
                        and ch: scored above 0); DIR is made and checked before the run
@@ -298,9 +313,10 @@ Output:
   -h, --help           this text
   --version            the version of the tool and of the library it was built with
 
-Exit status: 0 all inputs processed; 1 some input could not be read or some frame was refused
-(the others were processed); 2 bad command line, metadata file or --annotate directory; 3 the
-model directory did not initialize. Ended by SIGINT or SIGTERM, it dies by that signal.
+Exit status: 0 all inputs processed (with --eval whatever the accuracy); 1 some input could not be
+read or some frame was refused (the others were processed); 2 bad command line, labels file,
+metadata file or --annotate directory; 3 the model directory did not initialize. Ended by SIGINT or
+SIGTERM, it dies by that signal.
 )";
 }
 

@@ -15,6 +15,7 @@ struct Options {
   iudl::Mode mode = iudl::OVX;
   int top = 5;  // records printed per frame; 0 prints all
   bool json = false;
+  std::string eval_file;  // a labels file whose pictures are the inputs
   std::string annotate_dir;
   bool log = false;
   int bench = 0;   // 0: one execute per frame, no statistics

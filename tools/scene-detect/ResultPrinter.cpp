@@ -149,6 +149,15 @@ std::vector<NetworkStat> network_stats(const std::vector<std::vector<NetworkTime
   return out;
 }
 
+std::string format_models_line(const ModelsInUse& m) {
+  std::string out = "models: " + m.dir + " (";
+  for (std::size_t i = 0; i < m.modules.size(); ++i) {
+    const ModelsInUse::Module& module = m.modules[i];
+    out += (i == 0 ? "" : ", ") + module.name + (module.has_tag ? " tag " + module.tag : " without a tag");
+  }
+  return out + ")\n";
+}
+
 std::string format_text(const FrameResult& r, int top) {
   std::string out = headline(r);
   for (const std::string& w : r.warnings) out += "  decoder warning: " + w + "\n";
@@ -192,6 +201,12 @@ std::string format_json(const FrameResult& r, int top) {
   j["orientation"] = r.orientation;
   j["mode"] = r.mode;
   j["model_version"] = version_name(r.model_version);
+  if (!r.models.dir.empty()) {
+    nlohmann::ordered_json tags = nlohmann::ordered_json::object();
+    for (const ModelsInUse::Module& m : r.models.modules)
+      tags[m.name] = m.has_tag ? nlohmann::ordered_json(m.tag) : nullptr;
+    j["models"] = {{"dir", r.models.dir}, {"tags", std::move(tags)}};
+  }
   j["executed"] = r.executed;
   j["execute_ms"] = round_us(r.execute_ms);
   j["refused"] = r.refused;

@@ -35,6 +35,18 @@ struct NetworkStat {
   double passes = 0;
 };
 
+// The model directory a run uses and the network each module of the mode opens, as the tag of its
+// info file names it: answers are only as good as the networks that gave them.
+struct ModelsInUse {
+  struct Module {
+    std::string name;
+    std::string tag;
+    bool has_tag = false;  // false: no info file, or one without a "tag"
+  };
+  std::string dir;
+  std::vector<Module> modules;
+};
+
 // Everything reported about one frame.
 struct FrameResult {
   std::string file;
@@ -48,6 +60,7 @@ struct FrameResult {
   int orientation = 0;
   std::string mode;
   int model_version = 0;
+  ModelsInUse models;     // written to the JSON when dir is set
   int executed = 0;       // execute's own result
   double execute_ms = 0;  // under a benchmark the median of the measured runs
   // Whether the mode stores scores (ModeScores); without them no score is shown.
@@ -78,6 +91,9 @@ std::vector<NetworkStat> network_stats(const std::vector<std::vector<NetworkTime
 
 // Milliseconds rounded to microseconds, so that the JSON carries no false precision.
 double round_us(double v);
+
+// "models: DIR (module tag TAG, ...)" and a line feed: the text output's first line.
+std::string format_models_line(const ModelsInUse& m);
 
 // Human-readable block, ending in a line feed. top = 0 shows every record.
 std::string format_text(const FrameResult& r, int top);

@@ -13,6 +13,7 @@
 #include "BenchSummary.h"
 #include "CameraBuffer.h"
 #include "DetectorSession.h"
+#include "Evaluation.h"
 #include "FaceMetadata.h"
 #include "FrameRunner.h"
 #include "FrameSource.h"
@@ -73,6 +74,19 @@ bool frame_metadata(const Options& o, const FaceMetadata& shared, const InputIte
   return true;
 }
 
+// The directory as the user named it (resolved) and each module's tag from its info file.
+ModelsInUse models_in_use_of(const std::string& shown_dir, const std::string& model_dir, iudl::Mode mode) {
+  ModelsInUse in_use;
+  in_use.dir = shown_dir;
+  for (const std::string& module : ModuleCheck::modules(mode)) {
+    ModelsInUse::Module m;
+    m.name = module;
+    m.has_tag = ModuleCheck::tag(model_dir, module, m.tag);
+    in_use.modules.push_back(m);
+  }
+  return in_use;
+}
+
 }  // namespace
 
 std::string default_models_dir(const std::string& exe_path) {
@@ -111,6 +125,15 @@ int run_scene_detect(const std::string& exe_path, const std::vector<std::string>
     return kExitUsage;
   }
 
+  std::vector<Evaluation::Picture> labelled;
+  if (!o.eval_file.empty()) {
+    std::string error;
+    if (!Evaluation::load(o.eval_file, labelled, error)) {
+      std::fprintf(stderr, "scene-detect: %s\n", error.c_str());
+      return kExitUsage;
+    }
+  }
+
   // The library appends module names to the model path as it stands, and takes any path with a
   // "." in it for a model file: hand it an absolute directory path that ends in "/".
   const std::string given_models = o.models.empty() ? default_models_dir(exe_path) : o.models;
@@ -136,7 +159,19 @@ int run_scene_detect(const std::string& exe_path, const std::vector<std::string>
     }
   }
 
-  InputList inputs = collect_inputs(o.inputs, o.raw);
+  InputList inputs;
+  // Under --eval, the acceptable tags of every item, from the labels line that named it.
+  std::vector<const std::vector<std::string>*> item_tags;
+  if (o.eval_file.empty()) {
+    inputs = collect_inputs(o.inputs, o.raw);
+  } else {
+    for (const Evaluation::Picture& p : labelled) {
+      InputList one = collect_inputs({p.path}, o.raw);
+      inputs.items.insert(inputs.items.end(), one.items.begin(), one.items.end());
+      inputs.errors.insert(inputs.errors.end(), one.errors.begin(), one.errors.end());
+      item_tags.resize(inputs.items.size(), &p.tags);
+    }
+  }
   int failures = 0;
   for (const InputError& e : inputs.errors) {
     std::fprintf(stderr, "scene-detect: cannot read '%s': %s\n", e.path.c_str(), e.message.c_str());
@@ -198,6 +233,13 @@ int run_scene_detect(const std::string& exe_path, const std::vector<std::string>
   FrameRunner runner(session, library_lines, RunPlan::of(o));
   BenchSummary summary;
   bool bad_metadata = false;
+  // Demo answers must never pass for a real network's: every output names the networks.
+  const ModelsInUse models_in_use = models_in_use_of(models.string(), model_dir, o.mode);
+  if (!o.json) {
+    std::fputs(format_models_line(models_in_use).c_str(), stdout);
+    std::fflush(stdout);
+  }
+  Evaluation evaluation;
 
   long done = 0;
   long total = 0;
@@ -243,6 +285,7 @@ int run_scene_detect(const std::string& exe_path, const std::vector<std::string>
       result.mode = mode_name(o.mode);
       result.model_version = model_version;
       result.scores = ModeScores::reported(o.mode);
+      result.models = models_in_use;
       // The decoder's warnings concern the picture, or a video's opening: its first frame.
       result.warnings = std::move(warnings);
       warnings.clear();
@@ -258,7 +301,13 @@ int run_scene_detect(const std::string& exe_path, const std::vector<std::string>
         ++failures;
       }
       result.records = session.records();
-      const std::string printed = o.json ? format_json(result, o.top) : format_text(result, o.top);
+      std::string printed;
+      if (!item_tags.empty()) {
+        printed = evaluation.score(item.path + (multi ? " [frame " + std::to_string(frame.index) + "]" : ""),
+                                   *item_tags[i], result.records);
+      } else {
+        printed = o.json ? format_json(result, o.top) : format_text(result, o.top);
+      }
       const auto print = [&printed] {
         std::fputs(printed.c_str(), stdout);
         std::fflush(stdout);
@@ -286,6 +335,7 @@ int run_scene_detect(const std::string& exe_path, const std::vector<std::string>
     }
   }
   bar.finish(done, total);
+  if (!o.eval_file.empty()) std::fputs(evaluation.summary().c_str(), stdout);
   if (RunPlan::of(o).bench && done > 0) {
     facts.open_ms = session.open_ms();
     facts.opens = library_lines.opens();

@@ -130,7 +130,9 @@ TEST(SceneDetectCli, QuietByDefaultAndScoresInFrameMode) {
 TEST(SceneDetectCli, TextOutputAndBench) {
   const ToolRun r = run_tool({"--bench", "100", "--models", kModels, sample("sky")});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out.rfind(sample("sky") + ": 1 record, execute ", 0), 0u) << r.out;
+  ASSERT_GE(r.out_lines().size(), 2u) << r.out;
+  EXPECT_EQ(r.out_lines()[0].rfind("models: ", 0), 0u) << r.out;
+  EXPECT_EQ(r.out_lines()[1].rfind(sample("sky") + ": 1 record, execute ", 0), 0u) << r.out;
   EXPECT_NE(r.out.find("1. Sky_Blue"), std::string::npos) << r.out;
   // The warm-up apart from the measured runs, the statistics of execute, the networks' own times
   // from the library's log (read although --log is not given), the open time and the memory.
@@ -167,7 +169,12 @@ TEST(SceneDetectCli, TextOutputAndBench) {
   EXPECT_LE(bench["median_ms"].get<double>(), bench["max_ms"].get<double>());
   EXPECT_GT(bench["open_ms"].get<double>(), 0);
   EXPECT_GT(bench["peak_rss_mib"].get<double>(), 1);
-  ASSERT_EQ(bench["networks"].size(), 2u) << bench.dump();
+  // Both networks run on every frame, and the detector's output is decoded.
+  ASSERT_EQ(bench["networks"].size(), 3u) << bench.dump();
+  std::vector<std::string> names;
+  for (const json& n : bench["networks"]) names.push_back(n["name"]);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"decode + nms", "ovx_classifier", "ovx_detector"}));
   for (const json& n : bench["networks"]) {
     EXPECT_GT(n["median_ms"].get<double>(), 0) << n.dump();
     EXPECT_LE(n["median_ms"].get<double>(), bench["median_ms"].get<double>()) << "a part of execute";
@@ -184,6 +191,114 @@ TEST(SceneDetectCli, DefaultModelsAreTheInstalledDemo) {
   const std::vector<json> lines = json_lines(r);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(first_category(lines[0]), 21);
+}
+
+TEST(SceneDetectCli, OutputsNameTheModelDirectoryAndTheNetworksTags) {
+  sd_test::TempDir d;
+  // A copy of the demo whose detector's info file gives no tag.
+  fs::copy(kModels, d.path() + "/untagged", fs::copy_options::recursive);
+  d.write("untagged/ovx_detector/ovx_detector_cnn.info", R"({"version_id": "v8"})");
+  const std::string demo = fs::canonical(kModels).string();
+  const std::string untagged = fs::canonical(d.path() + "/untagged").string();
+  const struct {
+    std::string dir;
+    std::string line;
+    json tags;
+  } cases[] = {
+      {demo,
+       "models: " + demo +
+           " (ovx_classifier tag demo-colour-statistics-classifier, ovx_detector tag demo-empty-detector)",
+       {{"ovx_classifier", "demo-colour-statistics-classifier"}, {"ovx_detector", "demo-empty-detector"}}},
+      {untagged,
+       "models: " + untagged + " (ovx_classifier tag demo-colour-statistics-classifier, ovx_detector without a tag)",
+       {{"ovx_classifier", "demo-colour-statistics-classifier"}, {"ovx_detector", nullptr}}},
+  };
+  for (const auto& c : cases) {
+    // Text: one line before the first frame's block.
+    const ToolRun text = run_tool({"--models", c.dir, sample("sky"), sample("night")});
+    ASSERT_EQ(text.status, 0) << text.err;
+    const std::vector<std::string> lines = text.out_lines();
+    ASSERT_EQ(lines.size(), 5u) << text.out;
+    EXPECT_EQ(lines[0], c.line);
+    EXPECT_EQ(lines[1].rfind(sample("sky") + ": ", 0), 0u) << text.out;
+    // JSON: every frame's object carries them.
+    const ToolRun j = run_tool({"--json", "--models", c.dir, sample("sky"), sample("night")});
+    ASSERT_EQ(j.status, 0) << j.err;
+    const std::vector<json> frames = json_lines(j);
+    ASSERT_EQ(frames.size(), 2u) << j.out;
+    for (const json& f : frames) EXPECT_EQ(f["models"], (json{{"dir", c.dir}, {"tags", c.tags}})) << f.dump();
+  }
+}
+
+TEST(SceneDetectCli, AFailedNetworkRunIsShownWithItsReasonUnderLog) {
+  sd_test::TempDir d;
+  // The demo classifier beside a detector whose every run fails.
+  fs::copy(kModels + "/ovx_classifier", d.mkdir("m/ovx_classifier"), fs::copy_options::recursive);
+  d.write("m/ovx_detector/ovx_detector_cnn.info", R"({"version_id": "v8", "tag": "failing"})");
+  const std::string detector = d.write("m/ovx_detector/ovx_detector.json",
+                                       R"({"input": {"width": 104, "height": 104},
+      "layers": {"output": {"shape": [1, 3598, 37], "values": {"fill": -20}}}, "faults": {"execute": "fail"}})");
+  const std::string reason = "kelvra host runtime: execute of " + fs::canonical(detector).string() +
+                             " failed: scripted failure of execute 0\n";
+  const ToolRun logged = run_tool({"--json", "--log", "--models", d.path() + "/m", sample("sky")});
+  ASSERT_EQ(logged.status, 0) << logged.err;
+  EXPECT_NE(logged.err.find(reason), std::string::npos) << logged.err;
+  // Without --log the run stays quiet; a failed detector finds nothing, like one that sees nothing.
+  const ToolRun quiet = run_tool({"--json", "--models", d.path() + "/m", sample("sky")});
+  ASSERT_EQ(quiet.status, 0) << quiet.err;
+  EXPECT_EQ(quiet.err, "");
+  ASSERT_EQ(json_lines(quiet).size(), 1u);
+  EXPECT_EQ(first_category(json_lines(quiet)[0]), 32);
+  // The demo's own detector runs: nothing of the kind is reported.
+  const ToolRun demo = run_tool({"--json", "--log", "--models", kModels, sample("sky")});
+  EXPECT_EQ(demo.err.find("kelvra host runtime:"), std::string::npos) << demo.err;
+}
+
+TEST(SceneDetectCli, EvalPrintsTheMissesAndTheAccuracy) {
+  sd_test::TempDir d;
+  fs::copy_file(sample("greenery"), d.path() + "/green.png");
+  // The demo's top tags: sky Sky_Blue, snow Snow, night Nightview, dark Invalid, greenery Greenery.
+  const std::string labels =
+      d.write("labels.tsv", "# picture, then its acceptable tags\n" + sample("sky") + "\tSky_Blue\n" + sample("snow") +
+                                "\tSky_Blue,Snow\n\n" + sample("night") + "\tSunrise_Sunset,Sky_Blue\n" +
+                                sample("dark") + "\tInvalid\r\ngreen.png\tGreenery\n");
+  const ToolRun r = run_tool({"--eval", labels, "--models", kModels});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> lines = r.out_lines();
+  ASSERT_EQ(lines.size(), 3u) << r.out;
+  EXPECT_EQ(lines[0].rfind("models: ", 0), 0u) << r.out;
+  EXPECT_EQ(lines[1], "miss: " + sample("night") + ": top Nightview, acceptable Sunrise_Sunset,Sky_Blue");
+  EXPECT_EQ(lines[2], "accuracy: 4/5 (80.0%)");
+  // The labels shipped beside the samples, which the README quotes.
+  for (const char* mode : {"ovx", "frame"}) {
+    const ToolRun shipped = run_tool({"--eval", kSamples + "/labels.tsv", "--mode", mode, "--models", kModels});
+    EXPECT_EQ(shipped.status, 0) << shipped.err;
+    EXPECT_NE(shipped.out.find("\naccuracy: 6/6 (100.0%)\n"), std::string::npos) << mode << "\n" << shipped.out;
+  }
+  // Every picture a miss: still status 0.
+  const ToolRun none = run_tool({"--eval", d.write("none.tsv", "green.png\tSnow\n"), "--models", kModels});
+  EXPECT_EQ(none.status, 0) << none.err;
+  EXPECT_NE(none.out.find("miss: " + d.path() + "/green.png: top Greenery, acceptable Snow\naccuracy: 0/1 (0.0%)\n"),
+            std::string::npos)
+      << none.out;
+
+  const struct {
+    std::string file;
+    std::string message;
+  } bad[] = {
+      {d.write("no_tab.tsv", "green.png Greenery\n"),
+       "no_tab.tsv:1: expected a picture, a tab and its acceptable tags"},
+      {d.write("empty_tag.tsv", "# x\ngreen.png\tGreenery,\n"), "empty_tag.tsv:2: an empty tag"},
+      {d.write("twice.tsv", "green.png\tGreenery\ngreen.png\tSnow\n"), "twice.tsv:2: '"},
+      {d.write("empty.tsv", "# nothing\n"), "lists no picture"},
+      {d.path() + "/absent.tsv", "cannot read the labels file"},
+  };
+  for (const auto& c : bad) {
+    const ToolRun b = run_tool({"--eval", c.file, "--models", kModels});
+    EXPECT_EQ(b.status, 2) << c.file;
+    EXPECT_NE(b.err.find(c.message), std::string::npos) << c.message << " in " << b.err;
+    EXPECT_EQ(b.out, "");
+  }
 }
 
 TEST(SceneDetectCli, OneBadFileInADirectoryIsReportedAndSkipped) {
@@ -591,12 +706,13 @@ TEST(SceneDetectCli, RefusedFramesShowNoRecordsOfAnotherFrame) {
   const ToolRun text = run_tool({"--models", kModels, d.path()});
   EXPECT_EQ(text.status, 1) << "a refused frame was not processed";
   const std::vector<std::string> lines = text.out_lines();
-  ASSERT_EQ(lines.size(), 4u) << text.out;
-  EXPECT_NE(lines[1].find("1. Sky_Blue"), std::string::npos) << text.out;
-  EXPECT_EQ(lines[2], d.path() + "/b_column.png: refused (1x100 bgr; the library: Execute called with an empty image)" +
-                          lines[2].substr(lines[2].find(", execute ")))
+  ASSERT_EQ(lines.size(), 5u) << text.out;
+  EXPECT_EQ(lines[0].find("models: "), 0u) << text.out;
+  EXPECT_NE(lines[2].find("1. Sky_Blue"), std::string::npos) << text.out;
+  EXPECT_EQ(lines[3], d.path() + "/b_column.png: refused (1x100 bgr; the library: Execute called with an empty image)" +
+                          lines[3].substr(lines[3].find(", execute ")))
       << text.out;
-  EXPECT_EQ(lines[3].find(d.path() + "/c_row.png: refused (100x1 bgr"), 0u) << text.out;
+  EXPECT_EQ(lines[4].find(d.path() + "/c_row.png: refused (100x1 bgr"), 0u) << text.out;
   EXPECT_NE(text.err.find("'" + d.path() + "/b_column.png': refused by the library"), std::string::npos) << text.err;
 
   const ToolRun j = run_tool({"--json", "--models", kModels, d.path()});

@@ -134,6 +134,14 @@ TEST(Options, VersionNeedsNoInput) {
   EXPECT_FALSE(r.options.help);
 }
 
+TEST(Options, EvalTakesItsPicturesFromTheLabelsFile) {
+  const ParseResult r = parse({"--eval", "labels.tsv", "--mode", "frame"});
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.options.eval_file, "labels.tsv");
+  EXPECT_TRUE(r.options.inputs.empty());
+  EXPECT_NE(scene_detect::usage_text().find("--eval LABELS"), std::string::npos);
+}
+
 TEST(Options, BadCommandLinesAreRefusedWithTheReason) {
   const struct {
     std::vector<std::string> args;
@@ -170,6 +178,9 @@ TEST(Options, BadCommandLinesAreRefusedWithTheReason) {
       {{"--fps", "30", "x"}, "--fps needs --bench"},
       {{"--warmup", "2", "x"}, "--warmup needs --bench"},
       {{"--version=1"}, "--version takes no value"},
+      {{"--eval", "l.tsv", "x.png"}, "--eval takes its pictures from the labels file, not from 'x.png'"},
+      {{"--eval", "l.tsv", "--json"}, "--eval and --json exclude each other"},
+      {{"--eval="}, "--eval needs a labels file"},
   };
   for (const auto& c : cases) {
     const ParseResult r = parse(c.args);
