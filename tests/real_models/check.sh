@@ -23,5 +23,10 @@ pictures=tests/real_models/pictures
   "${pictures}/sheep.jpg"
 
 # The floor is the share measured with the classifier and the detector (35 of 47 pictures).
-"${build}/bin/scene-detect" --models "${out}" --json --no-progress "${pictures}" |
-  python3 tests/real_models/score.py tests/real_models/labels.tsv --min 0.74
+report=$("${build}/bin/scene-detect" --models "${out}" --eval tests/real_models/labels.tsv --no-progress)
+echo "${report}"
+read -r hits total < <(echo "${report}" | sed -n 's#^accuracy: \([0-9]*\)/\([0-9]*\) .*#\1 \2#p')
+if [ -z "${total:-}" ] || (( hits * 100 < total * 74 )); then
+  echo "real models: accuracy below the floor of 74 %" >&2
+  exit 1
+fi
