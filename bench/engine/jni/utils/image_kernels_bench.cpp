@@ -33,8 +33,8 @@ cv::Mat random_image(int rows, int cols) {
 
 void set_pixels(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kRows * kCols * 3);
-  state.counters["Mpix/s"] = benchmark::Counter(static_cast<double>(kRows) * kCols * state.iterations() / 1e6,
-                                                benchmark::Counter::kIsRate);
+  state.counters["Mpix/s"] =
+      benchmark::Counter(static_cast<double>(kRows) * kCols * state.iterations() / 1e6, benchmark::Counter::kIsRate);
 }
 
 // A clockwise quarter turn of a kRows x kCols image, tile by tile as the crop does it: each tile's
