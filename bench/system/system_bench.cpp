@@ -393,7 +393,7 @@ BENCHMARK(BM_Libyuv_NV21ToRGB24)
     ->Unit(benchmark::kMillisecond);
 #endif
 BENCHMARK(BM_UprightCrop)
-    ->ArgsProduct({{0, 90, 270}, {iudl::NV21, iudl::NV12}, {1920}, {1080}})
+    ->ArgsProduct({{0, 90, 180, 270}, {iudl::NV21, iudl::NV12}, {1920}, {1080}})
     ->ArgsProduct({{0, 90, 270}, {iudl::NV21}, {4000}, {3000}})
     ->ArgNames({"orientation", "format", "w", "h"})
     ->Unit(benchmark::kMillisecond);

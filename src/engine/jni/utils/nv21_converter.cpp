@@ -6,28 +6,22 @@
 
 #include "utils/image_utils.h"
 #include "utils/kav_log.h"
+#include "utils/kernel_paths.h"
 #include "utils/nv21_kernels.h"
 
 namespace kav_arm_neon {
 namespace detail {
 
 std::vector<Nv21Path> nv21_paths() {
-  std::vector<Nv21Path> paths{{"scalar", nv21_single_rows_scalar}};
+  return kav_kernels::available_paths<Nv21Path>({
+    {"scalar", nv21_single_rows_scalar},
 #if defined(__x86_64__) || defined(__i386__)
-  // Chosen at run time so that one binary runs on any x86-64 machine. The explicit init makes the
-  // query safe even when the first conversion happens during static initialisation.
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("sse4.1")) paths.push_back({"sse41", nv21_single_rows_sse41});
-  if (__builtin_cpu_supports("avx2")) paths.push_back({"avx2", nv21_single_rows_avx2});
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-      __builtin_cpu_supports("avx512vbmi")) {
-    paths.push_back({"avx512", nv21_single_rows_avx512});
-  }
+        {"sse41", nv21_single_rows_sse41}, {"avx2", nv21_single_rows_avx2}, {"avx512", nv21_single_rows_avx512},
 #endif
 #if defined(__aarch64__)
-  paths.push_back({"neon", nv21_single_rows_neon});
+        {"neon", nv21_single_rows_neon},
 #endif
-  return paths;
+  });
 }
 
 const Nv21Path& nv21_fastest_path() {

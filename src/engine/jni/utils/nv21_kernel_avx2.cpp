@@ -6,11 +6,8 @@
 
 #include <cstddef>
 
+#include "utils/kernel_targets.h"
 #include "utils/nv21_bgr_interleave_masks.h"
-
-// Built for the instruction set on a per-function basis (GCC and Clang alike), so the rest of the
-// library keeps the baseline and the path is chosen at run time.
-#define KAV_TARGET_AVX2 __attribute__((target("avx2")))
 
 namespace kav_arm_neon {
 namespace detail {
@@ -98,7 +95,5 @@ KAV_TARGET_AVX2 void nv21_single_rows_avx2(const unsigned char* y0, const unsign
 
 }  // namespace detail
 }  // namespace kav_arm_neon
-
-#undef KAV_TARGET_AVX2
 
 #endif

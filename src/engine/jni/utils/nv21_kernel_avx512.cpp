@@ -6,15 +6,13 @@
 
 #include <cstddef>
 
+#include "utils/kernel_targets.h"
+
 // GCC 12's AVX-512 intrinsics pass an unset "undefined" vector as the unused merge source of the
 // shift and conversion builtins, which its flow analysis reports as uninitialized at every use.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-
-// Built for the instruction set on a per-function basis (GCC and Clang alike), so the rest of the
-// library keeps the baseline and the path is chosen at run time.
-#define KAV_TARGET_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
 
 namespace kav_arm_neon {
 namespace detail {
@@ -128,7 +126,5 @@ KAV_TARGET_AVX512 void nv21_single_rows_avx512(const unsigned char* y0, const un
 
 }  // namespace detail
 }  // namespace kav_arm_neon
-
-#undef KAV_TARGET_AVX512
 
 #endif

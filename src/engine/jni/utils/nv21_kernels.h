@@ -35,7 +35,7 @@ void nv21_double_rows(const unsigned char* y0, const unsigned char* y1, const un
 void nv21_convert_frame(const unsigned char* src, unsigned char* dst, int width, int height, Nv21RowPairFn single_rows);
 
 #if defined(__x86_64__) || defined(__i386__)
-// Need SSE4.1, AVX2, and AVX-512 F, BW and VBMI at run time respectively (see nv21_paths).
+// Need the instruction sets of their names at run time (kernel_isa_available, kernel_paths.h).
 void nv21_single_rows_sse41(const unsigned char* y0, const unsigned char* y1, const unsigned char* vu,
                             unsigned char* d0, unsigned char* d1, int begin, int end);
 void nv21_single_rows_avx2(const unsigned char* y0, const unsigned char* y1, const unsigned char* vu, unsigned char* d0,

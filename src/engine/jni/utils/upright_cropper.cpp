@@ -2,19 +2,15 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
 
 #include <opencv2/imgproc.hpp>
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
 
 #include "utils/bgr_mirror.h"
 #include "utils/image_utils.h"
 #include "utils/kav_log.h"
 #include "utils/nv21_kernels.h"
+#include "utils/pixel_transpose_kernels.h"
 
 namespace {
 
@@ -115,174 +111,6 @@ struct SpanConverter {
   }
 };
 
-// Copies n 3-byte pixels, read step bytes apart from s, to consecutive pixels from d. Each but the
-// last is moved as 4 bytes (one byte past the pixel is read, and written before the next pixel
-// overwrites it), which halves the moves per pixel.
-void copy_pixels(const unsigned char* s, std::ptrdiff_t step, unsigned char* d, int n) {
-  for (int i = 0; i + 1 < n; ++i, s += step, d += 3) {
-    std::uint32_t v;
-    std::memcpy(&v, s, 4);
-    std::memcpy(d, &v, 4);
-  }
-  if (n > 0) std::memcpy(d, s, 3);
-}
-
-// Transposes 8 x 8 pixels: source row j (8 pixels from src + j * src_step) becomes the pixel column
-// j of the 8 destination rows dst + k * dst_step; 8 bytes past each source row are read.
-using TransposeBlockFn = void (*)(const unsigned char* src, std::ptrdiff_t src_step, unsigned char* dst,
-                                  std::ptrdiff_t dst_step);
-
-#if defined(__x86_64__) || defined(__i386__)
-#define KAV_TARGET_AVX2 __attribute__((target("avx2")))
-
-// 24 bytes as a 16-byte and an 8-byte store (masked stores are slow on some processors).
-KAV_TARGET_AVX2 inline void store24(unsigned char* d, __m256i v) {
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(v));
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 16), _mm256_extracti128_si256(v, 1));
-}
-
-// The pixels as 32-bit words (three bytes and a spare), transposed by the usual unpack ladder, and
-// packed back to three bytes a pixel. The loops are unrolled so that the 16 blocks stay in
-// registers; with the 16 vector registers of AVX2 some still spill to the stack, with the 32 of
-// AVX-512 none do (the same instructions otherwise, so the same bytes).
-KAV_TARGET_AVX2 __attribute__((always_inline)) inline void transpose_block8(const unsigned char* src,
-                                                                            std::ptrdiff_t src_step, unsigned char* dst,
-                                                                            std::ptrdiff_t dst_step) {
-  // Pixels 0-3 from bytes 0-11 in the low lane, 4-7 from bytes 12-23 in the high lane.
-  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6);
-  const __m256i widen = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4, 5, -1,
-                                         6, 7, 8, -1, 9, 10, 11, -1);
-  const __m256i narrow = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8,
-                                          9, 10, 12, 13, 14, -1, -1, -1, -1);
-  const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
-  __m256i r[8];
-#pragma GCC unroll 8
-  for (int j = 0; j < 8; ++j) {
-    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + j * src_step));
-    r[j] = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(bytes, lanes), widen);
-  }
-  __m256i t[8];
-#pragma GCC unroll 8
-  for (int j = 0; j < 8; j += 2) {
-    t[j] = _mm256_unpacklo_epi32(r[j], r[j + 1]);
-    t[j + 1] = _mm256_unpackhi_epi32(r[j], r[j + 1]);
-  }
-  __m256i u[8];
-#pragma GCC unroll 8
-  for (int j = 0; j < 8; j += 4) {
-    u[j] = _mm256_unpacklo_epi64(t[j], t[j + 2]);
-    u[j + 1] = _mm256_unpackhi_epi64(t[j], t[j + 2]);
-    u[j + 2] = _mm256_unpacklo_epi64(t[j + 1], t[j + 3]);
-    u[j + 3] = _mm256_unpackhi_epi64(t[j + 1], t[j + 3]);
-  }
-#pragma GCC unroll 8
-  for (int k = 0; k < 4; ++k) {
-    const __m256i low = _mm256_permute2x128_si256(u[k], u[k + 4], 0x20);
-    const __m256i high = _mm256_permute2x128_si256(u[k], u[k + 4], 0x31);
-    store24(dst + k * dst_step, _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(low, narrow), join));
-    store24(dst + (k + 4) * dst_step, _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(high, narrow), join));
-  }
-}
-
-KAV_TARGET_AVX2 void transpose_block8_avx2(const unsigned char* src, std::ptrdiff_t src_step, unsigned char* dst,
-                                           std::ptrdiff_t dst_step) {
-  transpose_block8(src, src_step, dst, dst_step);
-}
-
-__attribute__((target("avx2,avx512f,avx512vl"))) void transpose_block8_avx512vl(const unsigned char* src,
-                                                                                std::ptrdiff_t src_step,
-                                                                                unsigned char* dst,
-                                                                                std::ptrdiff_t dst_step) {
-  transpose_block8(src, src_step, dst, dst_step);
-}
-
-#define KAV_TARGET_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
-
-// The byte and word indices of the 16 x 16 transpose: 16 pixels widened to 32-bit words and back,
-// and per stage s = 8, 4, 2, 1 the two word permutes that swap bit s of the row and the column
-// numbers between rows i and i + s (i without bit s): after the four stages, row k is column k.
-struct Transpose16Index {
-  alignas(64) unsigned char widen[64];
-  alignas(64) unsigned char narrow[64];
-  alignas(64) int low[4][16];
-  alignas(64) int high[4][16];
-  constexpr Transpose16Index() : widen{}, narrow{}, low{}, high{} {
-    for (int b = 0; b < 64; ++b) {
-      widen[b] = static_cast<unsigned char>(b % 4 == 3 ? 0 : 3 * (b / 4) + b % 4);
-      narrow[b] = static_cast<unsigned char>(b < 48 ? 4 * (b / 3) + b % 3 : 0);
-    }
-    for (int stage = 0; stage < 4; ++stage) {
-      const int s = 8 >> stage;
-      for (int k = 0; k < 16; ++k) {
-        const int group = k / (2 * s) * 2 * s;
-        const int p = k % (2 * s);
-        // Indices from 16 take the words of row i + s.
-        low[stage][k] = p < s ? group + p : 16 + group + p - s;
-        high[stage][k] = p < s ? group + s + p : 16 + group + p;
-      }
-    }
-  }
-};
-constexpr Transpose16Index kTranspose16{};
-
-// 16 x 16 pixels: each source row (48 bytes, read with a mask, nothing past them) widened to 16
-// words by one byte permute, the words transposed in four stages of two-register permutes, each
-// row narrowed back and written with a 48-byte mask.
-KAV_TARGET_VBMI void transpose_block16_vbmi(const unsigned char* src, std::ptrdiff_t src_step, unsigned char* dst,
-                                            std::ptrdiff_t dst_step) {
-  const __mmask64 bytes48 = (1ull << 48) - 1;
-  // The zero-masking form with every lane kept: GCC 12 warns of the merging form's unset source.
-  const __mmask64 all = ~0ull;
-  const __m512i widen = _mm512_load_si512(kTranspose16.widen);
-  __m512i r[16];
-#pragma GCC unroll 16
-  for (int j = 0; j < 16; ++j) {
-    r[j] = _mm512_maskz_permutexvar_epi8(all, widen, _mm512_maskz_loadu_epi8(bytes48, src + j * src_step));
-  }
-#pragma GCC unroll 4
-  for (int stage = 0; stage < 4; ++stage) {
-    const int s = 8 >> stage;
-    const __m512i low = _mm512_load_si512(kTranspose16.low[stage]);
-    const __m512i high = _mm512_load_si512(kTranspose16.high[stage]);
-#pragma GCC unroll 16
-    for (int i = 0; i < 16; ++i) {
-      if ((i & s) != 0) continue;
-      const __m512i a = r[i];
-      const __m512i b = r[i + s];
-      r[i] = _mm512_permutex2var_epi32(a, low, b);
-      r[i + s] = _mm512_permutex2var_epi32(a, high, b);
-    }
-  }
-  const __m512i narrow = _mm512_load_si512(kTranspose16.narrow);
-#pragma GCC unroll 16
-  for (int k = 0; k < 16; ++k) {
-    _mm512_mask_storeu_epi8(dst + k * dst_step, bytes48, _mm512_maskz_permutexvar_epi8(all, narrow, r[k]));
-  }
-}
-#endif
-
-// The block transposes this processor has (null where it has none of a size).
-struct BlockTransposes {
-  TransposeBlockFn block16 = nullptr;
-  TransposeBlockFn block8 = nullptr;
-};
-
-BlockTransposes fastest_block_transposes() {
-  BlockTransposes fastest;
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi")) {
-    fastest.block16 = transpose_block16_vbmi;
-  }
-  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")) {
-    fastest.block8 = transpose_block8_avx512vl;
-  } else if (__builtin_cpu_supports("avx2")) {
-    fastest.block8 = transpose_block8_avx2;
-  }
-#endif
-  return fastest;
-}
-
 // Tiles of the camera frame converted at a time for a quarter turn: the tile (24 KB) stays in the
 // first-level cache, the crop rows a column of tiles writes in the second; wider tiles than 64
 // columns halve the calls of the row kernels.
@@ -334,12 +162,11 @@ struct TurnTarget {
   cv::Mat* crop;
 };
 
-// The tile's camera rows [row_from, row_to) by columns [col_from, col_to) written transposed into
-// the crop: whole n x n blocks through the vector transpose of that size (16, then 8) where the
-// processor has one, the rest by the next smaller size, the last of it one pixel at a time.
-void transpose_part(const Tile& t, const TurnTarget& g, const BlockTransposes& blocks, int n, int row_from, int row_to,
-                    int col_from, int col_to) {
-  if (row_from >= row_to || col_from >= col_to) return;
+// The tile's crop part written transposed into the crop by the fastest transpose path: a
+// clockwise turn reads the tile's rows bottom up, the other turn writes the crop's rows bottom up.
+void transpose_tile(const Tile& t, const TurnTarget& g) {
+  if (t.use_from >= t.use_to || t.cols_from >= t.cols_to) return;
+  static const kav_kernels::TransposeFn transpose = kav_kernels::transpose_fastest_path().transpose;
   const int r0 = g.src.y;
   const int r1 = g.src.y + g.src.height;
   const int c0 = g.src.x;
@@ -351,37 +178,15 @@ void transpose_part(const Tile& t, const TurnTarget& g, const BlockTransposes& b
     return t.pixels + static_cast<std::size_t>(r - t.rows_from) * t.tile_row +
            3 * static_cast<std::size_t>(c - t.cols_from);
   };
-  if (n == 1) {
-    for (int c = col_from; c < col_to; ++c) {
-      if (g.clockwise) {
-        copy_pixels(pixel(row_to - 1, c), -down, crop.ptr(c - c0) + 3 * static_cast<std::ptrdiff_t>(r1 - row_to),
-                    row_to - row_from);
-      } else {
-        copy_pixels(pixel(row_from, c), down, crop.ptr(c1 - 1 - c) + 3 * static_cast<std::ptrdiff_t>(row_from - r0),
-                    row_to - row_from);
-      }
-    }
-    return;
+  const int rows = t.use_to - t.use_from;
+  const int cols = t.cols_to - t.cols_from;
+  if (g.clockwise) {
+    transpose(pixel(t.use_to - 1, t.cols_from), -down,
+              crop.ptr(t.cols_from - c0) + 3 * static_cast<std::ptrdiff_t>(r1 - t.use_to), step, rows, cols);
+  } else {
+    transpose(pixel(t.use_from, t.cols_from), down,
+              crop.ptr(c1 - 1 - t.cols_from) + 3 * static_cast<std::ptrdiff_t>(t.use_from - r0), -step, rows, cols);
   }
-  const TransposeBlockFn block = n == 16 ? blocks.block16 : blocks.block8;
-  const int smaller = n == 16 ? 8 : 1;
-  if (block == nullptr) {
-    transpose_part(t, g, blocks, smaller, row_from, row_to, col_from, col_to);
-    return;
-  }
-  const int rows_done = row_from + (row_to - row_from) / n * n;
-  const int columns_done = col_from + (col_to - col_from) / n * n;
-  for (int c = col_from; c < columns_done; c += n) {
-    for (int r = row_from; r < rows_done; r += n) {
-      if (g.clockwise) {
-        block(pixel(r + n - 1, c), -down, crop.ptr(c - c0) + 3 * static_cast<std::ptrdiff_t>(r1 - n - r), step);
-      } else {
-        block(pixel(r, c), down, crop.ptr(c1 - 1 - c) + 3 * static_cast<std::ptrdiff_t>(r - r0), -step);
-      }
-    }
-  }
-  transpose_part(t, g, blocks, smaller, rows_done, row_to, col_from, columns_done);
-  transpose_part(t, g, blocks, smaller, row_from, row_to, columns_done, col_to);
 }
 
 // A quarter turn of the camera region src: a tile of camera pixels at a time, converted into
@@ -394,9 +199,8 @@ void convert_quarter_turn(const SpanConverter& convert, const cv::Rect& src, boo
   const int c0 = src.x;
   const int c1 = src.x + src.width;
   const std::size_t tile_row = 3 * static_cast<std::size_t>(kTileCols);
-  // copy_pixels reads a byte past the last pixel, the block transpose 8.
+  // The transpose reads up to 8 bytes past a tile row's last pixel.
   tile_buffer.resize(kTileRows * tile_row + 8);
-  static const BlockTransposes blocks = fastest_block_transposes();
   const TurnTarget target{src, clockwise, &crop};
   const int first_pair = r0 & ~1;
   const int tile_count = (r1 - first_pair + kTileRows - 1) / kTileRows;
@@ -412,7 +216,7 @@ void convert_quarter_turn(const SpanConverter& convert, const cv::Rect& src, boo
         convert(row, tc, tc_end, t0, t0 + tile_row);
       }
       const Tile tile{tile_buffer.data(), tile_row, tr, tr_end, std::max(tr, r0), std::min(tr_end, r1), tc, tc_end};
-      transpose_part(tile, target, blocks, 16, tile.use_from, tile.use_to, tile.cols_from, tile.cols_to);
+      transpose_tile(tile, target);
     }
   }
 }

@@ -10,6 +10,8 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "forced_paths.h"
+#include "utils/kernel_paths.h"
 #include "utils/nv21_converter.h"
 #include "utils/nv21_kernels.h"
 
@@ -205,6 +207,23 @@ TEST(Nv21Golden, ChromaPairServesItsTwoByTwoPixels) {
 const int kWidths[] = {2,  4,  6,  8,  10, 14, 16,  18,  20,  30,  32,  34,  46,  48,  50,   62,   64,
                        66, 78, 80, 82, 96, 98, 112, 126, 144, 176, 208, 240, 336, 640, 1920, 4000, 4002};
 
+// One random frame through the path into a destination against a PROT_NONE page (after its end,
+// or with guard_before before its start), the source likewise, against the reference.
+::testing::AssertionResult matches_reference_in_guarded_buffers(const Nv21Path& path, int w, int h, bool guard_before,
+                                                                std::mt19937& rng) {
+  GuardedBuffer src(nv21_bytes(w, h), guard_before);
+  GuardedBuffer dst(bgr_bytes(w, h), guard_before);
+  if (!src.ok() || !dst.ok()) return ::testing::AssertionFailure() << "no guarded buffers";
+  fill_random(src.data(), src.size(), rng);
+  std::vector<unsigned char> want(bgr_bytes(w, h));
+  reference(src.data(), want.data(), w, h);
+  std::memset(dst.data(), 0xA5, dst.size());
+  kav_arm_neon::detail::nv21_convert_frame(src.data(), dst.data(), w, h, path.single_rows);
+  if (std::memcmp(want.data(), dst.data(), want.size()) == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << path.name << " " << w << "x" << h << ": "
+                                       << first_difference(want.data(), dst.data(), w, h);
+}
+
 TEST(Nv21BitExact, EveryVectorPathMatchesTheReferenceAtGuardedBufferEnds) {
   const auto paths = vector_paths();
   std::mt19937 rng(20261222);
@@ -213,16 +232,7 @@ TEST(Nv21BitExact, EveryVectorPathMatchesTheReferenceAtGuardedBufferEnds) {
       const std::vector<int> heights = w >= 640 ? std::vector<int>{2, 4} : std::vector<int>{2, 4, 6, 10};
       for (int h : heights) {
         for (bool guard_before : {false, true}) {
-          GuardedBuffer src(nv21_bytes(w, h), guard_before);
-          GuardedBuffer dst(bgr_bytes(w, h), guard_before);
-          ASSERT_TRUE(src.ok() && dst.ok());
-          fill_random(src.data(), src.size(), rng);
-          std::vector<unsigned char> want(bgr_bytes(w, h));
-          reference(src.data(), want.data(), w, h);
-          std::memset(dst.data(), 0xA5, dst.size());
-          kav_arm_neon::detail::nv21_convert_frame(src.data(), dst.data(), w, h, path.single_rows);
-          ASSERT_EQ(std::memcmp(want.data(), dst.data(), want.size()), 0)
-              << path.name << " " << w << "x" << h << ": " << first_difference(want.data(), dst.data(), w, h);
+          ASSERT_TRUE(matches_reference_in_guarded_buffers(path, w, h, guard_before, rng));
         }
       }
     }
@@ -249,6 +259,26 @@ TEST(Nv21BitExact, EveryLumaAndChromaCombinationOfAColumnBlock) {
         << path.name << ": " << first_difference(want.data(), got.data(), w, h);
   }
 }
+
+class Nv21ForcedPath : public ::testing::TestWithParam<const char*> {};
+
+// Each vector path by name, so that one the processor lacks shows as not run rather than passing
+// with nothing checked (the tests above take whatever paths this processor has).
+TEST_P(Nv21ForcedPath, MatchesTheReferenceAtGuardedBufferEnds) {
+  FORCE_PATH_OR_SKIP(path, kav_arm_neon::detail::nv21_paths(), GetParam());
+  std::mt19937 rng(20270102);
+  for (int w : kWidths) {
+    for (bool guard_before : {false, true}) {
+      EXPECT_TRUE(matches_reference_in_guarded_buffers(*path, w, w >= 640 ? 2 : 6, guard_before, rng));
+    }
+  }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+INSTANTIATE_TEST_SUITE_P(Forced, Nv21ForcedPath, ::testing::Values("sse41", "avx2", "avx512"), forced_paths::IsaName());
+#elif defined(__aarch64__)
+INSTANTIATE_TEST_SUITE_P(Forced, Nv21ForcedPath, ::testing::Values("neon"), forced_paths::IsaName());
+#endif
 
 TEST(Nv21Convert, PublicConverterMatchesTheReferenceWithinGuardedBuffers) {
   std::mt19937 rng(7);
