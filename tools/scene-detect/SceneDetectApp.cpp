@@ -13,6 +13,7 @@
 #include "BenchSummary.h"
 #include "CameraBuffer.h"
 #include "DetectorSession.h"
+#include "EnumNames.h"
 #include "Evaluation.h"
 #include "FaceMetadata.h"
 #include "FrameRunner.h"
