@@ -13,9 +13,9 @@ constexpr NameTable<iudl::ImageFormat>::Entry kFormats[] = {
 constexpr NameTable<CameraBuffer::Range>::Entry kRanges[] = {{CameraBuffer::Range::Full, "full"},
                                                              {CameraBuffer::Range::Video, "video"}};
 
-constexpr NameTable<int>::Entry kVersions[] = {{iudl::V2, "V2"}, {iudl::V3, "V3"},       {iudl::V4, "V4"},
-                                               {iudl::V5, "V5"}, {iudl::V5_VIDEO, "V5_VIDEO"}, {iudl::V6, "V6"},
-                                               {iudl::V7, "V7"}, {iudl::V6_ALT, "V6_ALT"}, {iudl::V8, "V8"}};
+constexpr NameTable<int>::Entry kVersions[] = {
+    {iudl::V2, "V2"}, {iudl::V3, "V3"}, {iudl::V4, "V4"},         {iudl::V5, "V5"}, {iudl::V5_VIDEO, "V5_VIDEO"},
+    {iudl::V6, "V6"}, {iudl::V7, "V7"}, {iudl::V6_ALT, "V6_ALT"}, {iudl::V8, "V8"}};
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@ struct OptionSpec {
   std::string help;
   std::string section;  // set on the first option of a section of the help text
   // Stores the value (nothing, for a flag); false when the value is refused.
-  bool (*apply)(const std::string& value, Options& options) = nullptr;
+  std::function<bool(const std::string& value, Options& options)> apply;
 };
 
 }  // namespace scene_detect

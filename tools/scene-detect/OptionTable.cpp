@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
+#include <utility>
 
 #include "EnumNames.h"
 
@@ -55,230 +57,153 @@ std::string help_entry(const OptionSpec& spec) {
   return out + "\n";
 }
 
+template <typename T>
+using Field = T Options::*;
+
+// Sets a field of Options to a fixed value.
+OptionSpec flag(std::vector<std::string> names, std::string help, Field<bool> field, bool value = true) {
+  OptionSpec spec;
+  spec.names = std::move(names);
+  spec.help = std::move(help);
+  spec.apply = [field, value](const std::string&, Options& o) { return (o.*field = value, true); };
+  return spec;
+}
+
+// must_be empty: every value is taken.
+OptionSpec valued(std::string name, std::string placeholder, std::string needs, std::string must_be, std::string help,
+                  std::function<bool(const std::string&, Options&)> apply) {
+  OptionSpec spec;
+  spec.names = {std::move(name)};
+  spec.placeholder = std::move(placeholder);
+  spec.needs = std::move(needs);
+  spec.must_be = std::move(must_be);
+  spec.help = std::move(help);
+  spec.apply = std::move(apply);
+  return spec;
+}
+
+// A file or directory name, taken as it is.
+OptionSpec path(std::string name, std::string placeholder, std::string needs, std::string help,
+                Field<std::string> field, bool empty_is_missing) {
+  OptionSpec spec = valued(std::move(name), std::move(placeholder), std::move(needs), "", std::move(help),
+                           [field](const std::string& v, Options& o) { return (o.*field = v, true); });
+  spec.empty_is_missing = empty_is_missing;
+  return spec;
+}
+
+OptionSpec whole(std::string name, std::string needs, std::string must_be, std::string help, long min, long max,
+                 Field<int> field) {
+  return valued(std::move(name), "N", std::move(needs), std::move(must_be), std::move(help),
+                [=](const std::string& v, Options& o) { return parse_int(v, min, max, o.*field); });
+}
+
+OptionSpec positive(std::string name, std::string placeholder, std::string needs, std::string must_be, std::string help,
+                    double max, Field<double> field) {
+  return valued(std::move(name), std::move(placeholder), std::move(needs), std::move(must_be), std::move(help),
+                [=](const std::string& v, Options& o) { return parse_positive(v, max, o.*field); });
+}
+
 std::vector<OptionSpec> inputs_and_frames() {
   const std::string formats = format_names().choices();
   const std::string ranges = range_names().choices();
   return {
-      {{"--raw"},
-       "WxH",
-       "a size WxH",
-       "a size WxH (each side 1 to 16384)",
-       false,
-       "inputs are raw camera buffers of W x H pixels (a file may hold several\n"
-       "frames back to back)",
-       "Inputs and frames",
-       [](const std::string& v, Options& o) { return o.raw = parse_size(v, o.raw_width, o.raw_height); }},
-      {{"--format"},
-       "F",
-       formats,
-       formats,
-       false,
-       formats + ": the layout of raw buffers (default nv21); for\n"
-                 "pictures and videos, the layout the frames are converted to before they\n"
-                 "are handed to the detector (default bgr; nv21 in full range and nv12 in\n"
-                 "video range, the ranges the detector decodes them in)",
-       "",
-       [](const std::string& v, Options& o) { return o.format_given = format_names().parse(v, o.format); }},
-      {{"--range"},
-       "R",
-       ranges,
-       ranges,
-       false,
-       ranges + ": the value range of raw nv21 and nv12 dumps, converted to\n"
-                "the range the detector decodes (default: that range, nv21 full and nv12\n"
-                "video, so that the buffers are handed on as they are)",
-       "",
-       [](const std::string& v, Options& o) { return o.range_given = range_names().parse(v, o.range); }},
-      {{"--orientation"},
-       "D",
-       "0, 90, 180 or 270",
-       "0, 90, 180 or 270",
-       false,
-       "0, 90, 180 or 270: the orientation passed with every frame (default 0)",
-       "",
-       [](const std::string& v, Options& o) { return parse_int(v, 0, 270, o.orientation) && o.orientation % 90 == 0; }},
-      {{"--every"},
-       "N",
-       "a number of frames",
-       "a whole number of frames, at least 1",
-       false,
-       "videos and raw dumps: take every N-th frame (default 1)",
-       "",
-       [](const std::string& v, Options& o) { return parse_int(v, 1, std::numeric_limits<int>::max(), o.every); }},
-      {{"--meta"},
-       "FILE",
-       "a JSON file",
-       "",
-       false,
-       "face metadata (JSON) sent before every frame (modes ovx and video use\n"
-       "it; mode frame takes no face results from it)",
-       "",
-       [](const std::string& v, Options& o) {
-         o.meta_file = v;
-         return true;
-       }},
-      {{"--meta-dir"},
-       "DIR",
-       "a directory",
-       "",
-       false,
-       "face metadata per frame: DIR/<name>.json, for the frames of videos and\n"
-       "raw dumps DIR/<name>_<frame>.json or DIR/<name>_f<frame, 6 digits>.json\n"
-       "first (<name>: the input's relative name without its extension)",
-       "",
-       [](const std::string& v, Options& o) {
-         o.meta_dir = v;
-         return true;
-       }},
+      valued("--raw", "WxH", "a size WxH", "a size WxH (each side 1 to 16384)",
+             "inputs are raw camera buffers of W x H pixels (a file may hold several\n"
+             "frames back to back)",
+             [](const std::string& v, Options& o) { return o.raw = parse_size(v, o.raw_width, o.raw_height); }),
+      valued("--format", "F", formats, formats,
+             formats + ": the layout of raw buffers (default nv21); for\n"
+                       "pictures and videos, the layout the frames are converted to before they\n"
+                       "are handed to the detector (default bgr; nv21 in full range and nv12 in\n"
+                       "video range, the ranges the detector decodes them in)",
+             [](const std::string& v, Options& o) { return o.format_given = format_names().parse(v, o.format); }),
+      valued("--range", "R", ranges, ranges,
+             ranges + ": the value range of raw nv21 and nv12 dumps, converted to\n"
+                      "the range the detector decodes (default: that range, nv21 full and nv12\n"
+                      "video, so that the buffers are handed on as they are)",
+             [](const std::string& v, Options& o) { return o.range_given = range_names().parse(v, o.range); }),
+      valued("--orientation", "D", "0, 90, 180 or 270", "0, 90, 180 or 270",
+             "0, 90, 180 or 270: the orientation passed with every frame (default 0)",
+             [](const std::string& v, Options& o) {
+               return parse_int(v, 0, 270, o.orientation) && o.orientation % 90 == 0;
+             }),
+      whole("--every", "a number of frames", "a whole number of frames, at least 1",
+            "videos and raw dumps: take every N-th frame (default 1)", 1, std::numeric_limits<int>::max(),
+            &Options::every),
+      path("--meta", "FILE", "a JSON file",
+           "face metadata (JSON) sent before every frame (modes ovx and video use\n"
+           "it; mode frame takes no face results from it)",
+           &Options::meta_file, false),
+      path("--meta-dir", "DIR", "a directory",
+           "face metadata per frame: DIR/<name>.json, for the frames of videos and\n"
+           "raw dumps DIR/<name>_<frame>.json or DIR/<name>_f<frame, 6 digits>.json\n"
+           "first (<name>: the input's relative name without its extension)",
+           &Options::meta_dir, false),
   };
 }
 
 std::vector<OptionSpec> detector() {
   const std::string modes = mode_names().choices();
   return {
-      {{"--models"},
-       "DIR",
-       "a directory",
-       "",
-       true,
-       "model directory (default: the demo models installed with the tool)",
-       "Detector",
-       [](const std::string& v, Options& o) {
-         o.models = v;
-         return true;
-       }},
-      {{"--mode"},
-       "M",
-       modes,
-       modes,
-       false,
-       modes + " (default ovx)",
-       "",
-       [](const std::string& v, Options& o) { return mode_names().parse(v, o.mode); }},
-      {{"--timeout"},
-       "S",
-       "a number of seconds",
-       "a number of seconds above 0 and at most 3600",
-       false,
-       "seconds to wait for the models to open (default 30)",
-       "",
-       [](const std::string& v, Options& o) { return parse_positive(v, 3600, o.timeout_s); }},
+      path("--models", "DIR", "a directory", "model directory (default: the demo models installed with the tool)",
+           &Options::models, true),
+      valued("--mode", "M", modes, modes, modes + " (default ovx)",
+             [](const std::string& v, Options& o) { return mode_names().parse(v, o.mode); }),
+      positive("--timeout", "S", "a number of seconds", "a number of seconds above 0 and at most 3600",
+               "seconds to wait for the models to open (default 30)", 3600, &Options::timeout_s),
   };
 }
 
 std::vector<OptionSpec> output() {
   return {
-      {{"--top"},
-       "N",
-       "a number",
-       "a whole number from 0 to " + std::to_string(iudl::SCENE_CATEGORY_COUNT),
-       false,
-       "records printed per frame, 0 for all (default 5)",
-       "Output",
-       [](const std::string& v, Options& o) { return parse_int(v, 0, iudl::SCENE_CATEGORY_COUNT, o.top); }},
-      {{"--json"},
-       "",
-       "",
-       "",
-       false,
-       "one JSON object per line and frame on standard output",
-       "",
-       [](const std::string&, Options& o) { return o.json = true; }},
-      {{"--eval"},
-       "LABELS",
-       "a labels file",
-       "",
-       true,
-       "run the pictures a labels file lists (lines \"picture<TAB>tag,tag,...\",\n"
-       "pictures relative to the file's directory) instead of INPUT, and print\n"
-       "each picture whose top record is none of its tags, then the accuracy",
-       "",
-       [](const std::string& v, Options& o) {
-         o.eval_file = v;
-         return true;
-       }},
-      {{"--annotate"},
-       "DIR",
-       "a directory",
-       "",
-       true,
-       "write copies of the frames into DIR with the boxes and labels of the\n"
-       "records --top prints that the mode reports as found (in modes frame\n"
-       "and ch: scored above 0); DIR is made and checked before the run",
-       "",
-       [](const std::string& v, Options& o) {
-         o.annotate_dir = v;
-         return true;
-       }},
-      {{"--bench"},
-       "N",
-       "a number of runs",
-       "a whole number of runs from 1 to 100000",
-       false,
-       "execute every frame N times after the warm-up and report the time of\n"
-       "execute (count, mean, std dev, min, median, p90, p99, max, a histogram),\n"
-       "the networks' own times, the models' open time, the memory before and\n"
-       "after initialize and at the end, and a summary over all frames",
-       "",
-       [](const std::string& v, Options& o) { return parse_int(v, 1, 100000, o.bench); }},
-      {{"--bench-seconds"},
-       "S",
-       "a number of seconds",
-       "a number of seconds above 0 and at most 3600",
-       false,
-       "measured runs of every frame for S seconds (with --bench N: whichever\n"
-       "bound comes first)",
-       "",
-       [](const std::string& v, Options& o) { return parse_positive(v, 3600, o.bench_seconds); }},
-      {{"--fps"},
-       "N",
-       "a frame rate",
-       "a frame rate above 0 and at most 1000",
-       false,
-       "under a benchmark: hand the runs over as a camera delivering N frames a\n"
-       "second, dropping a frame that is due while execute is still running;\n"
-       "--bench then counts the camera's frames, dropped ones included",
-       "",
-       [](const std::string& v, Options& o) { return parse_positive(v, 1000, o.fps); }},
-      {{"--warmup"},
-       "N",
-       "a number of runs",
-       "a whole number of runs from 0 to 100000",
-       false,
-       "under a benchmark: unmeasured runs of every frame first (default 1)",
-       "",
-       [](const std::string& v, Options& o) { return o.warmup_given = parse_int(v, 0, 100000, o.warmup); }},
-      {{"--log"},
-       "",
-       "",
-       "",
-       false,
-       "the log lines of the library and of the inference runtime on standard\n"
-       "error",
-       "",
-       [](const std::string&, Options& o) { return o.log = true; }},
-      {{"--no-progress"},
-       "",
-       "",
-       "",
-       false,
-       "no progress bar on standard error",
-       "",
-       [](const std::string&, Options& o) {
-         o.progress = false;
-         return true;
-       }},
-      {{"-h", "--help"}, "", "", "", false, "this text", "", [](const std::string&, Options& o) {
-         return o.help = true;
-       }},
-      {{"--version"},
-       "",
-       "",
-       "",
-       false,
-       "the version of the tool and of the library it was built with",
-       "",
-       [](const std::string&, Options& o) { return o.version = true; }},
+      whole("--top", "a number", "a whole number from 0 to " + std::to_string(iudl::SCENE_CATEGORY_COUNT),
+            "records printed per frame, 0 for all (default 5)", 0, iudl::SCENE_CATEGORY_COUNT, &Options::top),
+      flag({"--json"}, "one JSON object per line and frame on standard output", &Options::json),
+      path("--eval", "LABELS", "a labels file",
+           "run the pictures a labels file lists (lines \"picture<TAB>tag,tag,...\",\n"
+           "pictures relative to the file's directory) instead of INPUT, and print\n"
+           "each picture whose top record is none of its tags, then the accuracy",
+           &Options::eval_file, true),
+      path("--annotate", "DIR", "a directory",
+           "write copies of the frames into DIR with the boxes and labels of the\n"
+           "records --top prints that the mode reports as found (in modes frame\n"
+           "and ch: scored above 0); DIR is made and checked before the run",
+           &Options::annotate_dir, true),
+  };
+}
+
+std::vector<OptionSpec> benchmark() {
+  return {
+      whole("--bench", "a number of runs", "a whole number of runs from 1 to 100000",
+            "execute every frame N times after the warm-up and report the time of\n"
+            "execute (count, mean, std dev, min, median, p90, p99, max, a histogram),\n"
+            "the networks' own times, the models' open time, the memory before and\n"
+            "after initialize and at the end, and a summary over all frames",
+            1, 100000, &Options::bench),
+      positive("--bench-seconds", "S", "a number of seconds", "a number of seconds above 0 and at most 3600",
+               "measured runs of every frame for S seconds (with --bench N: whichever\n"
+               "bound comes first)",
+               3600, &Options::bench_seconds),
+      positive("--fps", "N", "a frame rate", "a frame rate above 0 and at most 1000",
+               "under a benchmark: hand the runs over as a camera delivering N frames a\n"
+               "second, dropping a frame that is due while execute is still running;\n"
+               "--bench then counts the camera's frames, dropped ones included",
+               1000, &Options::fps),
+      valued("--warmup", "N", "a number of runs", "a whole number of runs from 0 to 100000",
+             "under a benchmark: unmeasured runs of every frame first (default 1)",
+             [](const std::string& v, Options& o) { return o.warmup_given = parse_int(v, 0, 100000, o.warmup); }),
+  };
+}
+
+std::vector<OptionSpec> program() {
+  return {
+      flag({"--log"},
+           "the log lines of the library and of the inference runtime on standard\n"
+           "error",
+           &Options::log),
+      flag({"--no-progress"}, "no progress bar on standard error", &Options::progress, false),
+      flag({"-h", "--help"}, "this text", &Options::help),
+      flag({"--version"}, "the version of the tool and of the library it was built with", &Options::version),
   };
 }
 
@@ -286,9 +211,17 @@ std::vector<OptionSpec> output() {
 
 const std::vector<OptionSpec>& option_table() {
   static const std::vector<OptionSpec> table = [] {
+    // The sections of the help text; an empty title goes on with the section before.
+    const std::pair<const char*, std::vector<OptionSpec> (*)()> parts[] = {{"Inputs and frames", inputs_and_frames},
+                                                                           {"Detector", detector},
+                                                                           {"Output", output},
+                                                                           {"", benchmark},
+                                                                           {"", program}};
     std::vector<OptionSpec> all;
-    for (auto part : {inputs_and_frames, detector, output}) {
-      for (OptionSpec& spec : part()) all.push_back(std::move(spec));
+    for (const auto& part : parts) {
+      std::vector<OptionSpec> specs = part.second();
+      specs.front().section = part.first;
+      all.insert(all.end(), std::make_move_iterator(specs.begin()), std::make_move_iterator(specs.end()));
     }
     return all;
   }();

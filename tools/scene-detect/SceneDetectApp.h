@@ -12,7 +12,4 @@ enum ExitStatus { kExitOk = 0, kExitInputFailed = 1, kExitUsage = 2, kExitInitFa
 // the demo models installed beside the tool.
 int run_scene_detect(const std::string& exe_path, const std::vector<std::string>& args);
 
-// <dir of exe>/../share/scene-detect/models/demo
-std::string default_models_dir(const std::string& exe_path);
-
 }  // namespace scene_detect
