@@ -65,7 +65,10 @@ OptionSpec flag(std::vector<std::string> names, std::string help, Field<bool> fi
   OptionSpec spec;
   spec.names = std::move(names);
   spec.help = std::move(help);
-  spec.apply = [field, value](const std::string&, Options& o) { return (o.*field = value, true); };
+  spec.apply = [field, value](const std::string&, Options& o) {
+    o.*field = value;
+    return true;
+  };
   return spec;
 }
 
@@ -82,12 +85,18 @@ OptionSpec valued(std::string name, std::string placeholder, std::string needs, 
   return spec;
 }
 
+// Whether "--opt=" gives an empty name or none at all.
+enum class EmptyName { Taken, Missing };
+
 // A file or directory name, taken as it is.
 OptionSpec path(std::string name, std::string placeholder, std::string needs, std::string help,
-                Field<std::string> field, bool empty_is_missing) {
+                Field<std::string> field, EmptyName empty) {
   OptionSpec spec = valued(std::move(name), std::move(placeholder), std::move(needs), "", std::move(help),
-                           [field](const std::string& v, Options& o) { return (o.*field = v, true); });
-  spec.empty_is_missing = empty_is_missing;
+                           [field](const std::string& v, Options& o) {
+                             o.*field = v;
+                             return true;
+                           });
+  spec.empty_is_missing = empty == EmptyName::Missing;
   return spec;
 }
 
@@ -133,12 +142,12 @@ std::vector<OptionSpec> inputs_and_frames() {
       path("--meta", "FILE", "a JSON file",
            "face metadata (JSON) sent before every frame (modes ovx and video use\n"
            "it; mode frame takes no face results from it)",
-           &Options::meta_file, false),
+           &Options::meta_file, EmptyName::Taken),
       path("--meta-dir", "DIR", "a directory",
            "face metadata per frame: DIR/<name>.json, for the frames of videos and\n"
            "raw dumps DIR/<name>_<frame>.json or DIR/<name>_f<frame, 6 digits>.json\n"
            "first (<name>: the input's relative name without its extension)",
-           &Options::meta_dir, false),
+           &Options::meta_dir, EmptyName::Taken),
   };
 }
 
@@ -146,7 +155,7 @@ std::vector<OptionSpec> detector() {
   const std::string modes = mode_names().choices();
   return {
       path("--models", "DIR", "a directory", "model directory (default: the demo models installed with the tool)",
-           &Options::models, true),
+           &Options::models, EmptyName::Missing),
       valued("--mode", "M", modes, modes, modes + " (default ovx)",
              [](const std::string& v, Options& o) { return mode_names().parse(v, o.mode); }),
       positive("--timeout", "S", "a number of seconds", "a number of seconds above 0 and at most 3600",
@@ -163,12 +172,12 @@ std::vector<OptionSpec> output() {
            "run the pictures a labels file lists (lines \"picture<TAB>tag,tag,...\",\n"
            "pictures relative to the file's directory) instead of INPUT, and print\n"
            "each picture whose top record is none of its tags, then the accuracy",
-           &Options::eval_file, true),
+           &Options::eval_file, EmptyName::Missing),
       path("--annotate", "DIR", "a directory",
            "write copies of the frames into DIR with the boxes and labels of the\n"
            "records --top prints that the mode reports as found (in modes frame\n"
            "and ch: scored above 0); DIR is made and checked before the run",
-           &Options::annotate_dir, true),
+           &Options::annotate_dir, EmptyName::Missing),
   };
 }
 
