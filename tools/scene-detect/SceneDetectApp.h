@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-namespace scene_detect {
+#include "ExitStatus.h"
 
-enum ExitStatus { kExitOk = 0, kExitInputFailed = 1, kExitUsage = 2, kExitInitFailed = 3 };
+namespace scene_detect {
 
 // The whole program: parses args (without the program name), runs the detector over the inputs,
 // prints to standard output and standard error, and returns the exit status. exe_path locates

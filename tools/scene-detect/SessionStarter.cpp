@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "EnumNames.h"
+#include "ExitStatus.h"
 #include "ModuleCheck.h"
-#include "SceneDetectApp.h"
 
 namespace scene_detect {
 
