@@ -39,10 +39,7 @@ double FrameRunner::once(Frame& frame, const FaceMetadata& meta, int orientation
   return ms;
 }
 
-void FrameRunner::measured(double ms) {
-  times_.push_back(ms);
-  networks_.push_back(log_.run());
-}
+void FrameRunner::measured(double ms) { listener_.measured(ms, log_.run()); }
 
 void FrameRunner::measure_back_to_back(Frame& frame, const FaceMetadata& meta, int orientation, FrameResult& result) {
   const Clock::time_point start = Clock::now();
@@ -71,9 +68,8 @@ void FrameRunner::measure_paced(Frame& frame, const FaceMetadata& meta, int orie
 }
 
 void FrameRunner::run(Frame& frame, const FaceMetadata& meta, int orientation, FrameResult& result) {
-  times_.clear();
-  networks_.clear();
-  for (int k = 0; k < plan_.warmup; ++k) result.warmup_ms.push_back(once(frame, meta, orientation, result));
+  listener_.frame_started();
+  for (int k = 0; k < plan_.warmup; ++k) listener_.warmed_up(once(frame, meta, orientation, result));
   if (!plan_.bench) {
     result.execute_ms = once(frame, meta, orientation, result);
     return;
@@ -83,10 +79,6 @@ void FrameRunner::run(Frame& frame, const FaceMetadata& meta, int orientation, F
   else
     measure_back_to_back(frame, meta, orientation, result);
   result.has_bench = true;
-  result.bench = bench_stats(times_);
-  result.execute_ms = result.bench.median_ms;
-  result.networks = network_stats(networks_);
-  result.histogram = LatencyHistogram::of(times_);
 }
 
 }  // namespace scene_detect

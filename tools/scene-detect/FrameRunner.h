@@ -1,10 +1,9 @@
 #pragma once
 
-#include <vector>
-
 #include "DetectorSession.h"
 #include "FaceMetadata.h"
 #include "FrameSource.h"
+#include "IRunListener.h"
 #include "LogReader.h"
 #include "Options.h"
 #include "ResultPrinter.h"
@@ -24,11 +23,12 @@ struct RunPlan {
 };
 
 // Hands one frame to the detector as the plan says and fills in what came of it: execute's result,
-// its times and the networks' times, the pacing, and whether the library refused the frame.
+// the pacing, and whether the library refused the frame. The time of every warm-up and measured
+// run goes to the listener; of a single execute, into the result.
 class FrameRunner {
  public:
-  FrameRunner(DetectorSession& session, LogReader& log, const RunPlan& plan)
-      : session_(session), log_(log), plan_(plan) {}
+  FrameRunner(DetectorSession& session, LogReader& log, const RunPlan& plan, IRunListener& listener)
+      : session_(session), log_(log), plan_(plan), listener_(listener) {}
 
   void run(Frame& frame, const FaceMetadata& meta, int orientation, FrameResult& result);
 
@@ -42,8 +42,7 @@ class FrameRunner {
   DetectorSession& session_;
   LogReader& log_;
   RunPlan plan_;
-  std::vector<double> times_;
-  std::vector<std::vector<NetworkTime>> networks_;
+  IRunListener& listener_;
 };
 
 }  // namespace scene_detect

@@ -6,6 +6,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "CameraBuffer.h"
+#include "EnumNames.h"
 
 namespace scene_detect {
 

@@ -53,9 +53,4 @@ std::string usage_text();
 // "scene-detect <version> ...", one line.
 std::string version_text();
 
-// "nv21" -> NV21 ...; false for an unknown name.
-bool parse_format(const std::string& name, iudl::ImageFormat& out);
-const char* format_name(iudl::ImageFormat format);
-const char* mode_name(iudl::Mode mode);
-
 }  // namespace scene_detect

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "EnumNames.h"
 #include "SceneCategoryNames.h"
 #include "iudl/SceneTypes.h"
 
@@ -24,27 +25,8 @@ std::string ms(double v) {
 
 // The name of an iudl::Version value; the number itself for one the enumeration lacks.
 std::string version_name(int version) {
-  switch (version) {
-    case iudl::V2:
-      return "V2";
-    case iudl::V3:
-      return "V3";
-    case iudl::V4:
-      return "V4";
-    case iudl::V5:
-      return "V5";
-    case iudl::V5_VIDEO:
-      return "V5_VIDEO";
-    case iudl::V6:
-      return "V6";
-    case iudl::V7:
-      return "V7";
-    case iudl::V6_ALT:
-      return "V6_ALT";
-    case iudl::V8:
-      return "V8";
-  }
-  return std::to_string(version);
+  const char* name = version_names().find(version);
+  return name != nullptr ? name : std::to_string(version);
 }
 
 // Linear between the closest ranks of sorted times, so that p50 is the median as defined above.

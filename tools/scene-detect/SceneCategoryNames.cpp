@@ -1,95 +1,57 @@
 #include "SceneCategoryNames.h"
 
+#include "NameTable.h"
 #include "iudl/SceneTypes.h"
 
 namespace scene_detect {
+namespace {
 
-const char* scene_category_name(int category) {
-  switch (category) {
-    case iudl::SCENE_NONE:
-      return "SCENE_NONE";
-    case iudl::SCENE_FOOD:
-      return "SCENE_FOOD";
-    case iudl::SCENE_TEXT:
-      return "SCENE_TEXT";
-    case iudl::SCENE_PERSON:
-      return "SCENE_PERSON";
-    case iudl::SCENE_FLOWER:
-      return "SCENE_FLOWER";
-    case iudl::SCENE_TREE:
-      return "SCENE_TREE";
-    case iudl::SCENE_MOUNTAIN:
-      return "SCENE_MOUNTAIN";
-    case iudl::SCENE_MOUNTAIN_GREEN:
-      return "SCENE_MOUNTAIN_GREEN";
-    case iudl::SCENE_MOUNTAIN_FALL:
-      return "SCENE_MOUNTAIN_FALL";
-    case iudl::SCENE_ANIMAL:
-      return "SCENE_ANIMAL";
-    case iudl::SCENE_SUNRISE_SUNSET:
-      return "SCENE_SUNRISE_SUNSET";
-    case iudl::SCENE_BEACH:
-      return "SCENE_BEACH";
-    case iudl::SCENE_SKY:
-      return "SCENE_SKY";
-    case iudl::SCENE_SNOW:
-      return "SCENE_SNOW";
-    case iudl::SCENE_NIGHTVIEW:
-      return "SCENE_NIGHTVIEW";
-    case iudl::SCENE_WATERFALL:
-      return "SCENE_WATERFALL";
-    case iudl::SCENE_BIRD:
-      return "SCENE_BIRD";
-    case iudl::SCENE_CITYSTREET:
-      return "SCENE_CITYSTREET";
-    case iudl::SCENE_HOMEINDOOR:
-      return "SCENE_HOMEINDOOR";
-    case iudl::SCENE_WATERSIDE:
-      return "SCENE_WATERSIDE";
-    case iudl::SCENE_SCENERY:
-      return "SCENE_SCENERY";
-    case iudl::SCENE_GREENERY:
-      return "SCENE_GREENERY";
-    case iudl::SCENE_BABY:
-      return "SCENE_BABY";
-    case iudl::SCENE_CAT:
-      return "SCENE_CAT";
-    case iudl::SCENE_DOG:
-      return "SCENE_DOG";
-    case iudl::SCENE_CLOTHING:
-      return "SCENE_CLOTHING";
-    case iudl::SCENE_DRINK:
-      return "SCENE_DRINK";
-    case iudl::SCENE_PEOPLE:
-      return "SCENE_PEOPLE";
-    case iudl::SCENE_RESTAURANT_INDOOR:
-      return "SCENE_RESTAURANT_INDOOR";
-    case iudl::SCENE_STAGE:
-      return "SCENE_STAGE";
-    case iudl::SCENE_VEHICLE:
-      return "SCENE_VEHICLE";
-    case iudl::SCENE_TREE_GREEN:
-      return "SCENE_TREE_GREEN";
-    case iudl::SCENE_SKY_BLUE:
-      return "SCENE_SKY_BLUE";
-    case iudl::SCENE_SKY_GREY:
-      return "SCENE_SKY_GREY";
-    case iudl::SCENE_SKYSCRAPER:
-      return "SCENE_SKYSCRAPER";
-    case iudl::SCENE_CITY:
-      return "SCENE_CITY";
-    case iudl::SCENE_SHOE_DISP:
-      return "SCENE_SHOE_DISP";
-    case iudl::SCENE_SHOE_ON:
-      return "SCENE_SHOE_ON";
-    case iudl::SCENE_FACE:
-      return "SCENE_FACE";
-    case iudl::SCENE_FACEWITHTEXT:
-      return "SCENE_FACEWITHTEXT";
-    case iudl::SCENE_INVALID_TEXT:
-      return "SCENE_INVALID_TEXT";
-  }
-  return "SCENE_UNKNOWN";
-}
+constexpr NameTable<int>::Entry kCategories[] = {{iudl::SCENE_NONE, "SCENE_NONE"},
+                                                 {iudl::SCENE_FOOD, "SCENE_FOOD"},
+                                                 {iudl::SCENE_TEXT, "SCENE_TEXT"},
+                                                 {iudl::SCENE_PERSON, "SCENE_PERSON"},
+                                                 {iudl::SCENE_FLOWER, "SCENE_FLOWER"},
+                                                 {iudl::SCENE_TREE, "SCENE_TREE"},
+                                                 {iudl::SCENE_MOUNTAIN, "SCENE_MOUNTAIN"},
+                                                 {iudl::SCENE_MOUNTAIN_GREEN, "SCENE_MOUNTAIN_GREEN"},
+                                                 {iudl::SCENE_MOUNTAIN_FALL, "SCENE_MOUNTAIN_FALL"},
+                                                 {iudl::SCENE_ANIMAL, "SCENE_ANIMAL"},
+                                                 {iudl::SCENE_SUNRISE_SUNSET, "SCENE_SUNRISE_SUNSET"},
+                                                 {iudl::SCENE_BEACH, "SCENE_BEACH"},
+                                                 {iudl::SCENE_SKY, "SCENE_SKY"},
+                                                 {iudl::SCENE_SNOW, "SCENE_SNOW"},
+                                                 {iudl::SCENE_NIGHTVIEW, "SCENE_NIGHTVIEW"},
+                                                 {iudl::SCENE_WATERFALL, "SCENE_WATERFALL"},
+                                                 {iudl::SCENE_BIRD, "SCENE_BIRD"},
+                                                 {iudl::SCENE_CITYSTREET, "SCENE_CITYSTREET"},
+                                                 {iudl::SCENE_HOMEINDOOR, "SCENE_HOMEINDOOR"},
+                                                 {iudl::SCENE_WATERSIDE, "SCENE_WATERSIDE"},
+                                                 {iudl::SCENE_SCENERY, "SCENE_SCENERY"},
+                                                 {iudl::SCENE_GREENERY, "SCENE_GREENERY"},
+                                                 {iudl::SCENE_BABY, "SCENE_BABY"},
+                                                 {iudl::SCENE_CAT, "SCENE_CAT"},
+                                                 {iudl::SCENE_DOG, "SCENE_DOG"},
+                                                 {iudl::SCENE_CLOTHING, "SCENE_CLOTHING"},
+                                                 {iudl::SCENE_DRINK, "SCENE_DRINK"},
+                                                 {iudl::SCENE_PEOPLE, "SCENE_PEOPLE"},
+                                                 {iudl::SCENE_RESTAURANT_INDOOR, "SCENE_RESTAURANT_INDOOR"},
+                                                 {iudl::SCENE_STAGE, "SCENE_STAGE"},
+                                                 {iudl::SCENE_VEHICLE, "SCENE_VEHICLE"},
+                                                 {iudl::SCENE_TREE_GREEN, "SCENE_TREE_GREEN"},
+                                                 {iudl::SCENE_SKY_BLUE, "SCENE_SKY_BLUE"},
+                                                 {iudl::SCENE_SKY_GREY, "SCENE_SKY_GREY"},
+                                                 {iudl::SCENE_SKYSCRAPER, "SCENE_SKYSCRAPER"},
+                                                 {iudl::SCENE_CITY, "SCENE_CITY"},
+                                                 {iudl::SCENE_SHOE_DISP, "SCENE_SHOE_DISP"},
+                                                 {iudl::SCENE_SHOE_ON, "SCENE_SHOE_ON"},
+                                                 {iudl::SCENE_FACE, "SCENE_FACE"},
+                                                 {iudl::SCENE_FACEWITHTEXT, "SCENE_FACEWITHTEXT"},
+                                                 {iudl::SCENE_INVALID_TEXT, "SCENE_INVALID_TEXT"}};
+
+constexpr NameTable<int> kCategoryNames(kCategories);
+
+}  // namespace
+
+const char* scene_category_name(int category) { return kCategoryNames.name(category, "SCENE_UNKNOWN"); }
 
 }  // namespace scene_detect

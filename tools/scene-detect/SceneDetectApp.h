@@ -3,16 +3,13 @@
 #include <string>
 #include <vector>
 
-namespace scene_detect {
+#include "ExitStatus.h"
 
-enum ExitStatus { kExitOk = 0, kExitInputFailed = 1, kExitUsage = 2, kExitInitFailed = 3 };
+namespace scene_detect {
 
 // The whole program: parses args (without the program name), runs the detector over the inputs,
 // prints to standard output and standard error, and returns the exit status. exe_path locates
 // the demo models installed beside the tool.
 int run_scene_detect(const std::string& exe_path, const std::vector<std::string>& args);
-
-// <dir of exe>/../share/scene-detect/models/demo
-std::string default_models_dir(const std::string& exe_path);
 
 }  // namespace scene_detect
