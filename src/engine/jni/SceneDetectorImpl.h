@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "ExecuteOutcome.h"
 #include "InitReport.h"
 #include "SceneResultStore.h"
 #include "face_info.h"
@@ -73,6 +74,7 @@ class SceneDetector::SceneDetectorImpl {
   std::shared_ptr<FaceInfo> get_face_info() const { return face_info; }
   bool is_init_in_progress() const { return init_in_progress.load(); }
   bool is_initialized() const { return init_status.load(); }
+  ExecuteOutcome last_execute_outcome() const { return last_outcome.load(); }
 
  private:
   // The frame loop from the refusal checks on; prepare gives the upright, cropped, even-sided image
@@ -138,6 +140,8 @@ class SceneDetector::SceneDetectorImpl {
   // back.
   Config settled_config;
   std::shared_ptr<InitReport> init_report;
+  // Written by each execute on the frame thread; read after it returns.
+  std::atomic<ExecuteOutcome> last_outcome{ExecuteOutcome::NotReady};
 };
 
 }  // namespace iudl
