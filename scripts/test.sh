@@ -32,8 +32,8 @@ bash scripts/test-aarch64.sh
 # configured and built from outside the tree with nothing but find_package(SceneDetector), run on a
 # sample frame and compared with what the installed scene-detect reports on the same frame.
 echo "=== install: the package and the example application built against it"
-# No dot in the prefix: a module without "model_path" opens only from a path without one.
-prefix=$(mktemp -d /tmp/scene-detector-XXXXXX)
+# A dot in the prefix, as an application's private directory has: the models open from it.
+prefix=$(mktemp -d /tmp/scene-detector.XXXXXX)
 trap 'rm -rf "${prefix}"' EXIT
 cmake --install build/default --prefix "${prefix}/install"
 lib="${prefix}/install/lib/libscene_detector.so"

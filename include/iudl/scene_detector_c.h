@@ -249,9 +249,9 @@ SCENE_DETECTOR_API const char* scene_detector_library_version(void);
 
 /* One plane of an Android YUV_420_888 image, as Image.getPlanes() describes it. */
 typedef struct scene_detector_plane {
-  const uint8_t* data; /* the plane's first byte (ByteBuffer position 0) */
-  size_t size;         /* bytes readable from data on (the ByteBuffer's remaining bytes) */
-  int32_t row_stride;  /* bytes from one row to the next */
+  const uint8_t* data;  /* the plane's first byte (ByteBuffer position 0) */
+  size_t size;          /* bytes readable from data on (the ByteBuffer's remaining bytes) */
+  int32_t row_stride;   /* bytes from one row to the next */
   int32_t pixel_stride; /* bytes from one sample to the next in a row: 1 planar, 2 interleaved */
 } scene_detector_plane;
 

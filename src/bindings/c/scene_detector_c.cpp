@@ -28,7 +28,8 @@ constexpr bool same(int c_value, int cpp_value) { return c_value == cpp_value; }
 }  // namespace
 
 static_assert(same(SCENE_DETECTOR_MODE_OVX, iudl::OVX) && same(SCENE_DETECTOR_MODE_CH, iudl::CH) &&
-                  same(SCENE_DETECTOR_MODE_OVX_VIDEO, iudl::OVX_VIDEO) && same(SCENE_DETECTOR_MODE_OVX_FRAME, iudl::OVX_FRAME),
+                  same(SCENE_DETECTOR_MODE_OVX_VIDEO, iudl::OVX_VIDEO) &&
+                  same(SCENE_DETECTOR_MODE_OVX_FRAME, iudl::OVX_FRAME),
               "modes");
 static_assert(same(SCENE_DETECTOR_FORMAT_NV21, iudl::NV21) && same(SCENE_DETECTOR_FORMAT_RGBA, iudl::RGBA) &&
                   same(SCENE_DETECTOR_FORMAT_BGR, iudl::BGR) && same(SCENE_DETECTOR_FORMAT_NV12, iudl::NV12),
@@ -36,18 +37,22 @@ static_assert(same(SCENE_DETECTOR_FORMAT_NV21, iudl::NV21) && same(SCENE_DETECTO
 static_assert(same(SCENE_DETECTOR_META_ACTIVE_ARRAY_SIZE, iudl::ACTIVE_ARRAY_SIZE) &&
                   same(SCENE_DETECTOR_META_IMAGE_SIZE, iudl::IMAGE_SIZE) &&
                   same(SCENE_DETECTOR_META_CROP_REGION, iudl::CROP_REGION) &&
-                  same(SCENE_DETECTOR_META_CROP_CENTER, iudl::CROP_CENTER) && same(SCENE_DETECTOR_META_FACES, iudl::FACES),
+                  same(SCENE_DETECTOR_META_CROP_CENTER, iudl::CROP_CENTER) &&
+                  same(SCENE_DETECTOR_META_FACES, iudl::FACES),
               "metadata kinds");
-static_assert(same(SCENE_DETECTOR_CATEGORY_NONE, iudl::SCENE_NONE) && same(SCENE_DETECTOR_CATEGORY_FOOD, iudl::SCENE_FOOD) &&
+static_assert(same(SCENE_DETECTOR_CATEGORY_NONE, iudl::SCENE_NONE) &&
+                  same(SCENE_DETECTOR_CATEGORY_FOOD, iudl::SCENE_FOOD) &&
                   same(SCENE_DETECTOR_CATEGORY_TEXT, iudl::SCENE_TEXT) &&
                   same(SCENE_DETECTOR_CATEGORY_PERSON, iudl::SCENE_PERSON) &&
-                  same(SCENE_DETECTOR_CATEGORY_FLOWER, iudl::SCENE_FLOWER) && same(SCENE_DETECTOR_CATEGORY_TREE, iudl::SCENE_TREE) &&
+                  same(SCENE_DETECTOR_CATEGORY_FLOWER, iudl::SCENE_FLOWER) &&
+                  same(SCENE_DETECTOR_CATEGORY_TREE, iudl::SCENE_TREE) &&
                   same(SCENE_DETECTOR_CATEGORY_MOUNTAIN, iudl::SCENE_MOUNTAIN) &&
                   same(SCENE_DETECTOR_CATEGORY_MOUNTAIN_GREEN, iudl::SCENE_MOUNTAIN_GREEN) &&
                   same(SCENE_DETECTOR_CATEGORY_MOUNTAIN_FALL, iudl::SCENE_MOUNTAIN_FALL) &&
                   same(SCENE_DETECTOR_CATEGORY_ANIMAL, iudl::SCENE_ANIMAL) &&
                   same(SCENE_DETECTOR_CATEGORY_SUNRISE_SUNSET, iudl::SCENE_SUNRISE_SUNSET) &&
-                  same(SCENE_DETECTOR_CATEGORY_BEACH, iudl::SCENE_BEACH) && same(SCENE_DETECTOR_CATEGORY_SKY, iudl::SCENE_SKY) &&
+                  same(SCENE_DETECTOR_CATEGORY_BEACH, iudl::SCENE_BEACH) &&
+                  same(SCENE_DETECTOR_CATEGORY_SKY, iudl::SCENE_SKY) &&
                   same(SCENE_DETECTOR_CATEGORY_SNOW, iudl::SCENE_SNOW) &&
                   same(SCENE_DETECTOR_CATEGORY_NIGHTVIEW, iudl::SCENE_NIGHTVIEW) &&
                   same(SCENE_DETECTOR_CATEGORY_WATERFALL, iudl::SCENE_WATERFALL) &&
@@ -57,7 +62,8 @@ static_assert(same(SCENE_DETECTOR_CATEGORY_NONE, iudl::SCENE_NONE) && same(SCENE
                   same(SCENE_DETECTOR_CATEGORY_WATERSIDE, iudl::SCENE_WATERSIDE) &&
                   same(SCENE_DETECTOR_CATEGORY_SCENERY, iudl::SCENE_SCENERY) &&
                   same(SCENE_DETECTOR_CATEGORY_GREENERY, iudl::SCENE_GREENERY) &&
-                  same(SCENE_DETECTOR_CATEGORY_BABY, iudl::SCENE_BABY) && same(SCENE_DETECTOR_CATEGORY_CAT, iudl::SCENE_CAT) &&
+                  same(SCENE_DETECTOR_CATEGORY_BABY, iudl::SCENE_BABY) &&
+                  same(SCENE_DETECTOR_CATEGORY_CAT, iudl::SCENE_CAT) &&
                   same(SCENE_DETECTOR_CATEGORY_DOG, iudl::SCENE_DOG) &&
                   same(SCENE_DETECTOR_CATEGORY_CLOTHING, iudl::SCENE_CLOTHING) &&
                   same(SCENE_DETECTOR_CATEGORY_DRINK, iudl::SCENE_DRINK) &&
@@ -157,8 +163,8 @@ scene_detector_status scene_detector_initialize(scene_detector* detector, const 
     if (!table.arm(detector->slot, CallbackTable::Target{callback, user})) return SCENE_DETECTOR_REFUSED;
     int started = 0;
     try {
-      started = detector->detector.initialize(table.trampoline(detector->slot), dir.c_str(),
-                                              static_cast<iudl::Mode>(mode));
+      started =
+          detector->detector.initialize(table.trampoline(detector->slot), dir.c_str(), static_cast<iudl::Mode>(mode));
     } catch (...) {
       table.disarm(detector->slot);
       throw;
@@ -169,8 +175,7 @@ scene_detector_status scene_detector_initialize(scene_detector* detector, const 
   });
 }
 
-scene_detector_status scene_detector_set_metadata(scene_detector* detector, int kind, const void* data,
-                                                  size_t size) {
+scene_detector_status scene_detector_set_metadata(scene_detector* detector, int kind, const void* data, size_t size) {
   if (detector == nullptr || kind < SCENE_DETECTOR_META_ACTIVE_ARRAY_SIZE || kind > SCENE_DETECTOR_META_FACES) {
     return SCENE_DETECTOR_BAD_ARGUMENT;
   }
@@ -201,8 +206,8 @@ scene_detector_status scene_detector_set_metadata(scene_detector* detector, int 
   });
 }
 
-scene_detector_status scene_detector_execute(scene_detector* detector, const void* buffer, size_t size,
-                                             int32_t width, int32_t height, int32_t orientation, int format) {
+scene_detector_status scene_detector_execute(scene_detector* detector, const void* buffer, size_t size, int32_t width,
+                                             int32_t height, int32_t orientation, int format) {
   if (detector == nullptr || buffer == nullptr || !is_orientation(orientation)) return SCENE_DETECTOR_BAD_ARGUMENT;
   if (format < SCENE_DETECTOR_FORMAT_NV21 || format > SCENE_DETECTOR_FORMAT_NV12) return SCENE_DETECTOR_BAD_ARGUMENT;
   std::size_t bytes = 0;
@@ -303,7 +308,7 @@ scene_detector_status scene_detector_pack_yuv420_888(int32_t width, int32_t heig
                                                      uint8_t* nv21, size_t nv21_size) {
   if (y == nullptr || u == nullptr || v == nullptr) return SCENE_DETECTOR_BAD_ARGUMENT;
   return pack_yuv420_888_as_nv21(width, height, *y, *u, *v, nv21, nv21_size) ? SCENE_DETECTOR_OK
-                                                                              : SCENE_DETECTOR_BAD_ARGUMENT;
+                                                                             : SCENE_DETECTOR_BAD_ARGUMENT;
 }
 
 }  // extern "C"

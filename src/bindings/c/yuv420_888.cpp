@@ -12,7 +12,8 @@ bool reach_of(const scene_detector_plane& p, int rows, int samples_per_row, std:
   if (p.data == nullptr || p.pixel_stride < 1 || p.row_stride < 1) return false;
   const std::uint64_t row_bytes = static_cast<std::uint64_t>(samples_per_row - 1) * p.pixel_stride + 1;
   if (row_bytes > static_cast<std::uint64_t>(p.row_stride)) return false;
-  const std::uint64_t total = static_cast<std::uint64_t>(rows - 1) * static_cast<std::uint64_t>(p.row_stride) + row_bytes;
+  const std::uint64_t total =
+      static_cast<std::uint64_t>(rows - 1) * static_cast<std::uint64_t>(p.row_stride) + row_bytes;
   if (total > SIZE_MAX) return false;
   reach = static_cast<std::size_t>(total);
   return true;

@@ -19,7 +19,8 @@ void no_report(scene_detector*, int, int, void*) {}
 std::vector<char> nv21(int width, int height, bool dark) {
   std::vector<char> frame(static_cast<std::size_t>(width) * height * 3 / 2, static_cast<char>(128));
   if (dark) std::fill(frame.begin(), frame.begin() + width * height, 0);
-  for (int i = 0; !dark && i < width * height; ++i) frame[static_cast<std::size_t>(i)] = static_cast<char>(60 + i % 150);
+  for (int i = 0; !dark && i < width * height; ++i)
+    frame[static_cast<std::size_t>(i)] = static_cast<char>(60 + i % 150);
   return frame;
 }
 

@@ -17,12 +17,12 @@
 
 static int failures = 0;
 
-#define CHECK(condition)                                                    \
-  do {                                                                      \
-    if (!(condition)) {                                                     \
+#define CHECK(condition)                                                            \
+  do {                                                                              \
+    if (!(condition)) {                                                             \
       fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-      ++failures;                                                           \
-    }                                                                       \
+      ++failures;                                                                   \
+    }                                                                               \
   } while (0)
 
 /* What the callback hands back: the caller's own state, reached through user. */
@@ -128,9 +128,9 @@ int main(int argc, char** argv) {
   CHECK(scene_detector_get_records(detector, records, 8, &count, &total) == SCENE_DETECTOR_OK);
   CHECK(count >= 1 && count == total);
   for (i = 0; i < count; ++i) {
-    printf("record %u: category %d text \"%s\" score %d box %d %d %d %d\n", (unsigned)(i + 1),
-           (int)records[i].category, records[i].name, (int)records[i].score, (int)records[i].x, (int)records[i].y,
-           (int)records[i].width, (int)records[i].height);
+    printf("record %u: category %d text \"%s\" score %d box %d %d %d %d\n", (unsigned)(i + 1), (int)records[i].category,
+           records[i].name, (int)records[i].score, (int)records[i].x, (int)records[i].y, (int)records[i].width,
+           (int)records[i].height);
   }
   CHECK(count >= 1 && records[0].category == expected);
 

@@ -240,8 +240,7 @@ TEST_F(CInterface, AnInitializationRefusedOrStillDueKeepsTheFirstCallback) {
   Listener other;
   // The same directory again, with or without its trailing slash: refused, no report anywhere.
   for (const std::string& dir : {models.path(), models.root()}) {
-    EXPECT_EQ(scene_detector_initialize(detector, dir.c_str(), 0, &Listener::callback, &other),
-              SCENE_DETECTOR_REFUSED);
+    EXPECT_EQ(scene_detector_initialize(detector, dir.c_str(), 0, &Listener::callback, &other), SCENE_DETECTOR_REFUSED);
   }
   EXPECT_EQ(listener.heard.calls, 1);
   EXPECT_EQ(other.heard.calls, 0);
@@ -256,9 +255,9 @@ TEST(CInterfaceHandles, TwoDetectorsEachHearTheirOwnCallbackWithTheirOwnPointer)
   ASSERT_NE(a, nullptr);
   ASSERT_NE(b, nullptr);
   Listener a_listener, b_listener;
-  ASSERT_EQ(scene_detector_initialize(a, a_models.path().c_str(), SCENE_DETECTOR_MODE_OVX, &Listener::callback,
-                                      &a_listener),
-            SCENE_DETECTOR_OK);
+  ASSERT_EQ(
+      scene_detector_initialize(a, a_models.path().c_str(), SCENE_DETECTOR_MODE_OVX, &Listener::callback, &a_listener),
+      SCENE_DETECTOR_OK);
   ASSERT_EQ(scene_detector_initialize(b, b_models.path().c_str(), SCENE_DETECTOR_MODE_OVX_FRAME, &Listener::callback,
                                       &b_listener),
             SCENE_DETECTOR_OK);
@@ -303,9 +302,12 @@ TEST_F(CInterface, MetadataSizesAreBytesOfWholeRecords) {
   const struct {
     int kind;
     size_t size;
-  } accepted[] = {{SCENE_DETECTOR_META_ACTIVE_ARRAY_SIZE, 16}, {SCENE_DETECTOR_META_IMAGE_SIZE, 16},
-                  {SCENE_DETECTOR_META_CROP_REGION, 16},       {SCENE_DETECTOR_META_CROP_CENTER, 8},
-                  {SCENE_DETECTOR_META_FACES, 48},             {SCENE_DETECTOR_META_FACES, 144}};
+  } accepted[] = {{SCENE_DETECTOR_META_ACTIVE_ARRAY_SIZE, 16},
+                  {SCENE_DETECTOR_META_IMAGE_SIZE, 16},
+                  {SCENE_DETECTOR_META_CROP_REGION, 16},
+                  {SCENE_DETECTOR_META_CROP_CENTER, 8},
+                  {SCENE_DETECTOR_META_FACES, 48},
+                  {SCENE_DETECTOR_META_FACES, 144}};
   for (const auto& a : accepted) {
     EXPECT_EQ(scene_detector_set_metadata(detector, a.kind, bytes, a.size), SCENE_DETECTOR_OK)
         << a.kind << " " << a.size;
