@@ -23,6 +23,11 @@ if(NOT ANDROID)
     VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
 endif()
 
+# The build tree gets the run path the installed library has: a separate build run path would be
+# padded with empty elements (CMake's room for rewriting it at install time), and an empty element
+# searches the current directory.
+set_target_properties(scene_detector PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
+
 # Android 15 devices may run with 16 KB pages: a library whose segments are aligned for 4 KB pages
 # does not load there. The aarch64 Linux build is linked the same way so the layout is tested here.
 if(ANDROID OR CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
@@ -89,6 +94,8 @@ if(TARGET scene-detect)
   file(RELATIVE_PATH sd_tool_to_lib ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}
        ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR})
   set_property(TARGET scene-detect PROPERTY INSTALL_RPATH "\$ORIGIN/${sd_tool_to_lib}")
+  # bin/../lib is the build tree's library directory as well; no padded build run path.
+  set_property(TARGET scene-detect PROPERTY BUILD_WITH_INSTALL_RPATH ON)
   if(SD_ANDROID_LOG_DIR)
     set_property(TARGET scene-detect APPEND PROPERTY INSTALL_RPATH ${SD_ANDROID_LOG_DIR})
   endif()

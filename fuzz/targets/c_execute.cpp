@@ -46,9 +46,8 @@ struct Fixture {
     for (int i = 0; i < 2; ++i) {
       InitWait wait;
       detectors[i] = scene_detector_create();
-      if (detectors[i] == nullptr ||
-          scene_detector_initialize(detectors[i], models.path().c_str(), modes[i], &on_initialized, &wait) !=
-              SCENE_DETECTOR_OK) {
+      if (detectors[i] == nullptr || scene_detector_initialize(detectors[i], models.path().c_str(), modes[i],
+                                                               &on_initialized, &wait) != SCENE_DETECTOR_OK) {
         sd_fuzz::fail("a detector could not be started");
       }
       std::unique_lock<std::mutex> lock(wait.mutex);
@@ -109,11 +108,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int kind = meta < 240 ? meta % 6 - (meta % 7 == 0 ? 7 : 0) : static_cast<int>(in.i32());
     const std::string bytes = in.bytes(in.u16() % 200);
     const bool null_data = (meta & 0x40) != 0 && bytes.empty();
-    const scene_detector_status s = scene_detector_set_metadata(d, kind, null_data ? nullptr : bytes.data(),
-                                                                bytes.size());
+    const scene_detector_status s =
+        scene_detector_set_metadata(d, kind, null_data ? nullptr : bytes.data(), bytes.size());
     const bool fixed_ok = kind >= 0 && kind <= 3 && bytes.size() == (kind == 3 ? 8u : 16u) && !null_data;
-    const bool faces_ok = kind == 4 && bytes.size() % SCENE_DETECTOR_FACE_RECORD_SIZE == 0 &&
-                          (!null_data || bytes.empty());
+    const bool faces_ok =
+        kind == 4 && bytes.size() % SCENE_DETECTOR_FACE_RECORD_SIZE == 0 && (!null_data || bytes.empty());
     const bool valid = d != nullptr && (fixed_ok || faces_ok);
     if (valid != (s == SCENE_DETECTOR_OK)) sd_fuzz::fail("set_metadata answered against its checks");
   }
@@ -146,8 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < buffer.size(); ++i) {
     buffer[i] = pixels.empty() ? static_cast<char>(i * 31) : pixels[i % pixels.size()];
   }
-  const scene_detector_status s = scene_detector_execute(d, null_buffer ? nullptr : buffer.data(), length, w, h,
-                                                         orientation, format);
+  const scene_detector_status s =
+      scene_detector_execute(d, null_buffer ? nullptr : buffer.data(), length, w, h, orientation, format);
   const bool valid = d != nullptr && !null_buffer && needed > 0 && length >= needed && is_orientation(orientation);
   if (!valid) {
     if (s != SCENE_DETECTOR_BAD_ARGUMENT) sd_fuzz::fail("a bad argument was not answered as one");
