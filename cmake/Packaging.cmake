@@ -73,6 +73,16 @@ install(FILES ${CMAKE_BINARY_DIR}/package/SceneDetectorConfig.cmake
 # Relocatable: the prefix is found from the file's own place, so `cmake --install --prefix` works.
 file(RELATIVE_PATH SD_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
 string(REGEX REPLACE "/$" "" SD_PC_TO_PREFIX "${SD_PC_TO_PREFIX}")
+# The log library the engine writes through, for applications that quiet it: on the host Debian's
+# liblog outside the default search paths (hence its run path); on a device the system's.
+if(SD_PACKAGE_LOG_LIBRARY)
+  get_filename_component(sd_pc_log_dir ${SD_PACKAGE_LOG_LIBRARY} DIRECTORY)
+  set(SD_PC_LOG_CFLAGS "-I${SD_PACKAGE_LOG_INCLUDE}")
+  set(SD_PC_LOG_LIBS "-L${sd_pc_log_dir} -llog -Wl,-rpath,${sd_pc_log_dir}")
+else()
+  set(SD_PC_LOG_CFLAGS "")
+  set(SD_PC_LOG_LIBS "-llog")
+endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/package/scene_detector.pc.in
   ${CMAKE_BINARY_DIR}/package/scene_detector.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/package/scene_detector.pc
@@ -86,6 +96,18 @@ endif()
 if(NOT ANDROID)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/models/demo/
     DESTINATION ${SD_INSTALL_MODELDIR} COMPONENT Models)
+endif()
+
+# The Java binding (component Java): the JNI library beside the engine, and the classes as a jar
+# and as sources for an application to copy.
+if(TARGET scene_detector_jni)
+  install(TARGETS scene_detector_jni LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Java)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/bindings/jni/java/
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/scene-detector/java COMPONENT Java)
+  if(TARGET scene_detector_java)
+    include(UseJava)
+    install_jar(scene_detector_java DESTINATION ${CMAKE_INSTALL_DATADIR}/java COMPONENT Java)
+  endif()
 endif()
 
 if(TARGET scene-detect)

@@ -18,6 +18,7 @@ packages=(
   libbenchmark-dev
   libyuv-dev
   python3 python3-onnx python3-numpy
+  default-jdk-headless
 )
 
 missing=()

@@ -7,6 +7,7 @@
  * Prints the records; exits 0 when every check held. */
 #define _POSIX_C_SOURCE 200112L
 
+#include <android/log.h>
 #include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -86,6 +87,8 @@ int main(int argc, char** argv) {
   unsigned char* dark;
   int expected;
 
+  /* The library's information lines are not this program's output. */
+  __android_log_set_minimum_priority(ANDROID_LOG_WARN);
   if (argc != 6) {
     fprintf(stderr, "usage: %s MODEL_DIR FRAME.nv21 WIDTH HEIGHT EXPECTED_FIRST_CATEGORY\n", argv[0]);
     return 2;
