@@ -23,7 +23,7 @@ done
 # The threading tests once more under the thread sanitizer (only what they need is built).
 echo "=== tsan: configure, build and run the threading tests"
 cmake --preset tsan
-cmake --build --preset tsan -j "${jobs}" --target system_threading system_core tagger_factory_test tagger_versions_test kelvra_host
+cmake --build --preset tsan -j "${jobs}" --target system_threading system_core tagger_factory_test tagger_versions_test c_interface kelvra_host
 ctest --preset tsan -j "${jobs}"
 
 bash scripts/test-aarch64.sh

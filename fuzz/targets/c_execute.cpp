@@ -62,13 +62,6 @@ Fixture& fixture() {
   return f;
 }
 
-int pick_side(FuzzInput& in) {
-  static const int special[] = {0, -1, -2, 1, 2, 3, INT_MAX, INT_MIN, 1 << 30, 1 << 16, 46341, 715827882};
-  const std::uint8_t sel = in.u8();
-  if (sel < 200) return 1 + in.u16() % (sel < 100 ? 64 : 1024);
-  return special[sel % (sizeof(special) / sizeof(special[0]))];
-}
-
 // The frame's bytes in its layout, or 0 when the documented checks refuse the sides and format.
 std::uint64_t frame_bytes(std::int64_t w, std::int64_t h, int format) {
   if (w <= 0 || h <= 0 || format < 0 || format > 3) return 0;
@@ -117,8 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (valid != (s == SCENE_DETECTOR_OK)) sd_fuzz::fail("set_metadata answered against its checks");
   }
 
-  const int w = pick_side(in);
-  const int h = pick_side(in);
+  const int w = in.side();
+  const int h = in.side();
   const std::uint8_t fsel = in.u8();
   const int format = fsel < 240 ? fsel % 5 : static_cast<int>(in.i32());
   static const int orientations[] = {0, 90, 180, 270};

@@ -6,7 +6,8 @@
  *
  * Every function checks what it is given: a null handle or pointer, a negative or zero size, sizes
  * whose byte counts do not fit in memory, a value outside its list. Such a call changes nothing and
- * returns SCENE_DETECTOR_BAD_ARGUMENT; nothing crashes and no exception leaves the library.
+ * returns SCENE_DETECTOR_BAD_ARGUMENT; nothing crashes and no exception leaves the library (a
+ * failure of the library's own, such as memory running out, is SCENE_DETECTOR_FAILED).
  *
  * Threads (as for the C++ facade):
  *   - control thread: scene_detector_create, scene_detector_initialize,
@@ -57,8 +58,9 @@ typedef enum scene_detector_status {
    * value outside its list. Nothing was done. */
   SCENE_DETECTOR_BAD_ARGUMENT = 4,
   /* scene_detector_initialize: refused; no callback will come and the current models stay. An
-   * initialization is still running (a call from inside the callback counts as one), or the
-   * detector is already initialized for the same model directory. */
+   * initialization is still running or its report is still due (a call from inside the callback
+   * counts as one), the detector is already initialized for the same model directory, or the
+   * loading could not be started (no thread; logged). */
   SCENE_DETECTOR_REFUSED = 5,
   /* The library could not do it for a reason of its own (no memory, no thread); logged. */
   SCENE_DETECTOR_FAILED = 6
@@ -181,8 +183,9 @@ typedef void (*scene_detector_callback)(scene_detector* detector, int ok, int mo
 SCENE_DETECTOR_API scene_detector* scene_detector_create(void);
 
 /* Releases a detector and everything it holds; NULL is ignored. Waits for a running model loading
- * to end first (its callback, if still due, comes before this returns). May be called from
- * inside the completion callback. Records copied out stay valid: they are the caller's. */
+ * to end first (a report still due may come, on a library thread, before this returns; none comes
+ * after). May be called from inside the completion callback. Records copied out stay valid: they
+ * are the caller's. */
 SCENE_DETECTOR_API void scene_detector_destroy(scene_detector* detector);
 
 /* Starts loading the models of a mode from model_dir and returns at once; the callback reports the
@@ -190,8 +193,8 @@ SCENE_DETECTOR_API void scene_detector_destroy(scene_detector* detector);
  * ovx_detector/, or ovx_verifier/ in mode CH); a missing trailing "/" is added. The text is
  * copied. callback may be NULL (the loading still runs, unreported); user is handed to it as is.
  * Returns SCENE_DETECTOR_OK (the callback will come exactly once), SCENE_DETECTOR_REFUSED (see
- * there), SCENE_DETECTOR_BAD_ARGUMENT (null handle, null or empty model_dir, mode outside the
- * four) or SCENE_DETECTOR_FAILED (the loading could not be started; no callback). */
+ * there) or SCENE_DETECTOR_BAD_ARGUMENT (null handle, null or empty model_dir, mode outside the
+ * four). */
 SCENE_DETECTOR_API scene_detector_status scene_detector_initialize(scene_detector* detector, const char* model_dir,
                                                                    int mode, scene_detector_callback callback,
                                                                    void* user);

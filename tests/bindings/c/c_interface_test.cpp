@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "iudl/scene_detector_c.h"
@@ -43,6 +46,10 @@ struct Listener {
       ++self->heard.calls;
     }
     self->changed.notify_all();
+  }
+  int calls() {
+    const std::lock_guard<std::mutex> lock(mutex);
+    return heard.calls;
   }
   Heard wait(int calls = 1) {
     std::unique_lock<std::mutex> lock(mutex);
@@ -162,7 +169,7 @@ TEST_F(CInterface, EveryCheckedArgumentAnswersBadArgument) {
   size_t total = 1;
   ASSERT_EQ(scene_detector_get_records(detector, nullptr, 0, &count, &total), SCENE_DETECTOR_OK);
   EXPECT_EQ(total, 0u);
-  EXPECT_EQ(listener.heard.calls, 0);
+  EXPECT_EQ(listener.calls(), 0);
 }
 
 TEST_F(CInterface, BeforeInitializationNothingIsReady) {
@@ -242,8 +249,8 @@ TEST_F(CInterface, AnInitializationRefusedOrStillDueKeepsTheFirstCallback) {
   for (const std::string& dir : {models.path(), models.root()}) {
     EXPECT_EQ(scene_detector_initialize(detector, dir.c_str(), 0, &Listener::callback, &other), SCENE_DETECTOR_REFUSED);
   }
-  EXPECT_EQ(listener.heard.calls, 1);
-  EXPECT_EQ(other.heard.calls, 0);
+  EXPECT_EQ(listener.calls(), 1);
+  EXPECT_EQ(other.calls(), 0);
 }
 
 TEST(CInterfaceHandles, TwoDetectorsEachHearTheirOwnCallbackWithTheirOwnPointer) {
@@ -279,6 +286,65 @@ TEST(CInterfaceHandles, TwoDetectorsEachHearTheirOwnCallbackWithTheirOwnPointer)
                           [](const scene_detector_record& r) { return std::string(r.name) == "Greenery"; }));
   scene_detector_destroy(a);
   scene_detector_destroy(b);
+}
+
+TEST_F(CInterface, RecordsMayBeReadOnAnotherThreadWhileFramesRun) {
+  ModelDir models;
+  install(models, "Sky_Blue");
+  start(models);
+  std::vector<char> frame = bright_nv21(64, 48);
+  std::vector<char> dark(frame.size(), static_cast<char>(128));
+  std::fill(dark.begin(), dark.begin() + 64 * 48, 0);
+  std::atomic<bool> done{false};
+  std::atomic<int> wrong{0};
+  std::thread reader([&] {
+    while (!done) {
+      scene_detector_record records[4];
+      size_t count = 0;
+      if (scene_detector_get_records(detector, records, 4, &count, nullptr) != SCENE_DETECTOR_OK) ++wrong;
+      // Whatever frame the copy saw, its text is whole.
+      for (size_t i = 0; i < count; ++i) {
+        const std::string name = records[i].name;
+        if (name != "Sky_Blue" && name != "Invalid") ++wrong;
+      }
+    }
+  });
+  for (int i = 0; i < 40; ++i) {
+    const std::vector<char>& f = i % 2 == 0 ? frame : dark;
+    const scene_detector_status s = scene_detector_execute(detector, f.data(), f.size(), 64, 48, 0, 0);
+    EXPECT_EQ(s, i % 2 == 0 ? SCENE_DETECTOR_OK : SCENE_DETECTOR_DARK_FRAME);
+  }
+  done = true;
+  reader.join();
+  EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST(CInterfaceHandles, ADestroyedHandleReportsNothingAfterAndItsSlotServesTheNext) {
+  ModelDir models;
+  install(models, "Snow", R"({"open_delay_ms":200})");
+  Listener first;
+  scene_detector* d = scene_detector_create();
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(scene_detector_initialize(d, models.path().c_str(), 0, &Listener::callback, &first), SCENE_DETECTOR_OK);
+  // Destroyed while its classifier is still opening.
+  scene_detector_destroy(d);
+  const int heard_by_destroy = first.calls();
+  EXPECT_LE(heard_by_destroy, 1);
+
+  ModelDir quick;
+  install(quick, "Greenery");
+  Listener second;
+  scene_detector* next = scene_detector_create();
+  ASSERT_NE(next, nullptr);
+  ASSERT_EQ(scene_detector_initialize(next, quick.path().c_str(), 0, &Listener::callback, &second), SCENE_DETECTOR_OK);
+  const Heard heard = second.wait();
+  EXPECT_EQ(heard.calls, 1);
+  EXPECT_EQ(heard.detector, next);
+  EXPECT_EQ(heard.ok, 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(first.calls(), heard_by_destroy);
+  EXPECT_EQ(second.calls(), 1);
+  scene_detector_destroy(next);
 }
 
 TEST(CInterfaceHandles, SixtyFourLiveHandlesAtMostAndASlotComesBackOnDestroy) {
