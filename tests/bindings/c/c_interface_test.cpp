@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -296,27 +297,31 @@ TEST_F(CInterface, RecordsMayBeReadOnAnotherThreadWhileFramesRun) {
   std::vector<char> dark(frame.size(), static_cast<char>(128));
   std::fill(dark.begin(), dark.begin() + 64 * 48, 0);
   std::atomic<bool> done{false};
-  std::atomic<int> wrong{0};
+  std::atomic<int> failed_reads{0};
+  std::set<std::string> read_elsewhere;
   std::thread reader([&] {
     while (!done) {
       scene_detector_record records[4];
       size_t count = 0;
-      if (scene_detector_get_records(detector, records, 4, &count, nullptr) != SCENE_DETECTOR_OK) ++wrong;
-      // Whatever frame the copy saw, its text is whole.
-      for (size_t i = 0; i < count; ++i) {
-        const std::string name = records[i].name;
-        if (name != "Sky_Blue" && name != "Invalid") ++wrong;
-      }
+      if (scene_detector_get_records(detector, records, 4, &count, nullptr) != SCENE_DETECTOR_OK) ++failed_reads;
+      for (size_t i = 0; i < count; ++i) read_elsewhere.insert(records[i].name);
     }
   });
+  // What the frames stored, read on the frame thread right after each.
+  std::set<std::string> stored;
   for (int i = 0; i < 40; ++i) {
     const std::vector<char>& f = i % 2 == 0 ? frame : dark;
     const scene_detector_status s = scene_detector_execute(detector, f.data(), f.size(), 64, 48, 0, 0);
     EXPECT_EQ(s, i % 2 == 0 ? SCENE_DETECTOR_OK : SCENE_DETECTOR_DARK_FRAME);
+    for (const scene_detector_record& r : records_of(detector)) stored.insert(r.name);
   }
   done = true;
   reader.join();
-  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(failed_reads.load(), 0);
+  // A copy made while a frame replaced the texts could show a name no frame stored; the thread
+  // sanitizer's run (preset tsan) reports such a copy even when the bytes happen to survive.
+  EXPECT_FALSE(read_elsewhere.empty());
+  for (const std::string& name : read_elsewhere) EXPECT_EQ(stored.count(name), 1u) << name;
 }
 
 TEST(CInterfaceHandles, ADestroyedHandleReportsNothingAfterAndItsSlotServesTheNext) {
