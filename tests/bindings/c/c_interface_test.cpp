@@ -95,7 +95,7 @@ class CInterface : public ::testing::Test {
               SCENE_DETECTOR_OK);
     const Heard heard = listener.wait();
     ASSERT_EQ(heard.calls, 1);
-    EXPECT_EQ(heard.ok, 1);
+    ASSERT_EQ(heard.ok, 1);
     EXPECT_EQ(heard.mode, mode);
     EXPECT_EQ(heard.detector, detector);
   }
@@ -191,7 +191,7 @@ TEST_F(CInterface, BeforeInitializationNothingIsReady) {
 TEST_F(CInterface, TaggedFrameRecordsAreCopiesThatOutliveTheNextFrame) {
   ModelDir models;
   install(models, "Sky_Blue");
-  start(models);
+  ASSERT_NO_FATAL_FAILURE(start(models));
 
   std::vector<char> frame = bright_nv21(64, 48);
   ASSERT_EQ(scene_detector_execute(detector, frame.data(), frame.size(), 64, 48, 90, SCENE_DETECTOR_FORMAT_NV21),
@@ -230,7 +230,7 @@ TEST_F(CInterface, TaggedFrameRecordsAreCopiesThatOutliveTheNextFrame) {
 TEST_F(CInterface, ANetworkFailingItsExecuteIsATaggedInvalidFrame) {
   ModelDir models;
   install(models, "Sky_Blue", R"({"execute":"fail"})");
-  start(models);
+  ASSERT_NO_FATAL_FAILURE(start(models));
   std::vector<char> frame = bright_nv21(64, 48);
   // The pipeline answers a network that delivers nothing with "Invalid"; only a failure that ends
   // the frame (c_interface_outcomes) is a refused frame.
@@ -244,7 +244,7 @@ TEST_F(CInterface, ANetworkFailingItsExecuteIsATaggedInvalidFrame) {
 TEST_F(CInterface, AnInitializationRefusedOrStillDueKeepsTheFirstCallback) {
   ModelDir models;
   install(models, "Snow");
-  start(models);
+  ASSERT_NO_FATAL_FAILURE(start(models));
   Listener other;
   // The same directory again, with or without its trailing slash: refused, no report anywhere.
   for (const std::string& dir : {models.path(), models.root()}) {
@@ -292,7 +292,7 @@ TEST(CInterfaceHandles, TwoDetectorsEachHearTheirOwnCallbackWithTheirOwnPointer)
 TEST_F(CInterface, RecordsMayBeReadOnAnotherThreadWhileFramesRun) {
   ModelDir models;
   install(models, "Sky_Blue");
-  start(models);
+  ASSERT_NO_FATAL_FAILURE(start(models));
   std::vector<char> frame = bright_nv21(64, 48);
   std::vector<char> dark(frame.size(), static_cast<char>(128));
   std::fill(dark.begin(), dark.begin() + 64 * 48, 0);
@@ -318,8 +318,8 @@ TEST_F(CInterface, RecordsMayBeReadOnAnotherThreadWhileFramesRun) {
   done = true;
   reader.join();
   EXPECT_EQ(failed_reads.load(), 0);
-  // A copy made while a frame replaced the texts could show a name no frame stored; the thread
-  // sanitizer's run (preset tsan) reports such a copy even when the bytes happen to survive.
+  // Every copy is a whole name that a frame stored. (This does not prove the copy's lock: the
+  // stored texts stay in place from frame to frame, and the sanitizers see no fault without it.)
   EXPECT_FALSE(read_elsewhere.empty());
   for (const std::string& name : read_elsewhere) EXPECT_EQ(stored.count(name), 1u) << name;
 }
