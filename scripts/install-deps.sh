@@ -17,7 +17,7 @@ packages=(
   libgtest-dev libgmock-dev
   libbenchmark-dev
   libyuv-dev
-  python3 python3-onnx python3-numpy
+  python3 python3-onnx python3-numpy python3-venv
   default-jdk-headless
 )
 

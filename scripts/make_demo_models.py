@@ -11,9 +11,10 @@ taxonomy. Each concept raises a few baseline classes of its display tag; a pictu
 fires leans on one "Others" class. The output layer "prob" holds logits: the v8 pipeline applies
 its own softmax to it (leaving the invalid-text entry, which is kept below zero, untouched).
 
-The detector answers "no objects" for every picture: its one output layer "output" (3598 grid
-points x 37 values, the layout of the anchor-free decoder) holds class scores far below the
-decoder's threshold.
+The detector answers "no objects" for every picture: it has the shape of an anchor-free head (its
+one output layer "output" holds 3598 grid points x 37 values, the layout the engine's decoder
+reads), computed from the picture's cell means, with class scores that follow the picture but stay
+far below the decoder's threshold whatever it shows.
 
 Run with Debian's Python (python3-onnx, python3-numpy):
 
@@ -76,6 +77,12 @@ CONCEPTS = [
 ]
 FALLBACK = ("concrete_asphalt", 12.5, -14.0)   # an "Others" class: bias, weight per concept
 TEXT_INVALID_BIAS = -1.0                       # the invalid-text entry stays below 0
+
+DET_SIDE = 104                 # a quarter of the decoder's 416 x 416
+DET_STRIDES = [2, 4, 8, 16]    # the decoder's 8, 16, 32 and 64 at that quarter size
+DET_CLASSES, DET_BINS = 5, 8
+DET_CLASS_BIAS = -20.0         # sigmoid about 2e-9
+DET_CLASS_WEIGHT = 0.004       # per channel and level of the cell mean
 
 
 def load_taxonomy():
@@ -204,23 +211,47 @@ def build_classifier(base):
 
 
 def build_detector():
-    rows, cols = 3598, 37
-    # The picture only feeds a zero weight, so every execute answers the same "nothing here":
-    # class scores of -20 (sigmoid about 2e-9, far below the decoder's 0.3).
-    nodes = [
-        helper.make_node("GlobalAveragePool", ["data"], ["mean"]),
-        helper.make_node("Flatten", ["mean"], ["mean_flat"], axis=1),
-        helper.make_node("Gemm", ["mean_flat", "w0", "b0"], ["offset"], transB=1),
-        helper.make_node("Reshape", ["offset", "shape3"], ["offset3"]),
-        helper.make_node("Add", ["offset3", "scores"], ["output"]),
+    # The layout of the anchor-free head the engine decodes: one row per grid point of the strides
+    # 8, 16, 32 and 64 over its 416 x 416 frame (52^2 + 26^2 + 13^2 + 7^2 = 3598 rows), each with
+    # five class logits and four 8-bin distance distributions. The network sees the frame at a
+    # quarter of that size, so its pooling strides are a quarter of the decoder's. The cell means
+    # are brought into rows before the head's one linear layer: turning 3 values a row around is
+    # cheap, while OpenCV's transpose of the 37-value rows would cost more than all the rest.
+    side = DET_SIDE
+    cells = []
+    nodes = []
+    for i, stride in enumerate(DET_STRIDES):
+        n = -(-side // stride)
+        pad = n * stride - side   # the last row and column of cells run past the frame
+        nodes.append(helper.make_node("AveragePool", ["data"], [f"pool{i}"], kernel_shape=[stride, stride],
+                                      strides=[stride, stride], pads=[0, 0, pad, pad]))
+        nodes.append(helper.make_node("Reshape", [f"pool{i}", "flat_shape"], [f"cells{i}"]))
+        cells.append(f"cells{i}")
+    rows = sum((-(-side // s)) ** 2 for s in DET_STRIDES)
+    assert rows == 3598, rows
+    cols = DET_CLASSES + 4 * DET_BINS
+    nodes += [
+        helper.make_node("Concat", cells, ["cells"], axis=2),                    # 1 x 3 x rows
+        helper.make_node("Transpose", ["cells"], ["cell_rows"], perm=[0, 2, 1]),  # 1 x rows x 3
+        helper.make_node("Reshape", ["cell_rows", "rows_shape"], ["means"]),      # rows x 3
+        helper.make_node("Gemm", ["means", "wh", "bh"], ["head"], transB=1),      # rows x 37
+        helper.make_node("Reshape", ["head", "out_shape"], ["output"]),
     ]
+    # Class logits: DET_CLASS_BIAS plus a little of the cell's brightness, so that the scores follow
+    # the picture and still stay far below the decoder's threshold (0.3, a logit of -0.85) for any
+    # picture: at most DET_CLASS_BIAS + 3 * 255 * DET_CLASS_WEIGHT. Distance bins: all alike.
+    wh = np.zeros((cols, 3), np.float32)
+    bh = np.zeros(cols, np.float32)
+    wh[:DET_CLASSES] = DET_CLASS_WEIGHT
+    bh[:DET_CLASSES] = DET_CLASS_BIAS
+    assert DET_CLASS_BIAS + 3 * 255 * DET_CLASS_WEIGHT < -10
+    shapes = {"flat_shape": [1, 3, -1], "rows_shape": [rows, 3], "out_shape": [1, rows, cols]}
+    inits = [const("wh", wh), const("bh", bh)] + [
+        numpy_helper.from_array(np.array(v, np.int64), k) for k, v in shapes.items()]
     graph = helper.make_graph(
         nodes, "demo_empty_detector",
-        [helper.make_tensor_value_info("data", TensorProto.FLOAT, [1, 3, 64, 64])],
-        [helper.make_tensor_value_info("output", TensorProto.FLOAT, [1, rows, cols])],
-        [const("w0", np.zeros((1, 3))), const("b0", [0.0]),
-         numpy_helper.from_array(np.array([1, 1, 1], np.int64), "shape3"),
-         const("scores", np.full((1, rows, cols), -20.0))])
+        [helper.make_tensor_value_info("data", TensorProto.FLOAT, [1, 3, side, side])],
+        [helper.make_tensor_value_info("output", TensorProto.FLOAT, [1, rows, cols])], inits)
     model = helper.make_model(graph, producer_name="make_demo_models.py",
                               opset_imports=[helper.make_opsetid("", OPSET)])
     model.ir_version = 7

@@ -20,6 +20,10 @@ for preset in default asan; do
   ctest --preset "${preset}" -j "${jobs}"
 done
 
+# The real models, prepared from public pretrained networks, on the labelled photographs.
+echo "=== real models: prepare, compare with the reference runtime, score the labelled photographs"
+bash tests/real_models/check.sh build/default
+
 # The threading tests once more under the thread sanitizer (only what they need is built).
 echo "=== tsan: configure, build and run the threading tests"
 cmake --preset tsan

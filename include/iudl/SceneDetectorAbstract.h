@@ -19,11 +19,15 @@ namespace iudl {
 // to one frame thread (it may be the control thread): one frame at a time, the metadata of a frame
 // sent before its execute on the same thread. getTopNSceneInfo and getFrameTagsSceneInfo may be
 // called from any thread, also while a frame runs: they copy under the detector's result lock.
+// Frames that do come from two threads at once (a frame run from the completion callback while
+// the frame thread runs one, say) take turns: the second waits for the first, in the order they
+// came, and setSceneInfo waits for a running frame too.
 //
 // The slot order of the virtual operations is part of the ABI: never reorder, insert or remove.
 class IUDL_EXPORT SceneDetectorAbstract {
  public:
-  // Waits for a model loading that is still running to end (see SceneDetector_destroy).
+  // Waits for a model loading that is still running, and for a completion callback that is
+  // running, to end (see SceneDetector_destroy).
   virtual ~SceneDetectorAbstract() = default;
 
   // Starts loading the models of a mode and returns at once; the outcome arrives through the
@@ -64,7 +68,14 @@ class IUDL_EXPORT SceneDetectorAbstract {
   // From inside the callback the application may call execute, every query and
   // SceneDetector_destroy on this detector; initialize is refused there (returns 0, changes
   // nothing) and accepted again once the callback has returned. Keep the callback short: it
-  // holds up the library's thread (or the initialize call) it runs on.
+  // holds up the library's thread (or the initialize call) it runs on, and a destroy from another
+  // thread waits for it.
+  // Whatever the callback throws, a standard exception or not, is caught and logged by the
+  // library ("Exception - ..."); it ends no thread, does not change the outcome reported, and an
+  // initialize that called the callback itself still returns 1. Better not to throw all the same:
+  // whatever the callback had left to do is skipped.
+  // A detector destroyed before its callback has been called (modes OVX, OVX_VIDEO, OVX_FRAME;
+  // in mode CH destroy waits for the loading and its report) may never call it.
   virtual int initialize(void (*callback)(bool, int)) = 0;
   virtual int initialize(void (*callback)(bool, int), const char* model_path) = 0;
   virtual int initialize(void (*callback)(bool, int), const char* model_path, Mode mode) = 0;
@@ -86,8 +97,12 @@ class IUDL_EXPORT SceneDetectorAbstract {
   //   - initialization has not reported success (records unchanged);
   //   - the frame is dark: the library's own test, before any network runs; one "Invalid" record
   //     of SCENE_NONE is stored;
-  //   - a network failed on the frame (no records).
-  // The face metadata sent with setSceneInfo is used for this frame and forgotten when it ends.
+  //   - a network's tagging could not be done at all (the pipeline threw; logged): no records.
+  // A network that fails its run on the frame (the runtime's execute or an output layer missing)
+  // does not make execute return 0: the frame returns 1 with the one "Invalid" record of a frame
+  // where nothing is found.
+  // The face metadata sent with setSceneInfo is used for this frame and forgotten when it ends,
+  // however it ends (refused, failed, dark or tagged).
   virtual int execute(char* buffer, int width, int height, int orientation, ImageFormat format) = 0;
 
   // Copies the record of rank n (1 = best) of the last frame into info and returns 1; the category
@@ -161,7 +176,16 @@ extern "C" {
 // created. Release it with SceneDetector_destroy, never with delete from another library.
 IUDL_EXPORT iudl::SceneDetectorAbstract* SceneDetector_initialize();
 // Destroys a detector made by SceneDetector_initialize; a null pointer is ignored. Waits for a
-// model loading that is still running to end. May be called from inside the completion callback.
-// Copy what you need of the records' display_string texts first: they go with the detector.
+// model loading that is still running to end, and for a completion callback running on another
+// thread (a frame it runs included) to return. Copy what you need of the records' display_string
+// texts first: they go with the detector.
+// May be called from inside the completion callback: the detector, its networks and the inference
+// runtime are released before it returns, and after that the callback may do anything that does
+// not touch this detector (another detector may be created and initialized). Once the callback
+// returns, the library's thread it ran on only returns through the library and ends; that takes
+// no time worth waiting for, but the application cannot know when it has happened, so after a
+// destroy from inside the callback the library must not be unloaded (dlclose). To unload it,
+// destroy every detector from a thread of the application's own, outside any callback: that
+// destroy waits for every thread of the library to end.
 IUDL_EXPORT void SceneDetector_destroy(iudl::SceneDetectorAbstract* detector);
 }

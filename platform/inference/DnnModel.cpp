@@ -31,6 +31,15 @@ void quiet_opencv() {
   });
 }
 
+// OpenCV's messages end in a line feed; the runtime's report is one line per failure.
+std::string one_line(std::string text) {
+  for (char& c : text) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
 // The input size of a Caffe deploy file: "input_shape { dim: ... }" or four "input_dim:" lines.
 bool caffe_input_shape(const std::string& path, std::vector<int>& shape, std::string& error) {
   std::ifstream in(path);
@@ -100,7 +109,7 @@ std::unique_ptr<DnnModel> DnnModel::open(const std::string& path, const std::vec
       return nullptr;
     }
   } catch (const cv::Exception& e) {
-    error = e.what();
+    error = one_line(e.what());
     return nullptr;
   }
   if (model->net_.empty()) {
@@ -117,10 +126,11 @@ std::unique_ptr<DnnModel> DnnModel::open(const std::string& path, const std::vec
   return model;
 }
 
-bool DnnModel::execute(const float* image, int width, int height) {
+bool DnnModel::execute(const float* image, int width, int height, std::string& error) {
   outputs_valid_ = false;
   // OpenCV would run a wrongly sized input without complaint.
-  if (image == nullptr || width != width_ || height != height_) return false;
+  error = input_problem(image, width, height);
+  if (!error.empty()) return false;
   try {
     const cv::Mat view(height, width, CV_32FC3, const_cast<float*>(image));
     const cv::Mat blob = cv::dnn::blobFromImage(view, 1.0, cv::Size(), cv::Scalar(), false, false, CV_32F);
@@ -136,10 +146,15 @@ bool DnnModel::execute(const float* image, int width, int height) {
       if (out.depth() != CV_32F) out.convertTo(out, CV_32F);
       if (!out.isContinuous()) out = out.clone();
     }
-  } catch (const cv::Exception&) {
+  } catch (const cv::Exception& e) {
+    error = one_line(e.what());
     return false;
   }
   outputs_valid_ = outputs_.size() == layer_names_.size();
+  if (!outputs_valid_) {
+    error = "the forward pass gave " + std::to_string(outputs_.size()) + " outputs for " +
+            std::to_string(layer_names_.size()) + " names";
+  }
   return outputs_valid_;
 }
 

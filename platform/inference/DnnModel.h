@@ -20,7 +20,7 @@ class DnnModel : public Model {
 
   int input_width() const override { return width_; }
   int input_height() const override { return height_; }
-  bool execute(const float* image, int width, int height) override;
+  bool execute(const float* image, int width, int height, std::string& error) override;
   float* output(const std::string& name, LayerDims& dims) override;
 
  private:

@@ -99,7 +99,7 @@ KELVRA_EXPORT float* KelvraWrapper_getLayerOutput(void* session, const char* lay
 
 KELVRA_EXPORT void KelvraWrapper_destroy(void* session) { delete as_session(session); }
 
-// Not one of the engine's operations: why the last open of a session failed, for tests.
+// Not one of the engine's operations: why the last open or execute of a session failed, for tests.
 KELVRA_EXPORT const char* KelvraHost_lastError(void* session) {
   if (session == nullptr) return "";
   return as_session(session)->last_error().c_str();

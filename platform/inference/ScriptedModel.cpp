@@ -193,12 +193,16 @@ std::unique_ptr<ScriptedModel> ScriptedModel::open(const std::string& path, cons
   return model;
 }
 
-bool ScriptedModel::execute(const float* image, int width, int height) {
+bool ScriptedModel::execute(const float* image, int width, int height, std::string& error) {
   const long index = executes_++;
   outputs_valid_ = false;
-  if (image == nullptr || width != width_ || height != height_) return false;
+  error = input_problem(image, width, height);
+  if (!error.empty()) return false;
   if (!save_input_path_.empty()) save_input(image, width, height);
-  if (execute_always_fails_ || failing_executes_.count(index) != 0) return false;
+  if (execute_always_fails_ || failing_executes_.count(index) != 0) {
+    error = "scripted failure of execute " + std::to_string(index);
+    return false;
+  }
   for (Layer& layer : layers_) {
     const std::size_t step = std::min<std::size_t>(static_cast<std::size_t>(index), layer.sequence.size() - 1);
     // A fresh copy each time: callers may overwrite a layer in place.

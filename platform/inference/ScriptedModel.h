@@ -21,7 +21,7 @@ class ScriptedModel : public Model {
 
   int input_width() const override { return width_; }
   int input_height() const override { return height_; }
-  bool execute(const float* image, int width, int height) override;
+  bool execute(const float* image, int width, int height, std::string& error) override;
   float* output(const std::string& name, LayerDims& dims) override;
 
  private:

@@ -45,6 +45,7 @@ bool Session::open_file(OpenRequest request) {
     report(error);
     return false;
   }
+  model_path_ = path;
   return true;
 }
 
@@ -80,8 +81,16 @@ bool Session::input_dims(int* width, int* height) const {
 }
 
 bool Session::execute(const float* image, int width, int height) {
-  if (!model_) return false;
-  return model_->execute(image, width, height);
+  std::string error;
+  if (!model_) {
+    last_error_ = "execute without an open model";
+  } else if (model_->execute(image, width, height, error)) {
+    return true;
+  } else {
+    last_error_ = "execute of " + model_path_ + " failed: " + error;
+  }
+  report(last_error_);
+  return false;
 }
 
 float* Session::output(const std::string& name, LayerDims& dims) {

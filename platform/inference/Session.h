@@ -8,7 +8,8 @@
 
 namespace kelvra_host {
 
-// One inference session: at most one open model, and the reason of the last failure.
+// One inference session: at most one open model, and the reason of the last failure (an open
+// starts afresh; a failed execute keeps its reason until the next failure or open).
 class Session {
  public:
   // Opens request.model_file, choosing the runtime by its extension. Scripted models may throw.
@@ -24,6 +25,7 @@ class Session {
 
  private:
   std::unique_ptr<Model> model_;
+  std::string model_path_;  // of the open model, to name it in the reason of a failed execute
   std::string last_error_;
 };
 

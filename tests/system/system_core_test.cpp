@@ -141,3 +141,33 @@ TEST(InitializationDecisions, OpenWithinTheBudgetIsReportedByTheOpen) {
   EXPECT_EQ(Reports::get().snapshot(), (std::vector<std::pair<bool, int>>{{true, static_cast<int>(iudl::OVX_FRAME)}}));
   EXPECT_FALSE(log.contains("ModelInitError"));
 }
+
+namespace {
+
+void throw_from_watchdog_report(bool ok, int mode) {
+  Reports::callback(ok, mode);
+  throw 42;
+}
+
+}  // namespace
+
+// A callback that throws something other than a standard exception while the watchdog reports
+// (from inside the watchdog's own handler) is caught and logged: the process goes on.
+TEST(InitializationDecisions, ThrowingCallbackOnTheWatchdogsReportIsCaught) {
+  ScopedBurnTime budget(100);
+  ModelDir models;
+  install(models, R"({"open_delay_ms":400})");
+  Reports::get().take();
+  sd_test::LogCapture log;
+  {
+    iudl::SceneDetector detector;
+    ASSERT_EQ(detector.initialize(&throw_from_watchdog_report, models.root().c_str(), iudl::OVX), 1);
+    ASSERT_TRUE(Reports::get().wait_for(1, 5));
+    for (int i = 0; i < 500 && !log.has("QK Debug: Exception - not a standard exception"); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  EXPECT_EQ(Reports::get().snapshot(), (std::vector<std::pair<bool, int>>{{false, static_cast<int>(iudl::OVX)}}));
+  EXPECT_TRUE(log.contains("ModelInitError"));
+  EXPECT_TRUE(log.has("QK Debug: Exception - not a standard exception"));
+}

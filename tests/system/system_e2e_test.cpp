@@ -656,3 +656,31 @@ TEST_F(System, InitializeRefusedWhileInProgressChangesNothing) {
   EXPECT_STREQ(top.display_string, "CH");
   EXPECT_EQ(top.score, 100) << "the verifier mode's rules";
 }
+
+// A network must ask for an input of 1 to 4096 pixels a side: one so large that every frame would
+// allocate gigabytes fails its open, with a line saying why.
+TEST_F(System, NetworkInputSizeOutsideTheBoundFailsTheOpen) {
+  struct Row {
+    int width, height;
+    bool opens;
+  };
+  // (The runtime itself refuses a model that declares a side of 0 or less.)
+  const Row rows[] = {{46341, 46341, false}, {4097, 64, false}, {64, 5000, false}, {4096, 16, true}, {1, 1, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.width) + " x " + std::to_string(row.height));
+    SceneDetector_destroy(detector);
+    Reports::get().take();
+    detector = SceneDetector_initialize();
+    ModelDir models;
+    install(models, "v5", iudl::OVX, {{"Food", 1.0f}});
+    models.classifier("ovx_classifier", sd_system::probs_for(iudl::V5, iudl::OVX, {{"Food", 1.0f}}), "", row.width,
+                      row.height);
+    sd_test::LogCapture log;
+    start(models, iudl::OVX, row.opens);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(log.has("QK Debug: NNet input size " + std::to_string(row.width) + " x " + std::to_string(row.height) +
+                      " of module ovx_classifier is not within 1 to 4096 a side: "
+                      "open failed"),
+              !row.opens);
+  }
+}

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/log_capture.h"
+#include "support/record_bytes.h"
 #include "system_support.h"
 
 using sd_system::DetRow;
@@ -269,4 +271,328 @@ TEST(Threads, InitializeFromInsideAndAfterTheCallback) {
   }
   plan.detector = nullptr;
   EXPECT_EQ(detector.d->getModelVersion(), iudl::V5);
+}
+
+namespace {
+
+// A callback that runs a frame on the detector it reports for, with what the control thread
+// needs to see: that it began, and that it returned.
+struct FrameInCallback {
+  std::atomic<iudl::SceneDetectorAbstract*> detector{nullptr};
+  std::atomic<bool> entered{false};
+  std::atomic<bool> returned{false};
+  std::vector<char> frame;
+  int width = 0;
+  int height = 0;
+
+  static FrameInCallback& get() {
+    static FrameInCallback f;
+    return f;
+  }
+  static void callback(bool, int) {
+    FrameInCallback& f = get();
+    f.entered = true;
+    iudl::SceneDetectorAbstract* d = f.detector.load();
+    if (d != nullptr) {
+      iudl::SceneInfo top{};
+      d->getTopNSceneInfo(1, top);
+      d->execute(f.frame.data(), f.width, f.height, 90, iudl::NV21);
+      d->getTopNSceneInfo(1, top);
+    }
+    f.returned = true;
+  }
+};
+
+}  // namespace
+
+// The control thread destroys the detector while the completion callback runs a 12-megapixel
+// frame on a library thread, or while the models are still opening: destroy returns only once
+// the callback has returned (under the address sanitizer, nothing is read after it is freed), and
+// a callback that had not begun by then never begins.
+TEST(Threads, DestroyWaitsForACallbackRunningAFrame) {
+  FrameInCallback& f = FrameInCallback::get();
+  f.width = 4000;
+  f.height = 3000;
+  f.frame = sd_system::camera_buffer(sd_system::test_frame_bgr(f.width, f.height), iudl::NV21);
+  const std::vector<std::pair<const char*, iudl::Mode>> modes = {
+      {"v8", iudl::OVX}, {"v5", iudl::OVX_VIDEO}, {"v8", iudl::OVX_FRAME}, {"v5", iudl::CH}};
+  // When the destroy comes: 2 ms into the callback's frame, or so many ms after initialize returned.
+  const int destroy_after_ms[] = {-1, -1, 0, 15, 40};
+  for (const auto& [version_id, mode] : modes) {
+    ModelDir models;
+    install(models, version_id, mode, {}, R"({"open_delay_ms":25})");
+    for (const int after : destroy_after_ms) {
+      SCOPED_TRACE(std::string(version_id) + " mode " + std::to_string(mode) + " after " + std::to_string(after));
+      f.entered = false;
+      f.returned = false;
+      iudl::SceneDetectorAbstract* d = SceneDetector_initialize();
+      f.detector = d;
+      ASSERT_EQ(d->initialize(&FrameInCallback::callback, models.root().c_str(), mode), 1);
+      if (after < 0) {
+        for (int i = 0; i < 5000 && !f.entered; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(f.entered.load());
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(after));
+      }
+      SceneDetector_destroy(d);
+      const bool entered = f.entered;
+      const bool returned = f.returned;
+      f.detector = nullptr;
+      EXPECT_EQ(returned, entered);
+      if (after < 0) {
+        EXPECT_TRUE(returned);
+      }
+    }
+  }
+  f.frame.clear();
+  f.frame.shrink_to_fit();
+}
+
+namespace {
+
+// A callback that destroys its detector and then looks at what the destruction released.
+struct DestroyInCallback {
+  std::atomic<iudl::SceneDetectorAbstract*> detector{nullptr};
+  sd_test::LogCapture* log = nullptr;
+  std::vector<std::string> modules;
+  std::atomic<int> closed_before_return{-1};
+
+  static DestroyInCallback& get() {
+    static DestroyInCallback p;
+    return p;
+  }
+  static void callback(bool ok, int mode) {
+    DestroyInCallback& p = get();
+    SceneDetector_destroy(p.detector.exchange(nullptr));
+    int closed = 0;
+    for (const std::string& m : p.modules) {
+      closed += p.log->has("QK Debug: Closing of Kelvra handle completed in ~NNet for " + m) ? 1 : 0;
+    }
+    p.closed_before_return = closed;
+    Reports::callback(ok, mode);
+  }
+};
+
+}  // namespace
+
+// A detector destroyed from inside its callback has closed every network's session and released
+// the runtime by the time the destroy returns: nothing of it is left for the library's thread to
+// release once the callback has returned.
+TEST(Threads, DestroyFromTheCallbackReleasesTheNetworksBeforeItReturns) {
+  struct Row {
+    const char* version_id;
+    iudl::Mode mode;
+    const char* faults;
+  };
+  const Row rows[] = {
+      {"v5", iudl::CH, ""},        {"v5", iudl::CH, R"({"open":"fail"})"},
+      {"v8", iudl::OVX, ""},       {"v8", iudl::OVX, R"({"open_delay_ms":30})"},
+      {"v5", iudl::OVX_VIDEO, ""}, {"v8", iudl::OVX_FRAME, R"({"open":"fail"})"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.version_id) + " mode " + std::to_string(row.mode) + " " + row.faults);
+    ModelDir models;
+    install(models, row.version_id, row.mode, {}, row.faults);
+    Reports::get().take();
+    sd_test::LogCapture log;
+    DestroyInCallback& p = DestroyInCallback::get();
+    p.log = &log;
+    p.modules = row.mode == iudl::CH ? std::vector<std::string>{"ovx_verifier"}
+                                     : std::vector<std::string>{"ovx_classifier", "ovx_detector"};
+    p.closed_before_return = -1;
+    iudl::SceneDetectorAbstract* d = SceneDetector_initialize();
+    p.detector = d;
+    ASSERT_EQ(d->initialize(&DestroyInCallback::callback, models.root().c_str(), row.mode), 1);
+    wait_or_end(1, "destroying");
+    EXPECT_EQ(p.closed_before_return.load(), static_cast<int>(p.modules.size()));
+    // The library's thread may still be on its way out; the log outlives it here.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    p.log = nullptr;
+  }
+}
+
+namespace {
+
+// The detector's answers that a refused initialize must leave alone.
+struct Answers {
+  iudl::Version version;
+  int idle;
+  int categories;
+  bool operator==(const Answers& o) const {
+    return version == o.version && idle == o.idle && categories == o.categories;
+  }
+};
+
+Answers answers_of(iudl::SceneDetectorAbstract* d) {
+  int cats[iudl::SCENE_CATEGORY_COUNT];
+  return {d->getModelVersion(), d->getIdleTime(), d->getSupportedSceneCategory(cats)};
+}
+
+}  // namespace
+
+// Refused calls, each on a ready detector: nothing changes, no callback comes, frames go on.
+TEST(Threads, RefusedInitializeOnAReadyDetectorChangesNothing) {
+  ModelDir models;
+  install(models, "v2", iudl::OVX);
+  Reports::get().take();
+  Detector detector;
+  ASSERT_EQ(detector.d->initialize(&Reports::callback, models.root().c_str(), iudl::OVX), 1);
+  ASSERT_TRUE(Reports::get().wait_for(1));
+  Reports::get().take();
+  const Answers ready = answers_of(detector.d);
+  ASSERT_EQ(ready.version, iudl::V2);
+  ASSERT_EQ(ready.idle, 1000);
+  ASSERT_EQ(ready.categories, 22);
+  const cv::Mat bgr = sd_system::test_frame_bgr(320, 240);
+  std::vector<char> nv21 = sd_system::camera_buffer(bgr, iudl::NV21);
+
+  struct Row {
+    const char* what;
+    const char* path;
+    iudl::Mode mode;
+  };
+  const std::string same = models.root();
+  const Row rows[] = {
+      {"null path", nullptr, iudl::OVX},
+      {"null path, verifier mode", nullptr, iudl::CH},
+      {"empty path", "", iudl::OVX_FRAME},
+      {"same path, other mode", same.c_str(), iudl::CH},
+      {"same path, same mode", same.c_str(), iudl::OVX},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(detector.d->initialize(&Reports::callback, row.path, row.mode), 0);
+    EXPECT_TRUE(answers_of(detector.d) == ready);
+    EXPECT_EQ(detector.d->execute(nv21.data(), bgr.cols, bgr.rows, 0, iudl::NV21), 1);
+  }
+  // The shorter forms name the device's default path and mode.
+  EXPECT_EQ(detector.d->initialize(&Reports::callback, ""), 0);
+  EXPECT_TRUE(answers_of(detector.d) == ready);
+  EXPECT_EQ(detector.d->execute(nv21.data(), bgr.cols, bgr.rows, 0, iudl::NV21), 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(Reports::get().take().empty());
+}
+
+// Refused calls in a tight loop while frames run: no frame is ever tagged by the rules of the
+// refused call's mode (in mode OVX the records' scores would be 0) or refused because of it.
+TEST(Threads, RefusedInitializeNeverReachesRunningFrames) {
+  ModelDir models;
+  install(models, "v8", iudl::OVX_FRAME);
+  Reports::get().take();
+  Detector detector;
+  ASSERT_EQ(detector.d->initialize(&Reports::callback, models.root().c_str(), iudl::OVX_FRAME), 1);
+  ASSERT_TRUE(Reports::get().wait_for(1));
+  ASSERT_TRUE(Reports::get().take()[0].first);
+  const std::string same = models.root();
+
+  std::atomic<bool> frames_done{false};
+  int refused_frames = 0;
+  int zero_scores = 0;
+  std::thread frames([&] {
+    const cv::Mat bgr = sd_system::test_frame_bgr(160, 120);
+    std::vector<char> nv21 = sd_system::camera_buffer(bgr, iudl::NV21);
+    for (int i = 0; i < 250; ++i) {
+      if (detector.d->execute(nv21.data(), bgr.cols, bgr.rows, 0, iudl::NV21) != 1) {
+        ++refused_frames;
+        continue;
+      }
+      iudl::SceneInfo top{};
+      if (detector.d->getTopNSceneInfo(1, top) != 1 || top.score == 0) ++zero_scores;
+    }
+    frames_done = true;
+  });
+  int calls = 0;
+  while (!frames_done) {
+    calls += detector.d->initialize(&Reports::callback, nullptr, iudl::OVX);
+    calls += detector.d->initialize(&Reports::callback, same.c_str(), iudl::OVX);
+  }
+  frames.join();
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(refused_frames, 0);
+  EXPECT_EQ(zero_scores, 0);
+  EXPECT_EQ(detector.d->getModelVersion(), iudl::V8);
+}
+
+namespace {
+
+// A callback that runs frames on the detector while the application's own frame threads run theirs.
+struct FramesInCallback {
+  std::atomic<iudl::SceneDetectorAbstract*> detector{nullptr};
+  std::atomic<int> bad{0};
+
+  static FramesInCallback& get() {
+    static FramesInCallback f;
+    return f;
+  }
+  static void callback(bool ok, int mode) {
+    FramesInCallback& f = get();
+    iudl::SceneDetectorAbstract* d = f.detector.load();
+    if (d != nullptr && ok) {
+      const cv::Mat bgr = sd_system::test_frame_bgr(200, 150);
+      std::vector<char> rgba = sd_system::camera_buffer(bgr, iudl::RGBA);
+      for (int i = 0; i < 3; ++i) {
+        const int r = d->execute(rgba.data(), bgr.cols, bgr.rows, 270, iudl::RGBA);
+        if (r != 0 && r != 1) ++f.bad;
+      }
+    }
+    Reports::callback(ok, mode);
+  }
+};
+
+std::vector<char> faces_record() {
+  RecordBytes faces;
+  faces.face(60, 40, 140, 120, 95);
+  return faces.take();
+}
+
+}  // namespace
+
+// Two frame threads at once (against the header's rule, a natural mistake) and a callback that runs
+// frames too: the frames take turns, so no two share the kept buffers or the face information
+// (the thread sanitizer sees no race) and every frame ends with 0 or 1.
+TEST(Threads, FramesFromSeveralThreadsTakeTurns) {
+  ModelDir first;
+  install(first, "v6", iudl::OVX);
+  ModelDir second;
+  install(second, "v5", iudl::OVX_VIDEO);
+  Reports::get().take();
+  FramesInCallback& plan = FramesInCallback::get();
+  plan.bad = 0;
+  Detector detector;
+  plan.detector = detector.d;
+  ASSERT_EQ(detector.d->initialize(&FramesInCallback::callback, first.root().c_str(), iudl::OVX), 1);
+  ASSERT_TRUE(Reports::get().wait_for(1));
+
+  std::atomic<int> tagged{0};
+  std::atomic<bool> reloaded{false};
+  // Frames go on through the reloads (refused while one runs) and a few after the last.
+  auto frame_thread = [&](int width, int height, iudl::ImageFormat format, int orientation) {
+    const cv::Mat bgr = sd_system::test_frame_bgr(width, height);
+    std::vector<char> buffer = sd_system::camera_buffer(bgr, format);
+    std::vector<char> faces = faces_record();
+    int after = 0;
+    for (int i = 0; i < 200000 && after < 20; ++i) {
+      if (reloaded) ++after;
+      detector.d->setSceneInfo(faces.data(), 1, iudl::FACES);
+      const int r = detector.d->execute(buffer.data(), width, height, orientation, format);
+      if (r != 0 && r != 1) ++plan.bad;
+      tagged += r;
+    }
+  };
+  std::thread a(frame_thread, 320, 240, iudl::NV21, 90);
+  std::thread b(frame_thread, 256, 144, iudl::NV12, 0);
+  for (int round = 0; round < 4; ++round) {
+    const ModelDir& next = round % 2 == 0 ? second : first;
+    const iudl::Mode mode = round % 2 == 0 ? iudl::OVX_VIDEO : iudl::OVX;
+    ASSERT_EQ(detector.d->initialize(&FramesInCallback::callback, next.root().c_str(), mode), 1);
+    ASSERT_TRUE(Reports::get().wait_for(static_cast<std::size_t>(round) + 2));
+  }
+  reloaded = true;
+  a.join();
+  b.join();
+  plan.detector = nullptr;
+  EXPECT_EQ(plan.bad.load(), 0);
+  EXPECT_GT(tagged.load(), 0);
+  for (const auto& report : Reports::get().take()) EXPECT_TRUE(report.first);
 }

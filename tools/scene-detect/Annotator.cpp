@@ -1,7 +1,12 @@
 #include "Annotator.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -28,7 +33,28 @@ void label(cv::Mat& img, const std::string& text, cv::Point at, double scale, co
               cv::LINE_AA);
 }
 
+// A record the mode reports as found: in modes with scores a tag scored 0 is merely listed.
+bool found(const FrameResult& r, const Record& rec) { return !r.scores || rec.score > 0; }
+
 }  // namespace
+
+bool Annotator::prepare(std::string& error) const {
+  std::error_code ec;
+  fs::create_directories(dir_, ec);
+  if (ec) {
+    error = "--annotate: cannot create '" + dir_ + "': " + ec.message();
+    return false;
+  }
+  const std::string probe = (fs::path(dir_) / (".scene-detect-probe-" + std::to_string(getpid()))).string();
+  const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  if (fd < 0) {
+    error = "--annotate: cannot write into '" + dir_ + "': " + std::strerror(errno);
+    return false;
+  }
+  close(fd);
+  unlink(probe.c_str());
+  return true;
+}
 
 std::string Annotator::reserve(const InputItem& item) {
   const std::string base = (fs::path(dir_) / fs::path(item.relative)).lexically_normal().string();
@@ -60,36 +86,38 @@ cv::Mat Annotator::draw(const cv::Mat& bgr, const FrameResult& r, int top) {
       cv::getTextSize("Ag", cv::FONT_HERSHEY_SIMPLEX, scale, std::max(1, static_cast<int>(scale * 2)), &base).height;
   const int step = text_height + 4 + base + 2;
   const int room = std::max(0, (img.rows - 1 - base) / step);
+  // The records drawn: found ones among those --top prints; boxes where they have one, the others
+  // listed in the corner.
+  std::vector<std::size_t> boxed;
   std::vector<std::size_t> listed;
   for (std::size_t i = 0; i < shown; ++i) {
-    if (r.records[i].width <= 0 || r.records[i].height <= 0) listed.push_back(i);
+    if (!found(r, r.records[i])) continue;
+    (r.records[i].width > 0 && r.records[i].height > 0 ? boxed : listed).push_back(i);
   }
-  const std::size_t left_out = r.records.size() - shown;
+  std::size_t left_out = 0;
+  for (std::size_t i = shown; i < r.records.size(); ++i) left_out += found(r, r.records[i]) ? 1 : 0;
   std::size_t lines = listed.size() + (left_out > 0 ? 1 : 0);
   std::size_t fitting = listed.size();
   if (lines > static_cast<std::size_t>(room)) {
     fitting = room > 0 ? static_cast<std::size_t>(room - 1) : 0;
     lines = room;
   }
-  int line = 0;
-  std::size_t listed_drawn = 0;
-  for (std::size_t i = 0; i < shown; ++i) {
+  const auto text_of = [&r](const Record& rec) {
+    return r.scores ? rec.text + " " + std::to_string(rec.score) + "%" : rec.text;
+  };
+  const auto colour_of = [](std::size_t i) { return kColours[i % (sizeof kColours / sizeof kColours[0])]; };
+  for (std::size_t i : boxed) {
     const Record& rec = r.records[i];
-    const cv::Scalar& colour = kColours[i % (sizeof kColours / sizeof kColours[0])];
-    // Modes ovx and video always report score 0; a "0%" label would only mislead.
-    const std::string text = rec.score > 0 ? rec.text + " " + std::to_string(rec.score) + "%" : rec.text;
-    if (rec.width > 0 && rec.height > 0) {
-      cv::rectangle(img, cv::Rect(rec.x, rec.y, rec.width, rec.height), colour, thickness);
-      label(img, text, cv::Point(rec.x, rec.y), scale, colour);
-    } else if (listed_drawn < fitting) {
-      label(img, text, cv::Point(4, step * (line + 1)), scale, colour);
-      ++line;
-      ++listed_drawn;
-    }
+    cv::rectangle(img, cv::Rect(rec.x, rec.y, rec.width, rec.height), colour_of(i), thickness);
+    label(img, text_of(rec), cv::Point(rec.x, rec.y), scale, colour_of(i));
   }
-  if (static_cast<std::size_t>(line) < lines) {
-    const std::size_t more = r.records.size() - listed_drawn - (shown - listed.size());
-    label(img, "(" + std::to_string(more) + " more)", cv::Point(4, step * (line + 1)), scale,
+  for (std::size_t k = 0; k < fitting; ++k) {
+    label(img, text_of(r.records[listed[k]]), cv::Point(4, step * static_cast<int>(k + 1)), scale,
+          colour_of(listed[k]));
+  }
+  if (fitting < lines) {
+    const std::size_t more = left_out + listed.size() - fitting;
+    label(img, "(" + std::to_string(more) + " more)", cv::Point(4, step * static_cast<int>(fitting + 1)), scale,
           cv::Scalar(200, 200, 200));
   }
   return img;

@@ -16,6 +16,10 @@ class Annotator {
  public:
   explicit Annotator(std::string dir) : dir_(std::move(dir)) {}
 
+  // Creates the directory and writes and removes a file in it, so that a directory the copies
+  // cannot go to is found before any frame is processed; false with a message.
+  bool prepare(std::string& error) const;
+
   // The name of an input's copies, without ".png": <dir>/<relative name>, extension kept, so that
   // x.png and x.jpg, or a.nv21 and a.nv12, keep apart. An input whose name an earlier input
   // already has (the same file name given from two places) gets "~2", "~3", ... appended.
@@ -31,8 +35,10 @@ class Annotator {
   // when writing failed.
   bool write(const cv::Mat& bgr, const FrameResult& r, int top, const std::string& path, std::string& error) const;
 
-  // The drawing alone: the first top records (0: all), whole-frame ones listed in the corner as
-  // far as the picture has room, with a last line counting those left out.
+  // The drawing alone: of the first top records (0: all), those the mode reports as found (in a
+  // mode with scores, those scored above 0), labelled with their score where the mode has one;
+  // whole-frame ones are listed in the corner as far as the picture has room, with a last line
+  // counting the found ones left out.
   static cv::Mat draw(const cv::Mat& bgr, const FrameResult& r, int top);
 
  private:

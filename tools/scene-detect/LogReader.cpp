@@ -12,6 +12,14 @@ constexpr const char* kOpen = "QK Debug: engine-compute: Open time taken: ";
 constexpr const char* kDecode = "QK Debug: Time taken for decode + nms with Ridediri decoder: ";
 constexpr const char* kFailed = "QK Debug: NNet Contructor failed for module ";
 constexpr const char* kForModule = " ms for module ";
+constexpr const char* kDebug = "QK Debug: ";
+constexpr const char* kReached = "QK Debug: Execute called.";
+constexpr const char* kAborted = " Execute aborted !";
+
+bool ends_with(const std::string& text, const char* end) {
+  const std::size_t n = std::char_traits<char>::length(end);
+  return text.size() >= n && text.compare(text.size() - n, n, end) == 0;
+}
 
 // "<ms> ms for module <name>" after a prefix.
 bool module_time(const std::string& message, const char* prefix, std::string& name, double& ms) {
@@ -40,6 +48,20 @@ void add(std::vector<NetworkTime>& list, const std::string& name, double ms) {
 }  // namespace
 
 void LogReader::observe(const std::string& message) {
+  if (ends_with(message, kReached)) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    reached_ = true;
+    return;
+  }
+  if (ends_with(message, kAborted)) {
+    const std::size_t at = message.find(kDebug);
+    std::string reason = message.substr(at == std::string::npos ? 0 : at + std::char_traits<char>::length(kDebug));
+    reason.resize(reason.size() - std::char_traits<char>::length(kAborted));
+    if (!reason.empty() && reason.back() == '.') reason.pop_back();
+    std::lock_guard<std::mutex> lock(mutex_);
+    refusal_ = reason;
+    return;
+  }
   std::string name;
   double ms = 0;
   if (module_time(message, kExecute, name, ms)) {
@@ -73,6 +95,18 @@ void LogReader::observe(const std::string& message) {
 void LogReader::start_run() {
   std::lock_guard<std::mutex> lock(mutex_);
   run_.clear();
+  reached_ = false;
+  refusal_.clear();
+}
+
+bool LogReader::run_reached_records() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return reached_;
+}
+
+std::string LogReader::run_refusal() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return refusal_;
 }
 
 std::vector<NetworkTime> LogReader::run() const {

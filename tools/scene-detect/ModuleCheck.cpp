@@ -9,6 +9,16 @@
 namespace fs = std::filesystem;
 
 namespace scene_detect {
+namespace {
+
+// The module's info file as JSON; discarded when it cannot be read or parsed.
+nlohmann::json read_info(const fs::path& info) {
+  std::ifstream in(info);
+  if (!in) return nlohmann::json(nlohmann::json::value_t::discarded);
+  return nlohmann::json::parse(in, nullptr, false);
+}
+
+}  // namespace
 
 std::vector<std::string> ModuleCheck::modules(iudl::Mode mode) {
   if (mode == iudl::CH) return {"ovx_verifier"};
@@ -22,8 +32,7 @@ std::string ModuleCheck::problem(const std::string& model_dir, const std::string
   std::string model_path;
   const fs::path info = dir / (module + "_cnn.info");
   if (fs::exists(info, ec)) {
-    std::ifstream in(info);
-    const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    const nlohmann::json j = read_info(info);
     if (j.is_discarded() || !j.is_object()) return "its info file '" + info.string() + "' is not a JSON object";
     if (j.contains("model_path") && j["model_path"].is_string()) model_path = j["model_path"].get<std::string>();
   }
@@ -37,6 +46,13 @@ std::string ModuleCheck::problem(const std::string& model_dir, const std::string
     if (fs::is_regular_file(file, ec)) return "the runtime did not open the model file '" + file.string() + "'";
   }
   return "no " + module + ".onnx, .prototxt or .json in '" + dir.string() + "'";
+}
+
+bool ModuleCheck::tag(const std::string& model_dir, const std::string& module, std::string& out) {
+  const nlohmann::json j = read_info(fs::path(model_dir) / module / (module + "_cnn.info"));
+  if (j.is_discarded() || !j.is_object() || !j.contains("tag") || !j["tag"].is_string()) return false;
+  out = j["tag"].get<std::string>();
+  return true;
 }
 
 }  // namespace scene_detect

@@ -18,6 +18,11 @@ class ModuleCheck {
   // info file that is no JSON object, a missing model file; or, when its model file is there,
   // that the runtime refused that file.
   static std::string problem(const std::string& model_dir, const std::string& module);
+
+  // The "tag" of the module's info file under model_dir, which names the network that answers
+  // (the demo models say so there); false when there is no info file, it is no JSON object or it
+  // has no string "tag".
+  static bool tag(const std::string& model_dir, const std::string& module, std::string& out);
 };
 
 }  // namespace scene_detect

@@ -18,6 +18,16 @@ bool parse_int(const std::string& text, long min, long max, int& out) {
   return true;
 }
 
+// A decimal number above 0 and at most max.
+bool parse_positive(const std::string& text, double max, double& out) {
+  char* end = nullptr;
+  errno = 0;
+  const double v = std::strtod(text.c_str(), &end);
+  if (text.empty() || errno != 0 || *end != '\0' || !std::isfinite(v) || v <= 0 || v > max) return false;
+  out = v;
+  return true;
+}
+
 bool parse_size(const std::string& text, int& w, int& h) {
   const auto x = text.find_first_of("xX");
   if (x == std::string::npos) return false;
@@ -133,6 +143,9 @@ ParseResult parse_options(const std::vector<std::string>& args) {
     if (name == "-h" || name == "--help") {
       if (!flag()) return fail(r.error);
       o.help = true;
+    } else if (name == "--version") {
+      if (!flag()) return fail(r.error);
+      o.version = true;
     } else if (name == "--json") {
       if (!flag()) return fail(r.error);
       o.json = true;
@@ -154,6 +167,10 @@ ParseResult parse_options(const std::vector<std::string>& args) {
       if (!parse_int(value, 0, iudl::SCENE_CATEGORY_COUNT, o.top))
         return fail("--top must be a whole number from 0 to " + std::to_string(iudl::SCENE_CATEGORY_COUNT) + ", not '" +
                     value + "'");
+    } else if (name == "--eval") {
+      if (!take("a labels file")) return fail(r.error);
+      if (value.empty()) return fail("--eval needs a labels file");
+      o.eval_file = value;
     } else if (name == "--annotate") {
       if (!take("a directory")) return fail(r.error);
       if (value.empty()) return fail("--annotate needs a directory");
@@ -201,23 +218,36 @@ ParseResult parse_options(const std::vector<std::string>& args) {
       o.meta_dir = value;
     } else if (name == "--timeout") {
       if (!take("a number of seconds")) return fail(r.error);
-      char* end = nullptr;
-      errno = 0;
-      const double t = std::strtod(value.c_str(), &end);
-      if (value.empty() || errno != 0 || *end != '\0' || !std::isfinite(t) || t <= 0 || t > 3600)
+      if (!parse_positive(value, 3600, o.timeout_s))
         return fail("--timeout must be a number of seconds above 0 and at most 3600, not '" + value + "'");
-      o.timeout_s = t;
+    } else if (name == "--bench-seconds") {
+      if (!take("a number of seconds")) return fail(r.error);
+      if (!parse_positive(value, 3600, o.bench_seconds))
+        return fail("--bench-seconds must be a number of seconds above 0 and at most 3600, not '" + value + "'");
+    } else if (name == "--fps") {
+      if (!take("a frame rate")) return fail(r.error);
+      if (!parse_positive(value, 1000, o.fps))
+        return fail("--fps must be a frame rate above 0 and at most 1000, not '" + value + "'");
     } else {
       return fail("unknown option '" + a + "'");
     }
   }
-  if (o.help) {
+  if (o.help || o.version) {
     r.ok = true;
     return r;
   }
-  if (o.inputs.empty()) return fail("no input given (pictures, directories, videos or raw dumps)");
+  if (!o.eval_file.empty()) {
+    // The labels file names the pictures, and the verdicts are text.
+    if (!o.inputs.empty())
+      return fail("--eval takes its pictures from the labels file, not from '" + o.inputs[0] + "'");
+    if (o.json) return fail("--eval and --json exclude each other");
+  } else if (o.inputs.empty()) {
+    return fail("no input given (pictures, directories, videos or raw dumps)");
+  }
   if (!o.meta_file.empty() && !o.meta_dir.empty()) return fail("--meta and --meta-dir exclude each other");
-  if (o.warmup_given && o.bench == 0) return fail("--warmup needs --bench");
+  const bool bench = o.bench > 0 || o.bench_seconds > 0;
+  if (o.warmup_given && !bench) return fail("--warmup needs --bench or --bench-seconds");
+  if (o.fps > 0 && !bench) return fail("--fps needs --bench or --bench-seconds");
   if (o.raw && !o.format_given) o.format = iudl::NV21;
   const bool yuv = o.format == iudl::NV21 || o.format == iudl::NV12;
   if (o.raw && yuv && (o.raw_width % 2 || o.raw_height % 2))
@@ -232,6 +262,7 @@ ParseResult parse_options(const std::vector<std::string>& args) {
 
 std::string usage_text() {
   return R"(Usage: scene-detect [options] INPUT...
+       scene-detect [options] --eval LABELS
 
 Runs the scene detector over pictures, directories of pictures (searched recursively), videos
 and raw camera dumps, and prints what it reports for every frame.
@@ -260,20 +291,39 @@ Detector:
 Output:
   --top N              records printed per frame, 0 for all (default 5)
   --json               one JSON object per line and frame on standard output
+  --eval LABELS        run the pictures a labels file lists (lines "picture<TAB>tag,tag,...",
+                       pictures relative to the file's directory) instead of INPUT, and print
+                       each picture whose top record is none of its tags, then the accuracy
   --annotate DIR       write copies of the frames into DIR with the boxes and labels of the
-                       records --top prints
+                       records --top prints that the mode reports as found (in modes frame
+                       and ch: scored above 0); DIR is made and checked before the run
   --bench N            execute every frame N times after the warm-up and report the time of
-                       execute (count, mean, std dev, min, median, max), the networks' own
-                       times, the models' open time and the peak resident memory
-  --warmup N           under --bench: unmeasured runs of every frame first (default 1)
+                       execute (count, mean, std dev, min, median, p90, p99, max, a histogram),
+                       the networks' own times, the models' open time, the memory before and
+                       after initialize and at the end, and a summary over all frames
+  --bench-seconds S    measured runs of every frame for S seconds (with --bench N: whichever
+                       bound comes first)
+  --fps N              under a benchmark: hand the runs over as a camera delivering N frames a
+                       second, dropping a frame that is due while execute is still running;
+                       --bench then counts the camera's frames, dropped ones included
+  --warmup N           under a benchmark: unmeasured runs of every frame first (default 1)
   --log                the log lines of the library and of the inference runtime on standard
                        error
   --no-progress        no progress bar on standard error
   -h, --help           this text
+  --version            the version of the tool and of the library it was built with
 
-Exit status: 0 all inputs processed; 1 some input could not be read (the others were processed);
-2 bad command line; 3 the model directory did not initialize.
+Exit status: 0 all inputs processed (with --eval whatever the accuracy); 1 some input could not be
+read or some frame was refused (the others were processed); 2 bad command line, labels file,
+metadata file or --annotate directory; 3 the model directory did not initialize. Ended by SIGINT or
+SIGTERM, it dies by that signal.
 )";
+}
+
+std::string version_text() {
+  // The tool is built with the library of the same tree, so one version names both.
+  return std::string("scene-detect ") + SCENE_DETECT_VERSION + " (scene detector library " + SCENE_DETECT_VERSION +
+         ")\n";
 }
 
 }  // namespace scene_detect

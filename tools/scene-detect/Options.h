@@ -15,11 +15,14 @@ struct Options {
   iudl::Mode mode = iudl::OVX;
   int top = 5;  // records printed per frame; 0 prints all
   bool json = false;
+  std::string eval_file;  // a labels file whose pictures are the inputs
   std::string annotate_dir;
   bool log = false;
   int bench = 0;   // 0: one execute per frame, no statistics
   int warmup = 1;  // under --bench: unmeasured runs before the measured ones
   bool warmup_given = false;
+  double bench_seconds = 0;  // under a benchmark: the time each frame's measured runs may take; 0: none
+  double fps = 0;            // under a benchmark: the camera's frame rate the runs are paced at; 0: none
   bool raw = false;
   int raw_width = 0;
   int raw_height = 0;
@@ -34,6 +37,7 @@ struct Options {
   double timeout_s = 30.0;
   bool progress = true;
   bool help = false;
+  bool version = false;
 };
 
 struct ParseResult {
@@ -46,6 +50,8 @@ struct ParseResult {
 ParseResult parse_options(const std::vector<std::string>& args);
 
 std::string usage_text();
+// "scene-detect <version> ...", one line.
+std::string version_text();
 
 // "nv21" -> NV21 ...; false for an unknown name.
 bool parse_format(const std::string& name, iudl::ImageFormat& out);

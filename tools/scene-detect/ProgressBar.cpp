@@ -1,11 +1,25 @@
 #include "ProgressBar.h"
 
+#include <unistd.h>
+
 namespace scene_detect {
 
 ProgressBar::ProgressBar(std::FILE* stream, bool enabled, std::chrono::milliseconds min_interval)
-    : stream_(stream), enabled_(enabled), min_interval_(min_interval) {}
+    : stream_(stream), enabled_(enabled), min_interval_(min_interval) {
+  if (enabled_) terminal_fd_ = dup(fileno(stream_));
+}
 
-ProgressBar::~ProgressBar() { clear(); }
+ProgressBar::~ProgressBar() {
+  clear();
+  if (terminal_fd_ >= 0) close(terminal_fd_);
+}
+
+void ProgressBar::clear_from_signal_handler() const {
+  if (terminal_fd_ < 0 || !on_screen_.load()) return;
+  static const char kErase[] = "\r\033[K";
+  // Nothing can be done about a failed write from a dying process.
+  [[maybe_unused]] const ssize_t written = write(terminal_fd_, kErase, sizeof kErase - 1);
+}
 
 void ProgressBar::draw(long done, long total, const std::string& label) {
   constexpr int kWidth = 30;
@@ -23,6 +37,7 @@ void ProgressBar::draw(long done, long total, const std::string& label) {
   }
   std::fflush(stream_);
   drawn_ = true;
+  on_screen_ = true;
   ever_drawn_ = true;
   last_draw_ = std::chrono::steady_clock::now();
 }
@@ -32,6 +47,7 @@ void ProgressBar::erase() {
   std::fprintf(stream_, "\r\033[K");
   std::fflush(stream_);
   drawn_ = false;
+  on_screen_ = false;
 }
 
 void ProgressBar::update(long done, long total, const std::string& label) {
@@ -68,6 +84,7 @@ void ProgressBar::finish(long done, long total) {
   std::fputc('\n', stream_);
   std::fflush(stream_);
   drawn_ = false;
+  on_screen_ = false;
 }
 
 }  // namespace scene_detect

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -31,6 +32,9 @@ class ProgressBar {
   void exclusive(const std::function<void()>& work);
   // Draws the final count and ends the bar's line, leaving it on the terminal.
   void finish(long done, long total);
+  // Wipes a bar that is on the terminal, from a signal handler: it takes no lock and writes to the
+  // terminal the bar was made for even while standard error is redirected.
+  void clear_from_signal_handler() const;
 
  private:
   void draw(long done, long total, const std::string& label);
@@ -41,6 +45,8 @@ class ProgressBar {
   std::chrono::milliseconds min_interval_;
   std::mutex mutex_;
   bool drawn_ = false;
+  std::atomic<bool> on_screen_{false};  // drawn_ as a signal handler may read it
+  int terminal_fd_ = -1;                // the stream's terminal, kept apart from later redirections
   bool ever_drawn_ = false;
   std::chrono::steady_clock::time_point last_draw_;
 };

@@ -1,6 +1,5 @@
 #include "SceneDetectApp.h"
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,13 +10,20 @@
 #include <system_error>
 
 #include "Annotator.h"
+#include "BenchSummary.h"
 #include "CameraBuffer.h"
 #include "DetectorSession.h"
+#include "Evaluation.h"
 #include "FaceMetadata.h"
+#include "FrameRunner.h"
 #include "FrameSource.h"
 #include "InputCollector.h"
+#include "InterruptCleanup.h"
 #include "LibraryLog.h"
 #include "LogReader.h"
+#include "MemoryUsage.h"
+#include "MetadataDirectory.h"
+#include "ModeScores.h"
 #include "ModuleCheck.h"
 #include "Options.h"
 #include "ProgressBar.h"
@@ -33,11 +39,14 @@ void error_line(ProgressBar& bar, const std::string& message) {
   bar.interrupt([&message] { std::fprintf(stderr, "scene-detect: %s\n", message.c_str()); });
 }
 
-// The process's peak resident set so far.
-double peak_resident_mib() {
-  struct rusage usage {};
-  if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+// The lines a decoder printed, without empty ones.
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
 }
 
 // The metadata for one frame: the one file for all frames, or the frame's own file in the
@@ -65,6 +74,19 @@ bool frame_metadata(const Options& o, const FaceMetadata& shared, const InputIte
   return true;
 }
 
+// The directory as the user named it (resolved) and each module's tag from its info file.
+ModelsInUse models_in_use_of(const std::string& shown_dir, const std::string& model_dir, iudl::Mode mode) {
+  ModelsInUse in_use;
+  in_use.dir = shown_dir;
+  for (const std::string& module : ModuleCheck::modules(mode)) {
+    ModelsInUse::Module m;
+    m.name = module;
+    m.has_tag = ModuleCheck::tag(model_dir, module, m.tag);
+    in_use.modules.push_back(m);
+  }
+  return in_use;
+}
+
 }  // namespace
 
 std::string default_models_dir(const std::string& exe_path) {
@@ -81,8 +103,8 @@ int run_scene_detect(const std::string& exe_path, const std::vector<std::string>
     return kExitUsage;
   }
   const Options& o = parsed.options;
-  if (o.help) {
-    std::fputs(usage_text().c_str(), stdout);
+  if (o.help || o.version) {
+    std::fputs((o.help ? usage_text() : version_text()).c_str(), stdout);
     return kExitOk;
   }
 
@@ -94,10 +116,20 @@ int run_scene_detect(const std::string& exe_path, const std::vector<std::string>
       return kExitUsage;
     }
   }
-  if (!o.meta_dir.empty()) {
-    std::error_code ec;
-    if (!fs::is_directory(o.meta_dir, ec)) {
-      std::fprintf(stderr, "scene-detect: --meta-dir '%s' is not a directory\n", o.meta_dir.c_str());
+  // The metadata and the place of the copies are checked before anything is processed.
+  Annotator annotator(o.annotate_dir);
+  std::string setup_error;
+  if ((!o.meta_dir.empty() && !MetadataDirectory::check(o.meta_dir, setup_error)) ||
+      (!o.annotate_dir.empty() && !annotator.prepare(setup_error))) {
+    std::fprintf(stderr, "scene-detect: %s\n", setup_error.c_str());
+    return kExitUsage;
+  }
+
+  std::vector<Evaluation::Picture> labelled;
+  if (!o.eval_file.empty()) {
+    std::string error;
+    if (!Evaluation::load(o.eval_file, labelled, error)) {
+      std::fprintf(stderr, "scene-detect: %s\n", error.c_str());
       return kExitUsage;
     }
   }
@@ -127,7 +159,19 @@ int run_scene_detect(const std::string& exe_path, const std::vector<std::string>
     }
   }
 
-  InputList inputs = collect_inputs(o.inputs, o.raw);
+  InputList inputs;
+  // Under --eval, the acceptable tags of every item, from the labels line that named it.
+  std::vector<const std::vector<std::string>*> item_tags;
+  if (o.eval_file.empty()) {
+    inputs = collect_inputs(o.inputs, o.raw);
+  } else {
+    for (const Evaluation::Picture& p : labelled) {
+      InputList one = collect_inputs({p.path}, o.raw);
+      inputs.items.insert(inputs.items.end(), one.items.begin(), one.items.end());
+      inputs.errors.insert(inputs.errors.end(), one.errors.begin(), one.errors.end());
+      item_tags.resize(inputs.items.size(), &p.tags);
+    }
+  }
   int failures = 0;
   for (const InputError& e : inputs.errors) {
     std::fprintf(stderr, "scene-detect: cannot read '%s': %s\n", e.path.c_str(), e.message.c_str());
@@ -142,6 +186,7 @@ int run_scene_detect(const std::string& exe_path, const std::vector<std::string>
   bool long_run = inputs.items.size() > 1;
   for (const InputItem& item : inputs.items) long_run = long_run || item.kind == InputKind::Video;
   ProgressBar bar(stderr, o.progress && !o.json && long_run && isatty(STDERR_FILENO) == 1);
+  const InterruptCleanup interrupt_cleanup(bar);
   const bool stdout_on_terminal = isatty(STDOUT_FILENO) == 1;
   LogReader library_lines;
   LibraryLog::install(
@@ -150,6 +195,8 @@ int run_scene_detect(const std::string& exe_path, const std::vector<std::string>
 
   // The host runtime gives the reason of a failed open only when asked through its environment.
   if (o.log) setenv("KELVRA_HOST_VERBOSE", "1", 1);
+  RunFacts facts;
+  facts.before_init = MemoryUsage::now();
   DetectorSession session;
   switch (session.initialize(model_dir, o.mode, o.timeout_s)) {
     case DetectorSession::InitResult::Ready:
@@ -181,8 +228,18 @@ int run_scene_detect(const std::string& exe_path, const std::vector<std::string>
       std::_Exit(kExitInitFailed);
   }
 
-  Annotator annotator(o.annotate_dir);
+  facts.after_init = MemoryUsage::now();
   const int model_version = session.model_version();
+  FrameRunner runner(session, library_lines, RunPlan::of(o));
+  BenchSummary summary;
+  bool bad_metadata = false;
+  // Demo answers must never pass for a real network's: every output names the networks.
+  const ModelsInUse models_in_use = models_in_use_of(models.string(), model_dir, o.mode);
+  if (!o.json) {
+    std::fputs(format_models_line(models_in_use).c_str(), stdout);
+    std::fflush(stdout);
+  }
+  Evaluation evaluation;
 
   long done = 0;
   long total = 0;
@@ -195,10 +252,8 @@ int run_scene_detect(const std::string& exe_path, const std::vector<std::string>
     // log lines on other threads wait meanwhile, so that none is taken for a decoder's.
     std::string decoder_output;
     bar.exclusive([&] { decoder_output = StderrCapture::run([&] { opened = source.open(item, o, error); }); });
-    std::istringstream decoder_lines(decoder_output);
-    for (std::string line; std::getline(decoder_lines, line);) {
-      if (!line.empty()) error_line(bar, "'" + item.path + "': " + line);
-    }
+    std::vector<std::string> warnings = lines_of(decoder_output);
+    for (const std::string& line : warnings) error_line(bar, "'" + item.path + "': " + line);
     if (!opened) {
       error_line(bar, "cannot read '" + item.path + "': " + error + (item.from_directory ? " (skipped)" : ""));
       if (o.json) std::fputs(format_json_error(item.path, error).c_str(), stdout);
@@ -217,7 +272,7 @@ int run_scene_detect(const std::string& exe_path, const std::vector<std::string>
       std::string meta_error;
       if (!frame_metadata(o, shared_meta, item, frame.index, multi, meta, meta_error)) {
         error_line(bar, meta_error + " (frame sent without metadata)");
-        ++failures;
+        bad_metadata = true;
       }
       FrameResult result;
       result.file = item.path;
@@ -229,35 +284,30 @@ int run_scene_detect(const std::string& exe_path, const std::vector<std::string>
       result.orientation = o.orientation;
       result.mode = mode_name(o.mode);
       result.model_version = model_version;
-      std::vector<double> times;
-      std::vector<std::vector<NetworkTime>> networks;
-      const int warmup = o.bench > 0 ? o.warmup : 0;
-      const int runs = warmup + (o.bench > 0 ? o.bench : 1);
-      for (int run = 0; run < runs; ++run) {
-        // The detector forgets face metadata after every frame, so each run gets it again.
-        meta.send(session.detector());
-        library_lines.start_run();
-        double ms = 0;
-        result.executed =
-            session.execute(frame.buffer.data(), frame.width, frame.height, o.orientation, frame.format, ms);
-        if (run < warmup) {
-          result.warmup_ms.push_back(ms);
-        } else {
-          times.push_back(ms);
-          networks.push_back(library_lines.run());
-        }
-      }
-      result.execute_ms = times.back();
-      if (o.bench > 0) {
-        result.has_bench = true;
-        result.bench = bench_stats(times);
-        result.execute_ms = result.bench.median_ms;
-        result.networks = network_stats(networks);
+      result.scores = ModeScores::reported(o.mode);
+      result.models = models_in_use;
+      // The decoder's warnings concern the picture, or a video's opening: its first frame.
+      result.warnings = std::move(warnings);
+      warnings.clear();
+      runner.run(frame, meta, o.orientation, result);
+      if (result.has_bench) {
         result.open_ms = session.open_ms();
-        result.peak_rss_mib = peak_resident_mib();
+        result.peak_rss_mib = MemoryUsage::now().peak_mib;
+        summary.add(result);
+      }
+      if (result.refused) {
+        error_line(bar, "'" + item.path + "'" + (multi ? " frame " + std::to_string(frame.index) : std::string()) +
+                            ": refused by the library" + (result.refusal.empty() ? "" : ": " + result.refusal));
+        ++failures;
       }
       result.records = session.records();
-      const std::string printed = o.json ? format_json(result, o.top) : format_text(result, o.top);
+      std::string printed;
+      if (!item_tags.empty()) {
+        printed = evaluation.score(item.path + (multi ? " [frame " + std::to_string(frame.index) + "]" : ""),
+                                   *item_tags[i], result.records);
+      } else {
+        printed = o.json ? format_json(result, o.top) : format_text(result, o.top);
+      }
       const auto print = [&printed] {
         std::fputs(printed.c_str(), stdout);
         std::fflush(stdout);
@@ -267,7 +317,7 @@ int run_scene_detect(const std::string& exe_path, const std::vector<std::string>
         bar.interrupt(print);
       else
         print();
-      if (!o.annotate_dir.empty()) {
+      if (!o.annotate_dir.empty() && !result.refused) {
         const cv::Mat bgr = CameraBuffer::to_bgr(frame.buffer.data(), frame.width, frame.height, frame.format);
         std::string write_error;
         if (!annotator.write(bgr, result, o.top, Annotator::frame_path(annotated_base, frame.index, multi),
@@ -285,16 +335,14 @@ int run_scene_detect(const std::string& exe_path, const std::vector<std::string>
     }
   }
   bar.finish(done, total);
-  if (o.bench > 0 && !o.json && done > 0) {
-    std::string opens;
-    for (const NetworkTime& t : library_lines.opens()) {
-      char buf[160];
-      std::snprintf(buf, sizeof buf, "%s%s %.2f ms", opens.empty() ? "" : ", ", t.name.c_str(), t.ms);
-      opens += buf;
-    }
-    std::printf("benchmark: models opened in %.2f ms (initialize to callback%s%s), peak resident memory %.1f MiB\n",
-                session.open_ms(), opens.empty() ? "" : "; as logged: ", opens.c_str(), peak_resident_mib());
+  if (!o.eval_file.empty()) std::fputs(evaluation.summary().c_str(), stdout);
+  if (RunPlan::of(o).bench && done > 0) {
+    facts.open_ms = session.open_ms();
+    facts.opens = library_lines.opens();
+    facts.at_end = MemoryUsage::now();
+    std::fputs((o.json ? summary.json(facts) : summary.text(facts)).c_str(), stdout);
   }
+  if (bad_metadata) return kExitUsage;
   return failures > 0 ? kExitInputFailed : kExitOk;
 }
 

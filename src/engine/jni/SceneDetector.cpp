@@ -40,11 +40,9 @@ int SceneDetector::initialize(void (*callback)(bool, int), const char* model_pat
 }
 
 int SceneDetector::initialize(void (*callback)(bool, int), const char* model_path, Mode mode) {
-  return guarded(0, [&] {
-    impl_->get_config()->setModelFilePath(model_path);
-    impl_->get_config()->setMode(mode);
-    return impl_->initialize(callback);
-  });
+  // The path and mode reach the configuration only once the call is accepted: a frame running
+  // meanwhile must never see those of a refused call.
+  return guarded(0, [&] { return impl_->initialize(callback, model_path == nullptr ? "" : model_path, mode); });
 }
 
 int SceneDetector::execute(char* buffer, int width, int height, int orientation, ImageFormat format) {

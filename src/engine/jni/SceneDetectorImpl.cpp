@@ -10,8 +10,8 @@
 #include <iostream>
 #include <utility>
 
+#include "FrameFaces.h"
 #include "WorkingModeRestore.h"
-#include "completion_call.h"
 #include "frame_geometry.h"
 #include "frame_rules.h"
 #include "model_info/VersionProfile.h"
@@ -57,9 +57,14 @@ Impl::~SceneDetectorImpl() {
     KAV_LOG("QK Debug: Joining init thread in ~SceneDetectorImpl");
     init_thread.join();
   }
+  // A callback running on a network's thread (or on the watchdog's) may be inside a frame of this
+  // detector: everything goes only once it has returned, and no report begins after this.
+  completion_gate->close();
   KAV_LOG("QK Debug: Destruct of SceneDetectorImpl completed");
   // Networks still opening report through the factory into this object while they shut down, so
-  // they go first, while everything they may touch is still alive.
+  // they go first, while everything they may touch is still alive. Destroyed from inside the
+  // callback, this is where the networks and the runtime are released: nothing of the detector is
+  // left for the library's thread once the callback returns.
   std::atomic_store(&tagger, std::shared_ptr<BaseTagger>());
   tagger_factory = nullptr;
 }
@@ -71,25 +76,35 @@ std::string Impl::versionLog() { return "OVX Code Version: v8.0.1, Type: 64 bit,
 std::string Impl::current_date_time() { return std::string(__DATE__) + " " + __TIME__ + " IST"; }
 
 int Impl::initialize(void (*callback)(bool, int)) {
-  const std::string model_path = config->getModelFilePath();
-  const Mode mode = config->getMode();
+  return initialize(callback, config->getModelFilePath(), config->getMode());
+}
 
-  if (is_reporting(this) || init_in_progress || (init_status && model_base_path == model_path)) {
-    // A refused call leaves the running detector as it was: the path and mode just written go
-    // back to those of the last initialization.
-    *config = settled_config;
-    KAV_LOG("RX Debug: Creating thread for async.1 %s", model_path.c_str());
+int Impl::initialize(void (*callback)(bool, int), const std::string& model_path, Mode mode) {
+  KAV_LOG("RX Debug: Creating thread for async.1 %s", model_path.c_str());
+  // Every refusal is decided before anything is written: a refused call leaves the running
+  // detector, and the frames running on it, exactly as they were. An empty path is refused here
+  // too, before it could stop the frames of a detector that is ready.
+  if (completion_gate->is_calling_here() || init_in_progress || (init_status && model_base_path == model_path) ||
+      model_path.empty()) {
     return 0;
   }
 
-  list_mode_modules(config);
-  settled_config = *config;
+  // The modules and the version are read from the models before anything changes.
+  auto next = std::make_shared<Config>(*config);
+  next->setModelFilePath(model_path);
+  next->setMode(mode);
+  list_mode_modules(next);
 
-  KAV_LOG("RX Debug: Creating thread for async.1 %s", model_path.c_str());
   user_callback = callback;
   init_in_progress = true;
   model_base_path = model_path;
-  init_status = false;
+  {
+    // Once no frame runs: a frame reads the mode and the version throughout, and the next frame
+    // sees the new configuration together with the cleared ready flag, and refuses.
+    const std::lock_guard<TurnLock> frame(frame_lock);
+    init_status = false;
+    *config = *next;
+  }
   {
     // Face results are recomputed per frame only in some modes; those of a previous
     // initialization must not stand in for every frame of the next one.
@@ -98,13 +113,7 @@ int Impl::initialize(void (*callback)(bool, int)) {
   KAV_LOG("QK Debug: Creating thread for async.");
   KAV_LOG("QK Debug: Internal init called");
 
-  if (model_path.empty()) {
-    // Refused, but nothing was started: a later call with a usable path must be able to run.
-    init_in_progress = false;
-    return 0;
-  }
-
-  init_config = std::make_shared<Config>(*config);
+  init_config = next;
   init_report = std::make_shared<InitReport>();
 
   if (mode != OVX && mode != OVX_VIDEO && mode != OVX_FRAME) return start_init_thread();
@@ -137,15 +146,21 @@ void Impl::start_tagger(const Completion& completion) {
   const bool networks_report = static_cast<bool>(completion);
   KAV_LOG("QK Debug: Initializing tagger");
   // The previous networks report through their factory: it goes only after their tagger.
-  const GetTagger previous_factory = std::move(tagger_factory);
-  // Kept to the end of the start: the detector may be destroyed from the callback.
-  std::shared_ptr<BaseTagger> built;
+  GetTagger previous_factory = std::move(tagger_factory);
+  bool built = false;
   try {
     tagger_factory = tagger_factory_maker ? tagger_factory_maker() : GetTagger();
-    if (tagger_factory) built = tagger_factory(cfg, completion);
-    std::atomic_store(&tagger, built);
+    {
+      std::shared_ptr<BaseTagger> made;
+      if (tagger_factory) made = tagger_factory(cfg, completion);
+      built = static_cast<bool>(made);
+      // The detector is the tagger's only owner from here on: a callback that destroys the
+      // detector releases the networks before it returns, not this thread after it.
+      std::atomic_store(&tagger, std::move(made));
+    }
+    previous_factory = nullptr;
     if (networks_report) {
-      on_tagger_stored(static_cast<bool>(built), mode);
+      on_tagger_stored(built, mode);
     } else if (built) {
       KAV_LOG("RX Debug: Initializing tagger done for %s", cfg->getModeAsString().c_str());
     } else {
@@ -153,9 +168,10 @@ void Impl::start_tagger(const Completion& completion) {
     }
   } catch (const std::exception& e) {
     KAV_LOG("QK Debug: Exception - %s", e.what());
+    previous_factory = nullptr;
     if (networks_report) report_start_failure(mode);
   }
-  if (!networks_report) report_built(static_cast<bool>(built), mode);
+  if (!networks_report) report_built(built, mode);
 }
 
 void Impl::report_built(bool ok, Mode mode) {
@@ -166,7 +182,7 @@ void Impl::report_built(bool ok, Mode mode) {
     init_in_progress = false;
   }
   // No lock held: the callback may run a frame, query the results or destroy the detector.
-  call_completion(this, cb, ok, mode);
+  CompletionGate::call(completion_gate, cb, ok, mode);
   KAV_LOG("QK Debug: Initializing tagger done.");
 }
 
@@ -188,7 +204,7 @@ void Impl::report_start_failure(Mode mode) {
   auto* const cb = user_callback.load();
   init_status = false;
   init_in_progress = false;
-  call_completion(this, cb, false, mode);
+  CompletionGate::call(completion_gate, cb, false, mode);
 }
 
 void Impl::initialize_tagger_callback() {
@@ -208,13 +224,10 @@ void Impl::on_tagger_initialized(bool ok) {
   const Mode mode = init_config->getMode();
   auto* const cb = user_callback.load();
   init_in_progress = false;
-  try {
-    call_completion(this, cb, ok, mode);
-    KAV_LOG("RX Debug: Initdone tagger callback Sent Mode=[%s]", mode_text.c_str());
-  } catch (const std::exception& e) {
-    KAV_LOG("QK Debug: Exception - %s", e.what());
-    init_status = false;
-  }
+  // What the callback throws is caught and logged inside; the detector may be gone afterwards,
+  // so only the mode's text, copied before, is used.
+  CompletionGate::call(completion_gate, cb, ok, mode);
+  KAV_LOG("RX Debug: Initdone tagger callback Sent Mode=[%s]", mode_text.c_str());
 }
 
 void Impl::internal_initialize() {
@@ -224,6 +237,8 @@ void Impl::internal_initialize() {
 
 int Impl::execute(char* buffer, int width, int height, ImageFormat format, int orientation) {
   const auto start = std::chrono::steady_clock::now();
+  const std::lock_guard<TurnLock> one_frame(frame_lock);
+  const FrameFaces faces_of_this_frame(*face_info);
   // Until a later step says otherwise: an exception out of the frame leaves this.
   last_outcome = ExecuteOutcome::Failed;
   // Nothing may be read past the caller's buffer: refuse frames whose layout cannot be held. The
@@ -254,6 +269,8 @@ int Impl::execute(char* buffer, int width, int height, ImageFormat format, int o
 }
 
 int Impl::execute(cv::Mat image, int orientation) {
+  const std::lock_guard<TurnLock> one_frame(frame_lock);
+  const FrameFaces faces_of_this_frame(*face_info);
   return execute_frame(image.cols, image.rows, orientation,
                        [&] { return image.empty() ? cv::Mat() : preprocess_image(image, orientation); });
 }
@@ -289,7 +306,6 @@ int Impl::execute_frame(int frame_width, int frame_height, int orientation, cons
   if (is_image_dark(image)) {
     answer_dark_frame(frame_results);
     frame_tagger->clear_state();
-    face_info->clear();
     last_outcome = ExecuteOutcome::Dark;
     return 0;
   }
@@ -316,7 +332,6 @@ int Impl::execute_frame(int frame_width, int frame_height, int orientation, cons
   frame_results.rotate_records(frame_width, frame_height, orientation);
 
   frame_tagger->clear_state();
-  face_info->clear();
   last_outcome = ExecuteOutcome::Tagged;
   return 1;
 }
@@ -538,6 +553,8 @@ int Impl::getSupportedSceneCategory(int* categories) {
 }
 
 int Impl::setSceneInfo(char* data, int size, MetaInfo kind) {
+  // Not while a frame (one run from a completion callback, say) is using the face information.
+  const std::lock_guard<TurnLock> one_frame(frame_lock);
   if (data == nullptr) {
     face_info->clear();
     KAV_LOG("QK Debug: Metadata value NULL");

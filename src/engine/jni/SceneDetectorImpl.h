@@ -10,9 +10,11 @@
 #include <thread>
 #include <vector>
 
+#include "CompletionGate.h"
 #include "ExecuteOutcome.h"
 #include "InitReport.h"
 #include "SceneResultStore.h"
+#include "TurnLock.h"
 #include "face_info.h"
 #include "frame_geometry.h"
 #include "iudl/SceneDetector.h"
@@ -47,7 +49,10 @@ class SceneDetector::SceneDetectorImpl {
   // Replaces where initializations get their tagger from (the library's own factory by default).
   void set_tagger_factory_maker(TaggerFactoryMaker maker);
 
+  // Initializes for the path and mode the configuration holds.
   int initialize(void (*callback)(bool, int));
+  // Initializes for model_path and mode; a refused call leaves the configuration untouched.
+  int initialize(void (*callback)(bool, int), const std::string& model_path, Mode mode);
   void internal_initialize();
   void initialize_tagger_callback();
   std::string versionLog();
@@ -118,7 +123,12 @@ class SceneDetector::SceneDetectorImpl {
   std::thread init_thread;
   std::atomic<bool> init_in_progress{false};
   std::atomic<bool> init_status{false};
-  // Per-frame pixel buffers, reused from frame to frame (frame thread only).
+  // One frame at a time: a completion callback may run a frame on a library thread while the
+  // application's frame thread runs one, and the kept buffers, the face information and the crop
+  // origin serve a single frame. Also held while an accepted initialize rewrites the
+  // configuration, so that no frame sees it half written. Taken before the results' mutex.
+  TurnLock frame_lock;
+  // Per-frame pixel buffers, reused from frame to frame (under frame_lock).
   UprightCropper cropper;
   int crop_x = 0;
   int crop_y = 0;
@@ -136,11 +146,11 @@ class SceneDetector::SceneDetectorImpl {
   // The configuration an initialization started with; its loading reads this copy, never the one
   // that a later (refused) initialize rewrites.
   std::shared_ptr<Config> init_config;
-  // The configuration as the last initialize that was not refused left it; a refused call puts it
-  // back.
-  Config settled_config;
   std::shared_ptr<InitReport> init_report;
-  // Written by each execute on the frame thread; read after it returns.
+  // Every call of the application's callback goes through here; destruction closes it.
+  std::shared_ptr<CompletionGate> completion_gate = std::make_shared<CompletionGate>();
+  // Written by each execute under frame_lock; read after it returns (the C interface serialises
+  // its frames per handle, so the value read is its own frame's).
   std::atomic<ExecuteOutcome> last_outcome{ExecuteOutcome::NotReady};
 };
 

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "net/Decoder_ridediri.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
 
@@ -389,6 +392,87 @@ TEST_F(SessionTest, ScriptedModelSavesTheInputAndTheOpenRequest) {
   std::vector<float> values(img.size());
   std::memcpy(values.data(), seen.data(), seen.size());
   EXPECT_EQ(values, img);
+}
+
+TEST_F(SessionTest, DemoDetectorRunsAndItsOutputDecodesToNoBoxes) {
+  const char* names[] = {"output"};
+  ASSERT_TRUE(rt.open(session, KELVRA_DEMO_MODELS, "ovx_detector", names, 1, 0, 1)) << rt.last_error(session);
+  int width = 0, height = 0;
+  ASSERT_TRUE(rt.dimens(session, &width, &height));
+  // The decoder the engine reads the layer with: its 416 x 416 frame, five classes, threshold 0.3.
+  RidedIriDecoder decoder;
+  std::vector<std::string> labels = {"a", "b", "c", "d", "e"};
+  decoder.setdetectorparams({416, 416}, 5, labels, 0.3f, 0.4f);
+  const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  std::vector<float> top_class_score;
+  for (float level : {0.0f, 128.0f, 255.0f}) {
+    std::vector<float> img(pixels * 3, level);
+    for (std::size_t i = 0; i < pixels / 2; ++i) img[i * 3] = 255.0f - level;  // blue of the upper half
+    ASSERT_TRUE(rt.execute(session, img.data(), width, height, 1)) << rt.last_error(session);
+    std::vector<float> out = layer("output", 1, 1, 3598, 37);
+    ASSERT_EQ(out.size(), 3598u * 37u);
+    Tensor2D<float> feats(out.data(), false, 3598, 37);
+    EXPECT_TRUE(decoder.decode(feats).empty()) << "level " << level;
+    float top = -1e9f;
+    for (std::size_t row = 0; row < 3598; ++row) {
+      for (std::size_t k = 0; k < 5; ++k) top = std::max(top, out[row * 37 + k]);
+    }
+    top_class_score.push_back(top);
+  }
+  // The scores come from the picture, not from a constant: brighter pictures score higher.
+  EXPECT_LT(top_class_score[0], top_class_score[1]);
+  EXPECT_LT(top_class_score[1], top_class_score[2]);
+}
+
+TEST_F(SessionTest, FailedExecuteKeepsItsReasonAndReportsItWhenVerbose) {
+  const std::string script = dir.write("fails.json", R"({"input": {"width": 8, "height": 6},
+                                                        "faults": {"execute": [0]}})");
+  struct Case {
+    const char* label;
+    std::string model;  // "" leaves the session without a model
+    int width;
+    int height;
+    std::vector<std::string> reason;
+  };
+  const std::vector<Case> cases = {
+      {"scripted fault", script, 8, 6, {"execute of " + script + " failed: ", "scripted failure of execute 0"}},
+      {"wrong size", data_file("tiny_classifier.onnx"), 6, 8, {"input of 6 x 8 pixels, the model takes 8 x 6"}},
+      {"forward pass throws",
+       data_file("forward_throws.onnx"),
+       8,
+       6,
+       {"execute of " + data_file("forward_throws.onnx") + " failed: ", "OpenCV", "Assertion failed"}},
+      {"no model", "", 8, 6, {"execute without an open model"}},
+  };
+  std::vector<float> img(8 * 6 * 3, 1.0f);
+  for (const bool verbose : {false, true}) {
+    for (const Case& c : cases) {
+      void* s = rt.create();
+      if (!c.model.empty()) {
+        ASSERT_TRUE(rt.open_latency(s, c.model.c_str(), nullptr, 0, 0, 0, 0)) << c.label << rt.last_error(s);
+      }
+      ASSERT_STREQ(rt.last_error(s), "") << c.label;
+      if (verbose) setenv("KELVRA_HOST_VERBOSE", "1", 1);
+      ::testing::internal::CaptureStderr();
+      const bool ran = rt.execute(s, img.data(), c.width, c.height, 1);
+      const std::string written = ::testing::internal::GetCapturedStderr();
+      unsetenv("KELVRA_HOST_VERBOSE");
+      EXPECT_FALSE(ran) << c.label;
+      const std::string reason = rt.last_error(s);
+      for (const std::string& part : c.reason)
+        EXPECT_NE(reason.find(part), std::string::npos) << part << " in " << reason;
+      EXPECT_EQ(reason.find('\n'), std::string::npos) << reason;
+      EXPECT_EQ(written, verbose ? "kelvra host runtime: " + reason + "\n" : "") << c.label;
+      rt.destroy(s);
+    }
+  }
+  // The reason stays through a later successful execute and goes with the next open.
+  ASSERT_TRUE(open_file(script, {}));
+  EXPECT_FALSE(rt.execute(session, img.data(), 8, 6, 1));
+  EXPECT_TRUE(rt.execute(session, img.data(), 8, 6, 1));
+  EXPECT_NE(std::string(rt.last_error(session)).find("scripted failure of execute 0"), std::string::npos);
+  ASSERT_TRUE(open_file(script, {}));
+  EXPECT_STREQ(rt.last_error(session), "");
 }
 
 TEST(KelvraRuntimeWithoutLatency, LacksOnlyTheLatencyOpen) {

@@ -1,6 +1,9 @@
 // The built program, run as a user runs it: exit status, standard output, standard error, files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -106,8 +109,9 @@ TEST(SceneDetectCli, SamplesAsJsonWithNothingElseOnStandardOutput) {
   EXPECT_EQ(by_name["dark"]["records"][0]["text"], "Invalid");
   EXPECT_EQ(by_name["sky"]["width"], 320);
   EXPECT_EQ(by_name["sky"]["executed"], 1);
-  // Mode ovx reports every score as 0.
-  EXPECT_EQ(by_name["snow"]["records"][0]["score"], 0);
+  // Mode ovx stores every score as 0, which says nothing about the tag: the JSON has no score.
+  EXPECT_TRUE(by_name["snow"]["records"][0]["score"].is_null()) << by_name["snow"].dump();
+  EXPECT_EQ(by_name["snow"]["refused"], false);
   EXPECT_NE(r.err.find("QK Debug: Execute called."), std::string::npos) << "library log on standard error";
 }
 
@@ -126,7 +130,9 @@ TEST(SceneDetectCli, QuietByDefaultAndScoresInFrameMode) {
 TEST(SceneDetectCli, TextOutputAndBench) {
   const ToolRun r = run_tool({"--bench", "100", "--models", kModels, sample("sky")});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out.rfind(sample("sky") + ": 1 record, execute ", 0), 0u) << r.out;
+  ASSERT_GE(r.out_lines().size(), 2u) << r.out;
+  EXPECT_EQ(r.out_lines()[0].rfind("models: ", 0), 0u) << r.out;
+  EXPECT_EQ(r.out_lines()[1].rfind(sample("sky") + ": 1 record, execute ", 0), 0u) << r.out;
   EXPECT_NE(r.out.find("1. Sky_Blue"), std::string::npos) << r.out;
   // The warm-up apart from the measured runs, the statistics of execute, the networks' own times
   // from the library's log (read although --log is not given), the open time and the memory.
@@ -151,7 +157,10 @@ TEST(SceneDetectCli, TextOutputAndBench) {
   const ToolRun j = run_tool({"--json", "--bench", "9", "--warmup", "3", "--models", kModels, sample("sky")});
   ASSERT_EQ(j.status, 0) << j.err;
   const std::vector<json> frames = json_lines(j);
-  ASSERT_EQ(frames.size(), 1u);
+  // The frame's line, then the benchmark's summary over the run.
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(frames[1]["summary"]["frames"], 1) << frames[1].dump();
+  EXPECT_EQ(frames[1]["summary"]["median_ms"], frames[0]["execute_ms"]);
   const json& bench = frames[0]["bench"];
   EXPECT_EQ(bench["runs"], 9);
   EXPECT_EQ(bench["warmup_ms"].size(), 3u);
@@ -160,7 +169,12 @@ TEST(SceneDetectCli, TextOutputAndBench) {
   EXPECT_LE(bench["median_ms"].get<double>(), bench["max_ms"].get<double>());
   EXPECT_GT(bench["open_ms"].get<double>(), 0);
   EXPECT_GT(bench["peak_rss_mib"].get<double>(), 1);
-  ASSERT_EQ(bench["networks"].size(), 2u) << bench.dump();
+  // Both networks run on every frame, and the detector's output is decoded.
+  ASSERT_EQ(bench["networks"].size(), 3u) << bench.dump();
+  std::vector<std::string> names;
+  for (const json& n : bench["networks"]) names.push_back(n["name"]);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"decode + nms", "ovx_classifier", "ovx_detector"}));
   for (const json& n : bench["networks"]) {
     EXPECT_GT(n["median_ms"].get<double>(), 0) << n.dump();
     EXPECT_LE(n["median_ms"].get<double>(), bench["median_ms"].get<double>()) << "a part of execute";
@@ -177,6 +191,114 @@ TEST(SceneDetectCli, DefaultModelsAreTheInstalledDemo) {
   const std::vector<json> lines = json_lines(r);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(first_category(lines[0]), 21);
+}
+
+TEST(SceneDetectCli, OutputsNameTheModelDirectoryAndTheNetworksTags) {
+  sd_test::TempDir d;
+  // A copy of the demo whose detector's info file gives no tag.
+  fs::copy(kModels, d.path() + "/untagged", fs::copy_options::recursive);
+  d.write("untagged/ovx_detector/ovx_detector_cnn.info", R"({"version_id": "v8"})");
+  const std::string demo = fs::canonical(kModels).string();
+  const std::string untagged = fs::canonical(d.path() + "/untagged").string();
+  const struct {
+    std::string dir;
+    std::string line;
+    json tags;
+  } cases[] = {
+      {demo,
+       "models: " + demo +
+           " (ovx_classifier tag demo-colour-statistics-classifier, ovx_detector tag demo-empty-detector)",
+       {{"ovx_classifier", "demo-colour-statistics-classifier"}, {"ovx_detector", "demo-empty-detector"}}},
+      {untagged,
+       "models: " + untagged + " (ovx_classifier tag demo-colour-statistics-classifier, ovx_detector without a tag)",
+       {{"ovx_classifier", "demo-colour-statistics-classifier"}, {"ovx_detector", nullptr}}},
+  };
+  for (const auto& c : cases) {
+    // Text: one line before the first frame's block.
+    const ToolRun text = run_tool({"--models", c.dir, sample("sky"), sample("night")});
+    ASSERT_EQ(text.status, 0) << text.err;
+    const std::vector<std::string> lines = text.out_lines();
+    ASSERT_EQ(lines.size(), 5u) << text.out;
+    EXPECT_EQ(lines[0], c.line);
+    EXPECT_EQ(lines[1].rfind(sample("sky") + ": ", 0), 0u) << text.out;
+    // JSON: every frame's object carries them.
+    const ToolRun j = run_tool({"--json", "--models", c.dir, sample("sky"), sample("night")});
+    ASSERT_EQ(j.status, 0) << j.err;
+    const std::vector<json> frames = json_lines(j);
+    ASSERT_EQ(frames.size(), 2u) << j.out;
+    for (const json& f : frames) EXPECT_EQ(f["models"], (json{{"dir", c.dir}, {"tags", c.tags}})) << f.dump();
+  }
+}
+
+TEST(SceneDetectCli, AFailedNetworkRunIsShownWithItsReasonUnderLog) {
+  sd_test::TempDir d;
+  // The demo classifier beside a detector whose every run fails.
+  fs::copy(kModels + "/ovx_classifier", d.mkdir("m/ovx_classifier"), fs::copy_options::recursive);
+  d.write("m/ovx_detector/ovx_detector_cnn.info", R"({"version_id": "v8", "tag": "failing"})");
+  const std::string detector = d.write("m/ovx_detector/ovx_detector.json",
+                                       R"({"input": {"width": 104, "height": 104},
+      "layers": {"output": {"shape": [1, 3598, 37], "values": {"fill": -20}}}, "faults": {"execute": "fail"}})");
+  const std::string reason = "kelvra host runtime: execute of " + fs::canonical(detector).string() +
+                             " failed: scripted failure of execute 0\n";
+  const ToolRun logged = run_tool({"--json", "--log", "--models", d.path() + "/m", sample("sky")});
+  ASSERT_EQ(logged.status, 0) << logged.err;
+  EXPECT_NE(logged.err.find(reason), std::string::npos) << logged.err;
+  // Without --log the run stays quiet; a failed detector finds nothing, like one that sees nothing.
+  const ToolRun quiet = run_tool({"--json", "--models", d.path() + "/m", sample("sky")});
+  ASSERT_EQ(quiet.status, 0) << quiet.err;
+  EXPECT_EQ(quiet.err, "");
+  ASSERT_EQ(json_lines(quiet).size(), 1u);
+  EXPECT_EQ(first_category(json_lines(quiet)[0]), 32);
+  // The demo's own detector runs: nothing of the kind is reported.
+  const ToolRun demo = run_tool({"--json", "--log", "--models", kModels, sample("sky")});
+  EXPECT_EQ(demo.err.find("kelvra host runtime:"), std::string::npos) << demo.err;
+}
+
+TEST(SceneDetectCli, EvalPrintsTheMissesAndTheAccuracy) {
+  sd_test::TempDir d;
+  fs::copy_file(sample("greenery"), d.path() + "/green.png");
+  // The demo's top tags: sky Sky_Blue, snow Snow, night Nightview, dark Invalid, greenery Greenery.
+  const std::string labels =
+      d.write("labels.tsv", "# picture, then its acceptable tags\n" + sample("sky") + "\tSky_Blue\n" + sample("snow") +
+                                "\tSky_Blue,Snow\n\n" + sample("night") + "\tSunrise_Sunset,Sky_Blue\n" +
+                                sample("dark") + "\tInvalid\r\ngreen.png\tGreenery\n");
+  const ToolRun r = run_tool({"--eval", labels, "--models", kModels});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> lines = r.out_lines();
+  ASSERT_EQ(lines.size(), 3u) << r.out;
+  EXPECT_EQ(lines[0].rfind("models: ", 0), 0u) << r.out;
+  EXPECT_EQ(lines[1], "miss: " + sample("night") + ": top Nightview, acceptable Sunrise_Sunset,Sky_Blue");
+  EXPECT_EQ(lines[2], "accuracy: 4/5 (80.0%)");
+  // The labels shipped beside the samples, which the README quotes.
+  for (const char* mode : {"ovx", "frame"}) {
+    const ToolRun shipped = run_tool({"--eval", kSamples + "/labels.tsv", "--mode", mode, "--models", kModels});
+    EXPECT_EQ(shipped.status, 0) << shipped.err;
+    EXPECT_NE(shipped.out.find("\naccuracy: 6/6 (100.0%)\n"), std::string::npos) << mode << "\n" << shipped.out;
+  }
+  // Every picture a miss: still status 0.
+  const ToolRun none = run_tool({"--eval", d.write("none.tsv", "green.png\tSnow\n"), "--models", kModels});
+  EXPECT_EQ(none.status, 0) << none.err;
+  EXPECT_NE(none.out.find("miss: " + d.path() + "/green.png: top Greenery, acceptable Snow\naccuracy: 0/1 (0.0%)\n"),
+            std::string::npos)
+      << none.out;
+
+  const struct {
+    std::string file;
+    std::string message;
+  } bad[] = {
+      {d.write("no_tab.tsv", "green.png Greenery\n"),
+       "no_tab.tsv:1: expected a picture, a tab and its acceptable tags"},
+      {d.write("empty_tag.tsv", "# x\ngreen.png\tGreenery,\n"), "empty_tag.tsv:2: an empty tag"},
+      {d.write("twice.tsv", "green.png\tGreenery\ngreen.png\tSnow\n"), "twice.tsv:2: '"},
+      {d.write("empty.tsv", "# nothing\n"), "lists no picture"},
+      {d.path() + "/absent.tsv", "cannot read the labels file"},
+  };
+  for (const auto& c : bad) {
+    const ToolRun b = run_tool({"--eval", c.file, "--models", kModels});
+    EXPECT_EQ(b.status, 2) << c.file;
+    EXPECT_NE(b.err.find(c.message), std::string::npos) << c.message << " in " << b.err;
+    EXPECT_EQ(b.out, "");
+  }
 }
 
 TEST(SceneDetectCli, OneBadFileInADirectoryIsReportedAndSkipped) {
@@ -434,18 +556,27 @@ TEST(SceneDetectCli, AnnotatedCopiesNeverShareAName) {
 
 TEST(SceneDetectCli, AnnotationsDrawWhatTopPrints) {
   sd_test::TempDir d;
-  // Mode frame reports all 36 tags; with --top 1 the copy carries one label and the count of the
-  // others, and nothing further down the picture.
-  const std::string out = d.path() + "/ann";
-  const ToolRun r = run_tool({"--annotate", out, "--mode", "frame", "--top", "1", "--models", kModels, sample("snow")});
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("(35 more)"), std::string::npos) << r.out;
-  const cv::Mat original = cv::imread(sample("snow"));
-  const cv::Mat annotated = cv::imread(out + "/snow.png.png");
-  ASSERT_EQ(annotated.size(), original.size());
-  const cv::Rect lower(0, original.rows / 2, original.cols, original.rows - original.rows / 2);
-  EXPECT_GT(cv::norm(annotated, original, cv::NORM_L1), 0);
-  EXPECT_EQ(cv::norm(annotated(lower), original(lower), cv::NORM_INF), 0) << "labels beyond the two lines";
+  // Mode frame reports all 36 tags, two of them scored above 0. With --top 1 the copy carries one
+  // label and the count of the other found one; with --top 0 the two labels, not the 34 tags
+  // scored 0. Nothing further down the picture either way.
+  const struct {
+    const char* top;
+    const char* printed;
+  } cases[] = {{"1", "(35 more)"}, {"0", "36 records"}};
+  for (const auto& c : cases) {
+    const std::string out = d.path() + "/ann" + c.top;
+    const ToolRun r =
+        run_tool({"--annotate", out, "--mode", "frame", "--top", c.top, "--models", kModels, sample("snow")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(c.printed), std::string::npos) << r.out;
+    const cv::Mat original = cv::imread(sample("snow"));
+    const cv::Mat annotated = cv::imread(out + "/snow.png.png");
+    ASSERT_EQ(annotated.size(), original.size());
+    const cv::Rect lower(0, original.rows / 2, original.cols, original.rows - original.rows / 2);
+    EXPECT_GT(cv::norm(annotated, original, cv::NORM_L1), 0);
+    EXPECT_EQ(cv::norm(annotated(lower), original(lower), cv::NORM_INF), 0)
+        << "labels beyond the two lines, --top " << c.top;
+  }
 }
 
 TEST(SceneDetectCli, VideoEveryNthFrame) {
@@ -563,4 +694,187 @@ TEST(SceneDetectCli, MetadataDirectoryNamesOfVideoFrames) {
   EXPECT_EQ(first_category(lines[0]), 32);
   EXPECT_EQ(first_category(lines[1]), 38);
   EXPECT_EQ(first_category(lines[2]), 38);
+}
+
+TEST(SceneDetectCli, RefusedFramesShowNoRecordsOfAnotherFrame) {
+  sd_test::TempDir d;
+  // After a sky picture, pictures with a side of 1 pixel, which the library refuses: the records it
+  // still holds are the sky's.
+  fs::copy_file(sample("sky"), d.path() + "/a_sky.png");
+  cv::imwrite(d.path() + "/b_column.png", cv::Mat(100, 1, CV_8UC3, cv::Scalar(235, 140, 70)));
+  cv::imwrite(d.path() + "/c_row.png", cv::Mat(1, 100, CV_8UC3, cv::Scalar(235, 140, 70)));
+  const ToolRun text = run_tool({"--models", kModels, d.path()});
+  EXPECT_EQ(text.status, 1) << "a refused frame was not processed";
+  const std::vector<std::string> lines = text.out_lines();
+  ASSERT_EQ(lines.size(), 5u) << text.out;
+  EXPECT_EQ(lines[0].find("models: "), 0u) << text.out;
+  EXPECT_NE(lines[2].find("1. Sky_Blue"), std::string::npos) << text.out;
+  EXPECT_EQ(lines[3], d.path() + "/b_column.png: refused (1x100 bgr; the library: Execute called with an empty image)" +
+                          lines[3].substr(lines[3].find(", execute ")))
+      << text.out;
+  EXPECT_EQ(lines[4].find(d.path() + "/c_row.png: refused (100x1 bgr"), 0u) << text.out;
+  EXPECT_NE(text.err.find("'" + d.path() + "/b_column.png': refused by the library"), std::string::npos) << text.err;
+
+  const ToolRun j = run_tool({"--json", "--models", kModels, d.path()});
+  EXPECT_EQ(j.status, 1);
+  const std::vector<json> frames = json_lines(j);
+  ASSERT_EQ(frames.size(), 3u) << j.out;
+  EXPECT_EQ(frames[0]["refused"], false);
+  for (int i : {1, 2}) {
+    EXPECT_EQ(frames[i]["refused"], true) << frames[i].dump();
+    EXPECT_EQ(frames[i]["records"], json::array()) << frames[i].dump();
+    EXPECT_EQ(frames[i]["executed"], 0);
+  }
+  // Nothing reported, nothing drawn: no copy of a refused frame.
+  const ToolRun annotated = run_tool({"--annotate", d.path() + "/ann", "--models", kModels, d.path()});
+  EXPECT_EQ(annotated.status, 1);
+  EXPECT_TRUE(fs::exists(d.path() + "/ann/a_sky.png.png"));
+  EXPECT_FALSE(fs::exists(d.path() + "/ann/b_column.png.png"));
+}
+
+TEST(SceneDetectCli, ScoresOnlyInTheModesThatStoreThem) {
+  sd_test::TempDir d;
+  // A scripted verifier for mode ch: "ch" at 0.87.
+  d.write("ch/ovx_verifier/ovx_verifier_cnn.info", R"({"version_id": "v8"})");
+  d.write("ch/ovx_verifier/ovx_verifier.json",
+          R"({"input": {"width": 8, "height": 8}, "layers": {"prob": {"shape": [1, 2], "values": [0.13, 0.87]}}})");
+  const struct {
+    const char* mode;
+    std::string models;
+    bool scores;
+  } cases[] = {
+      {"ovx", kModels, false}, {"video", kModels, false}, {"frame", kModels, true}, {"ch", d.path() + "/ch", true}};
+  for (const auto& c : cases) {
+    const ToolRun text = run_tool({"--mode", c.mode, "--top", "1", "--models", c.models, sample("snow")});
+    ASSERT_EQ(text.status, 0) << c.mode << text.err;
+    EXPECT_EQ(text.out.find(" score ") != std::string::npos, c.scores) << c.mode << "\n" << text.out;
+    const ToolRun j = run_tool({"--json", "--mode", c.mode, "--top", "1", "--models", c.models, sample("snow")});
+    const std::vector<json> frames = json_lines(j);
+    ASSERT_EQ(frames.size(), 1u) << c.mode;
+    ASSERT_EQ(frames[0]["records"].size(), 1u) << c.mode;
+    const json& score = frames[0]["records"][0]["score"];
+    EXPECT_EQ(score.is_number_integer(), c.scores) << c.mode << ": " << score;
+    EXPECT_EQ(score.is_null(), !c.scores) << c.mode << ": " << score;
+  }
+  const ToolRun ch = run_tool({"--json", "--mode", "ch", "--models", d.path() + "/ch", sample("snow")});
+  EXPECT_EQ(json_lines(ch).at(0)["records"][0]["score"], 87);
+}
+
+TEST(SceneDetectCli, BadSetupIsFoundBeforeAnyFrame) {
+  sd_test::TempDir d;
+  d.write("meta/a.json", R"({"faces": []})");
+  d.write("meta/deep/b.json", "{");
+  const std::string file = d.write("plain", "x");
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--meta-dir", d.path() + "/meta"}, "metadata file '" + d.path() + "/meta/deep/b.json'"},
+      {{"--meta-dir", d.path() + "/none"}, "is not a directory"},
+      {{"--annotate", file + "/copies"}, "--annotate: cannot create '" + file + "/copies'"},
+  };
+  for (const auto& c : cases) {
+    // A model directory that does not exist would give 3: these are found before it is looked at.
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--models", d.path() + "/no-models", sample("sky")});
+    const ToolRun r = run_tool(args);
+    EXPECT_EQ(r.status, 2) << c.args[0] << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST(SceneDetectCli, DecoderWarningsGoWithTheirPicturesResult) {
+  sd_test::TempDir d;
+  std::vector<unsigned char> jpeg;
+  ASSERT_TRUE(cv::imencode(".jpg", cv::imread(sample("sky")), jpeg));
+  const std::string cut = d.write("cut.jpg", std::string(jpeg.begin(), jpeg.begin() + jpeg.size() / 2));
+  const ToolRun j = run_tool({"--json", "--models", kModels, cut, sample("night")});
+  ASSERT_EQ(j.status, 0) << j.err;
+  const std::vector<json> frames = json_lines(j);
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(frames[0]["warnings"], json::array({"Premature end of JPEG file"})) << frames[0].dump();
+  EXPECT_EQ(frames[1]["warnings"], json::array()) << "the next picture is clean";
+  const ToolRun text = run_tool({"--models", kModels, cut});
+  EXPECT_NE(text.out.find(": 1 record, execute "), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("\n  decoder warning: Premature end of JPEG file\n"), std::string::npos) << text.out;
+  EXPECT_NE(text.err.find("'" + cut + "': Premature end of JPEG file"), std::string::npos) << text.err;
+}
+
+TEST(SceneDetectCli, AnInterruptClearsTheBarAndEndsByTheSignal) {
+  for (int signal : {SIGINT, SIGTERM}) {
+    // Long enough to be interrupted: the first picture is measured for 30 seconds.
+    const ToolRun r = run_tool_on_terminal_interrupted(
+        {"--bench-seconds", "30", "--models", kModels, sample("sky"), sample("night")}, signal);
+    EXPECT_EQ(r.signal, signal) << "status " << r.status << "\n" << r.err;
+    ASSERT_NE(r.err.find("\r["), std::string::npos) << r.err;
+    const std::string erase = "\r\033[K";
+    ASSERT_GE(r.err.size(), erase.size());
+    EXPECT_EQ(r.err.substr(r.err.size() - erase.size()), erase) << "the bar is wiped last: " << r.err;
+  }
+}
+
+TEST(SceneDetectCli, BenchOverAFolderBoundedByTimeAndPacedLikeACamera) {
+  // Time-bounded: every picture is run for a tenth of a second, and the run closes with a summary.
+  const auto start = std::chrono::steady_clock::now();
+  const ToolRun timed = run_tool({"--json", "--bench-seconds", "0.1", "--models", kModels, kSamples});
+  ASSERT_EQ(timed.status, 0) << timed.err;
+  const std::vector<json> lines = json_lines(timed);
+  ASSERT_EQ(lines.size(), 7u) << timed.out;
+  double slowest = 0;
+  for (int i = 0; i < 6; ++i) {
+    const json& b = lines[i]["bench"];
+    EXPECT_GT(b["runs"].get<int>(), 1) << lines[i].dump();
+    EXPECT_LE(b["median_ms"].get<double>(), b["p90_ms"].get<double>());
+    EXPECT_LE(b["p90_ms"].get<double>(), b["p99_ms"].get<double>());
+    EXPECT_LE(b["p99_ms"].get<double>(), b["max_ms"].get<double>());
+    int counted = 0;
+    for (int c : b["histogram"]["counts"]) counted += c;
+    EXPECT_EQ(counted, b["runs"].get<int>()) << "every measured run is in the histogram";
+    // Runs start only within the time bound.
+    EXPECT_LT(b["runs"].get<double>() * b["min_ms"].get<double>(), 100 + b["max_ms"].get<double>());
+    slowest = std::max(slowest, lines[i]["execute_ms"].get<double>());
+  }
+  EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.6);
+  const json& summary = lines[6]["summary"];
+  EXPECT_EQ(summary["frames"], 6);
+  EXPECT_EQ(summary["refused"], 0);
+  EXPECT_LE(summary["median_ms"].get<double>(), summary["p90_ms"].get<double>());
+  EXPECT_LE(summary["p90_ms"].get<double>(), slowest);
+  EXPECT_GT(summary["frames_per_second"].get<double>(), 0);
+  EXPECT_GT(summary["memory_mib"]["after_init"].get<double>(), summary["memory_mib"]["before_init"].get<double>())
+      << "the models take memory";
+  EXPECT_GE(summary["memory_mib"]["peak"].get<double>(), summary["memory_mib"]["peak_after_init"].get<double>());
+
+  // A camera at 1000 fps and a large picture whose execute takes longer than a millisecond: frames
+  // come while execute runs, and are dropped.
+  sd_test::TempDir d;
+  const std::string large = d.path() + "/large.png";
+  ASSERT_TRUE(cv::imwrite(large, cv::Mat(3000, 4000, CV_8UC3, cv::Scalar(235, 140, 70))));
+  const ToolRun fast = run_tool({"--json", "--bench", "30", "--fps", "1000", "--models", kModels, large});
+  ASSERT_EQ(fast.status, 0) << fast.err;
+  const json fast_bench = json_lines(fast).at(0)["bench"];
+  EXPECT_EQ(fast_bench["pacing"]["due"], 30);
+  EXPECT_GE(fast_bench["pacing"]["dropped"].get<int>(), 1) << fast_bench.dump();
+  EXPECT_EQ(fast_bench["runs"].get<int>() + fast_bench["pacing"]["dropped"].get<int>(), 30);
+  EXPECT_GE(fast_bench["min_ms"].get<double>(), 1.0) << "the premise: execute outlasts a frame";
+
+  // At 20 fps a small picture keeps up: nothing dropped, and the five frames take four intervals.
+  const auto paced_start = std::chrono::steady_clock::now();
+  const ToolRun slow = run_tool({"--bench", "5", "--fps", "20", "--models", kModels, sample("sky")});
+  const double paced_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - paced_start).count();
+  ASSERT_EQ(slow.status, 0) << slow.err;
+  EXPECT_NE(slow.out.find("\n  paced at 20 fps: 5 frames due, 5 executed, 0 dropped\n"), std::string::npos) << slow.out;
+  EXPECT_NE(slow.out.find("\nsummary: 1 frame, execute median "), std::string::npos) << slow.out;
+  EXPECT_NE(slow.out.find(", 0 of 5 camera frames dropped at 20 fps\n"), std::string::npos) << slow.out;
+  EXPECT_NE(slow.out.find("\nmemory: resident "), std::string::npos) << slow.out;
+  EXPECT_GE(paced_s, 0.2);
+}
+
+TEST(SceneDetectCli, VersionNamesTheProjectVersion) {
+  const ToolRun r = run_tool({"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, std::string("scene-detect ") + SCENE_DETECT_PROJECT_VERSION + " (scene detector library " +
+                       SCENE_DETECT_PROJECT_VERSION + ")\n");
+  EXPECT_EQ(r.err, "");
 }

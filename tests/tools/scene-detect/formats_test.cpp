@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 
 #include <nlohmann/json.hpp>
 #include <opencv2/core.hpp>
@@ -12,6 +13,7 @@
 #include "FaceMetadata.h"
 #include "ResultPrinter.h"
 #include "SceneCategoryNames.h"
+#include "support/temp_dir.h"
 
 using namespace scene_detect;
 
@@ -123,6 +125,80 @@ TEST(ResultPrinter, TextBlock) {
   FrameResult dark = two_records();
   dark.executed = 0;
   EXPECT_NE(format_text(dark, 0).find("(execute returned 0)"), std::string::npos);
+}
+
+TEST(ResultPrinter, RefusedFramesShowNoRecords) {
+  // The library still holds the previous frame's records; none of them may be shown as this one's.
+  FrameResult r = two_records();
+  r.width = 1;
+  r.height = 100;
+  r.format = "bgr";
+  r.executed = 0;
+  r.refused = true;
+  r.refusal = "Execute called with an empty image";
+  const std::string t = format_text(r, 0);
+  EXPECT_EQ(t, "dir/pic.png: refused (1x100 bgr; the library: Execute called with an empty image), execute 3.14 ms\n");
+  const auto j = nlohmann::json::parse(format_json(r, 0));
+  EXPECT_EQ(j["refused"], true);
+  EXPECT_EQ(j["refusal"], "Execute called with an empty image");
+  EXPECT_EQ(j["records"], nlohmann::json::array());
+  EXPECT_EQ(j["executed"], 0);
+  const auto fine = nlohmann::json::parse(format_json(two_records(), 0));
+  EXPECT_EQ(fine["refused"], false);
+  EXPECT_FALSE(fine.contains("refusal"));
+}
+
+TEST(ResultPrinter, ModesWithoutScoresShowNone) {
+  FrameResult r = two_records();
+  r.scores = false;
+  const std::string t = format_text(r, 0);
+  EXPECT_EQ(t.find("score"), std::string::npos) << t;
+  EXPECT_NE(t.find("  1. Sky_Blue           category 32 SCENE_SKY_BLUE\n"), std::string::npos) << t;
+  // A box keeps its column: after the name padded to 24 characters.
+  EXPECT_NE(t.find("  2. Person             category  3 SCENE_PERSON" + std::string(12, ' ') + "  box 10,20 100x200\n"),
+            std::string::npos)
+      << t;
+  const auto j = nlohmann::json::parse(format_json(r, 0));
+  for (const auto& rec : j["records"]) EXPECT_TRUE(rec["score"].is_null()) << rec.dump();
+  // With scores, a 0 is a score like any other.
+  const auto scored = nlohmann::json::parse(format_json(two_records(), 0));
+  EXPECT_EQ(scored["records"][0]["score"], 48);
+  EXPECT_EQ(scored["records"][1]["score"], 0);
+  EXPECT_NE(format_text(two_records(), 0).find("SCENE_SKY_BLUE           score  48"), std::string::npos);
+}
+
+TEST(ResultPrinter, DecoderWarningsGoWithTheirPicture) {
+  FrameResult r = two_records();
+  r.warnings = {"Premature end of JPEG file", "Corrupt JPEG data: 3 extraneous bytes"};
+  const std::string t = format_text(r, 1);
+  EXPECT_NE(t.find("\n  decoder warning: Premature end of JPEG file\n  decoder warning: Corrupt JPEG data: 3 "
+                   "extraneous bytes\n  1. Sky_Blue"),
+            std::string::npos)
+      << t;
+  const auto j = nlohmann::json::parse(format_json(r, 0));
+  EXPECT_EQ(j["warnings"], nlohmann::json(r.warnings));
+  EXPECT_EQ(nlohmann::json::parse(format_json(two_records(), 0))["warnings"], nlohmann::json::array());
+}
+
+TEST(ResultPrinter, BenchPercentilesHistogramAndPacing) {
+  FrameResult r = two_records();
+  r.has_bench = true;
+  const std::vector<double> runs = {1, 1, 1, 1, 1, 1, 1, 1, 1, 11};
+  r.bench = bench_stats(runs);
+  r.histogram = LatencyHistogram::of(runs, 2);
+  r.pacing = {30, 12, 2};
+  const std::string t = format_text(r, 0);
+  EXPECT_NE(t.find("median 1.00 ms, p90 2.00 ms, p99 10.10 ms, max 11.00 ms\n"), std::string::npos) << t;
+  EXPECT_NE(t.find("\n  histogram 1.000..11.000 ms in 2 bins of 5.000 ms: "), std::string::npos) << t;
+  EXPECT_NE(t.find(" (9 1)\n"), std::string::npos) << t;
+  EXPECT_NE(t.find("\n  paced at 30 fps: 12 frames due, 10 executed, 2 dropped\n"), std::string::npos) << t;
+  const auto j = nlohmann::json::parse(format_json(r, 0))["bench"];
+  EXPECT_DOUBLE_EQ(j["p90_ms"].get<double>(), 2.0) << "rounded to microseconds";
+  EXPECT_DOUBLE_EQ(j["p99_ms"].get<double>(), 10.1);
+  EXPECT_EQ(j["histogram"], (nlohmann::json{{"from_ms", 1.0}, {"bin_ms", 5.0}, {"counts", {9, 1}}}));
+  EXPECT_EQ(j["pacing"], (nlohmann::json{{"fps", 30.0}, {"due", 12}, {"dropped", 2}}));
+  r.pacing = {};
+  EXPECT_FALSE(nlohmann::json::parse(format_json(r, 0))["bench"].contains("pacing")) << "only when paced";
 }
 
 TEST(SceneCategoryNames, KnownAndUnknown) {
@@ -247,6 +323,20 @@ TEST(CameraBuffer, OddPicturesLoseALineFor420) {
   EXPECT_EQ(w, 7);
 }
 
+TEST(Annotator, PrepareFindsADirectoryThatCannotTakeTheCopies) {
+  sd_test::TempDir d;
+  std::string error;
+  // Made when missing, and left empty.
+  EXPECT_TRUE(Annotator(d.path() + "/new/sub").prepare(error)) << error;
+  EXPECT_TRUE(std::filesystem::is_directory(d.path() + "/new/sub"));
+  EXPECT_TRUE(std::filesystem::is_empty(d.path() + "/new/sub"));
+  // Below a file there is no directory to make (file permissions do not stop root, this does).
+  const std::string file = d.write("plain", "x");
+  EXPECT_FALSE(Annotator(file + "/copies").prepare(error));
+  EXPECT_NE(error.find("--annotate: cannot create '" + file + "/copies'"), std::string::npos) << error;
+  EXPECT_FALSE(Annotator(file).prepare(error));
+}
+
 TEST(Annotator, OutputNamesMirrorTheInputsAndNeverCollide) {
   Annotator a("/out");
   const std::string sub_x = a.reserve({"in/sub/x.jpg", "sub/x.jpg", InputKind::Image, true});
@@ -313,9 +403,37 @@ TEST(Annotator, DrawsWhatTopShowsAndWhatFits) {
   EXPECT_EQ(cv::norm(Annotator::draw(strip, many, 1), strip, cv::NORM_INF), 0);
 }
 
+TEST(Annotator, DrawsOnlyWhatTheModeReportsAsFound) {
+  const cv::Mat grey(240, 320, CV_8UC3, cv::Scalar(128, 128, 128));
+  // A mode with scores lists every tag, most of them at 0: those are not drawn, nor counted as
+  // left out. Two found tags of 36: two lines, and with --top 1 one line and "(1 more)".
+  FrameResult frame_mode = whole_frame_records(36);
+  for (std::size_t i = 2; i < frame_mode.records.size(); ++i) frame_mode.records[i].score = 0;
+  EXPECT_EQ(label_bands(Annotator::draw(grey, frame_mode, 0)).size(), 2u);
+  EXPECT_EQ(label_bands(Annotator::draw(grey, frame_mode, 1)).size(), 2u);
+  EXPECT_EQ(label_bands(Annotator::draw(grey, frame_mode, 2)).size(), 2u) << "no line counting zero scores";
+  // A box scored 0 in such a mode is not drawn either.
+  FrameResult box;
+  box.records = {{3, "Person", 0, 40, 30, 50, 60}};
+  EXPECT_EQ(cv::norm(Annotator::draw(grey, box, 0), grey, cv::NORM_INF), 0);
+  // Without scores (modes ovx and video) every record is a finding, labelled without a number.
+  FrameResult ovx = whole_frame_records(3);
+  ovx.scores = false;
+  for (Record& rec : ovx.records) rec.score = 0;
+  EXPECT_EQ(label_bands(Annotator::draw(grey, ovx, 0)).size(), 3u);
+  // The same records with scores of 90 differ only by the labels' "90%".
+  FrameResult plain = ovx;
+  for (Record& rec : plain.records) rec.text = "Tag";
+  FrameResult labelled = plain;
+  labelled.scores = true;
+  for (Record& rec : labelled.records) rec.score = 90;
+  EXPECT_GT(cv::norm(Annotator::draw(grey, labelled, 0), Annotator::draw(grey, plain, 0), cv::NORM_L1), 0);
+}
+
 TEST(Annotator, DrawsBoxesAndLabels) {
   const cv::Mat grey(120, 160, CV_8UC3, cv::Scalar(128, 128, 128));
   FrameResult r;
+  r.scores = false;  // as in mode ovx, where a box comes with score 0
   r.records = {{3, "Person", 0, 40, 30, 50, 60}};
   const cv::Mat drawn = Annotator::draw(grey, r, 0);
   ASSERT_EQ(drawn.size(), grey.size());

@@ -48,6 +48,46 @@ TEST(LogReader, ModulesThatDidNotOpen) {
   EXPECT_EQ(reader.failed_modules(), std::vector<std::string>{"ovx_detector"});
 }
 
+TEST(LogReader, TellsARefusedFrameFromOneThatReachedTheRecords) {
+  // The texts as the detector logs them for each way out of execute.
+  const struct {
+    std::vector<const char*> lines;
+    bool reached;
+    const char* refusal;
+  } cases[] = {
+      {{"SceneDetectorImpl: 274: QK Debug: Execute called.", "SceneDetectorImpl: 290: QK Debug: Calling Tagger"},
+       true,
+       ""},
+      // Dark: execute returns 0 as for a refusal, but the records are the frame's.
+      {{"SceneDetectorImpl: 274: QK Debug: Execute called.", "SceneDetectorImpl: 330: QK Debug: Image is dark."},
+       true,
+       ""},
+      {{"SceneDetectorImpl: 270: QK Debug: Execute called with an empty image. Execute aborted !"},
+       false,
+       "Execute called with an empty image"},
+      {{"SceneDetectorImpl: 229: QK Debug: Execute called with an unusable frame (buffer set, 1 x 3, format 0). "
+        "Execute aborted !"},
+       false,
+       "Execute called with an unusable frame (buffer set, 1 x 3, format 0)"},
+      {{"SceneDetectorImpl: 255: QK Debug: Execute called without proper init completion. Execute aborted !"},
+       false,
+       "Execute called without proper init completion"},
+      // Look-alikes: not the line that opens the records.
+      {{"SceneDetectorImpl: 274: QK Debug: Execute called. Later", "x: 1: QK Debug: Execute called without"},
+       false,
+       ""},
+  };
+  for (const auto& c : cases) {
+    LogReader reader;
+    // An earlier run's verdict does not carry over.
+    reader.observe("SceneDetectorImpl: 274: QK Debug: Execute called.");
+    reader.start_run();
+    for (const char* line : c.lines) reader.observe(line);
+    EXPECT_EQ(reader.run_reached_records(), c.reached) << c.lines[0];
+    EXPECT_EQ(reader.run_refusal(), c.refusal) << c.lines[0];
+  }
+}
+
 TEST(BenchStats, NetworkMediansOverRuns) {
   // The detector ran in two of three runs: its median counts the third as 0.
   const std::vector<std::vector<NetworkTime>> runs = {

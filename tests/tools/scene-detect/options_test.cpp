@@ -103,6 +103,45 @@ TEST(Options, HelpNeedsNoInput) {
   EXPECT_NE(scene_detect::usage_text().find("--annotate DIR"), std::string::npos);
 }
 
+TEST(Options, BenchmarkBoundsAndPacing) {
+  const struct {
+    std::vector<std::string> args;
+    int bench;
+    double seconds;
+    double fps;
+  } cases[] = {
+      {{"--bench", "20", "x"}, 20, 0, 0},
+      {{"--bench-seconds", "1.5", "x"}, 0, 1.5, 0},
+      {{"--bench", "100", "--bench-seconds=2", "x"}, 100, 2, 0},
+      {{"--bench-seconds", "0.5", "--fps", "29.97", "x"}, 0, 0.5, 29.97},
+      {{"--fps=30", "--bench", "60", "x"}, 60, 0, 30},
+  };
+  for (const auto& c : cases) {
+    const ParseResult r = parse(c.args);
+    ASSERT_TRUE(r.ok) << c.args[0] << ": " << r.error;
+    EXPECT_EQ(r.options.bench, c.bench) << c.args[0];
+    EXPECT_DOUBLE_EQ(r.options.bench_seconds, c.seconds) << c.args[0];
+    EXPECT_DOUBLE_EQ(r.options.fps, c.fps) << c.args[0];
+  }
+  // A time-bounded benchmark takes warm-up runs as a counted one does.
+  EXPECT_TRUE(parse({"--bench-seconds", "1", "--warmup", "3", "x"}).ok);
+}
+
+TEST(Options, VersionNeedsNoInput) {
+  const ParseResult r = parse({"--version"});
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_TRUE(r.options.version);
+  EXPECT_FALSE(r.options.help);
+}
+
+TEST(Options, EvalTakesItsPicturesFromTheLabelsFile) {
+  const ParseResult r = parse({"--eval", "labels.tsv", "--mode", "frame"});
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.options.eval_file, "labels.tsv");
+  EXPECT_TRUE(r.options.inputs.empty());
+  EXPECT_NE(scene_detect::usage_text().find("--eval LABELS"), std::string::npos);
+}
+
 TEST(Options, BadCommandLinesAreRefusedWithTheReason) {
   const struct {
     std::vector<std::string> args;
@@ -132,6 +171,16 @@ TEST(Options, BadCommandLinesAreRefusedWithTheReason) {
       {{"--json=yes", "x"}, "--json takes no value"},
       {{"--models=", "x"}, "--models needs a directory"},
       {{"--meta", "a.json", "--meta-dir", "m", "x"}, "exclude each other"},
+      {{"--bench-seconds", "0", "x"}, "--bench-seconds must be"},
+      {{"--bench-seconds", "-1", "x"}, "--bench-seconds must be"},
+      {{"--bench", "5", "--fps", "0", "x"}, "--fps must be"},
+      {{"--bench", "5", "--fps", "inf", "x"}, "--fps must be"},
+      {{"--fps", "30", "x"}, "--fps needs --bench"},
+      {{"--warmup", "2", "x"}, "--warmup needs --bench"},
+      {{"--version=1"}, "--version takes no value"},
+      {{"--eval", "l.tsv", "x.png"}, "--eval takes its pictures from the labels file, not from 'x.png'"},
+      {{"--eval", "l.tsv", "--json"}, "--eval and --json exclude each other"},
+      {{"--eval="}, "--eval needs a labels file"},
   };
   for (const auto& c : cases) {
     const ParseResult r = parse(c.args);

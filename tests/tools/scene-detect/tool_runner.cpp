@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,7 +58,9 @@ ToolRun run_tool(const std::vector<std::string>& args) {
   return r;
 }
 
-ToolRun run_tool_on_terminal(const std::vector<std::string>& args) {
+ToolRun run_tool_on_terminal(const std::vector<std::string>& args) { return run_tool_on_terminal_interrupted(args, 0); }
+
+ToolRun run_tool_on_terminal_interrupted(const std::vector<std::string>& args, int signal) {
   sd_test::TempDir dir;
   const std::string out = dir.path() + "/out";
   ToolRun r;
@@ -79,6 +82,10 @@ ToolRun run_tool_on_terminal(const std::vector<std::string>& args) {
     dup2(file, 1);
     dup2(slave, 2);
     close(slave);
+    // As started from an interactive shell, whatever this test was started with (a background job
+    // of a script has SIGINT ignored).
+    ::signal(SIGINT, SIG_DFL);
+    ::signal(SIGTERM, SIG_DFL);
     execv(argv[0], argv.data());
     _exit(127);
   }
@@ -91,9 +98,13 @@ ToolRun run_tool_on_terminal(const std::vector<std::string>& args) {
   char buf[4096];
   for (;;) {
     const ssize_t n = read(master, buf, sizeof buf);
-    if (n > 0)
+    if (n > 0) {
       r.err.append(buf, static_cast<std::size_t>(n));
-    else if (n < 0 && errno == EINTR)
+      if (signal != 0 && r.err.find("\r[") != std::string::npos) {
+        kill(pid, signal);
+        signal = 0;
+      }
+    } else if (n < 0 && errno == EINTR)
       continue;
     else
       break;
@@ -102,6 +113,7 @@ ToolRun run_tool_on_terminal(const std::vector<std::string>& args) {
   int status = 0;
   waitpid(pid, &status, 0);
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   r.out = slurp(out);
   return r;
 }

@@ -22,6 +22,17 @@ using SteadyClock = std::chrono::steady_clock;
 
 std::atomic<int> g_default_burn_time_ms{10000};
 
+// The largest input side a network may ask for. Every frame is resized to the network's input and
+// turned into floats, so a side of S costs 12 S^2 bytes per run: 4096 (200 MB) is above every
+// camera network (a few hundred to a few thousand pixels a side) and above the long side of a
+// 12-megapixel sensor's frames, beyond which a larger input adds no detail; a model that declares
+// more would have each frame allocate gigabytes and fail, or be killed for its memory on a phone.
+constexpr std::int32_t kMaxInputSide = 4096;
+
+bool usable_input_size(std::int32_t width, std::int32_t height) {
+  return width > 0 && height > 0 && width <= kMaxInputSide && height <= kMaxInputSide;
+}
+
 }  // namespace
 
 namespace nnet_seam {
@@ -145,6 +156,12 @@ bool NNet::init_net(std::string model_path, std::string module_name_, std::vecto
       }
       if (success) {
         success = dimens_fn != nullptr && dimens_fn(session, &input_width, &input_height);
+      }
+      if (success && !usable_input_size(input_width, input_height)) {
+        KAV_LOG("QK Debug: NNet input size %d x %d of module %s is not within 1 to %d a side: open failed",
+                static_cast<int>(input_width), static_cast<int>(input_height), module_name_.c_str(),
+                static_cast<int>(kMaxInputSide));
+        success = false;
       }
     }
   }

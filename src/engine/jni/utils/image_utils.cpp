@@ -235,14 +235,23 @@ void expand_crop_box(Rectangle& box, int cols, int rows) {
 
   const std::int64_t w = right - left;
   const std::int64_t h = bottom - top;
-  const float aspect = static_cast<float>(w) / static_cast<float>(h);
-  if (aspect > 2.0f) {
+  // A box of no height counts as the widest there is (and one of neither width nor height as
+  // neither wide nor tall), as the quotient would on IEEE hardware; the division itself would be
+  // undefined there.
+  bool wide = w > 0;
+  bool tall = w < 0;
+  if (h != 0) {
+    const float aspect = static_cast<float>(w) / static_cast<float>(h);
+    wide = aspect > 2.0f;
+    tall = aspect < 0.5f;
+  }
+  if (wide) {
     const std::int64_t d = w / 2 - h;
     top = static_cast<std::int64_t>(static_cast<double>(top) - static_cast<double>(d) * 0.5);
     bottom = static_cast<std::int64_t>(static_cast<double>(d) * 0.5 + static_cast<double>(bottom));
     write_deficit(d);
   }
-  if (aspect < 0.5f) {
+  if (tall) {
     const std::int64_t d = (left - right) + (bottom - top) / 2;
     right = static_cast<std::int64_t>(static_cast<double>(d) * 0.5 + static_cast<double>(right));
     left = static_cast<std::int64_t>(static_cast<double>(left) - static_cast<double>(d) * 0.5);

@@ -440,8 +440,8 @@ TEST_F(Frames, TaggerExceptionReportsNothingAndForgetsClassification) {
   EXPECT_EQ(impl.getTopNSceneInfo(1, info), 0);
   EXPECT_EQ(classifier->calls, 1);
   EXPECT_FALSE(failing->has_features());
-  // The face metadata stays for the next frame.
-  EXPECT_EQ(impl.get_face_info()->n_faces, 1);
+  // The face metadata went with its frame.
+  EXPECT_EQ(impl.get_face_info()->n_faces, 0);
 
   failing->fail = false;
   ASSERT_EQ(run(), 1);

@@ -425,3 +425,56 @@ TEST_F(FaceTags, PersonBoxMeetsTheFacesInTheFrameCoordinates) {
     EXPECT_EQ(r[0].scene_category, overlaps(row.in_frame) ? iudl::SCENE_PERSON : iudl::SCENE_NONE);
   }
 }
+
+// The faces sent before a frame belong to that frame alone, however it ends: a later frame sent no
+// faces reports what its tagger finds, never the faces of a frame that was refused or failed.
+TEST_F(FaceTags, FacesAreForgottenHoweverTheirFrameEnds) {
+  enum class End { kNullBuffer, kZeroWidth, kOddNv21, kTaggerThrows, kDark, kTagged };
+  struct Row {
+    const char* what;
+    End end;
+    int result;
+  };
+  const Row rows[] = {
+      {"null buffer", End::kNullBuffer, 0}, {"zero width", End::kZeroWidth, 0},
+      {"odd-width NV21", End::kOddNv21, 0}, {"tagger throws", End::kTaggerThrows, 0},
+      {"dark frame", End::kDark, 0},        {"tagged frame", End::kTagged, 1},
+  };
+  start(iudl::OVX, iudl::V5);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    tagger->answers[ROI_AND_SCENE] = {tag("Dog", 0.9f)};
+    tagger->throw_in_mode.clear();
+    faces({kLargeLowFace});
+    int result = -1;
+    switch (row.end) {
+      case End::kNullBuffer:
+        result = impl.execute(nullptr, 640, 480, iudl::BGR, 0);
+        break;
+      case End::kZeroWidth:
+        frame = core_test::bgr_frame(640, 480);
+        result = impl.execute(frame.data(), 0, 480, iudl::BGR, 0);
+        break;
+      case End::kOddNv21: {
+        std::vector<char> nv21(641 * 480 * 3 / 2 + 641, static_cast<char>(128));
+        result = impl.execute(nv21.data(), 641, 480, iudl::NV21, 0);
+        break;
+      }
+      case End::kTaggerThrows:
+        tagger->throw_in_mode[ROI_AND_SCENE] = true;
+        tagger->throw_in_mode[SCENE_ONLY] = true;
+        result = run();
+        break;
+      case End::kDark:
+        result = run(640, 480, 0, 0);
+        break;
+      case End::kTagged:
+        result = run();
+        break;
+    }
+    EXPECT_EQ(result, row.result);
+    tagger->throw_in_mode.clear();
+    ASSERT_EQ(run(), 1);
+    EXPECT_EQ(texts(), std::vector<std::string>{"Dog"});
+  }
+}

@@ -41,11 +41,7 @@ class Initialization : public ::testing::Test {
     factory.tagger = std::make_shared<core_test::ScriptedTagger>();
     impl.set_tagger_factory_maker(factory.maker());
   }
-  int init(const std::string& path, iudl::Mode mode) {
-    impl.get_config()->setModelFilePath(path);
-    impl.get_config()->setMode(mode);
-    return impl.initialize(&CallbackLog::record);
-  }
+  int init(const std::string& path, iudl::Mode mode) { return impl.initialize(&CallbackLog::record, path, mode); }
 
   Models models;
   FakeFactory factory;
@@ -186,14 +182,116 @@ TEST_F(Initialization, EmptyPathRefusedButLaterInitializeWorks) {
   EXPECT_TRUE(impl.is_initialized());
 }
 
-TEST_F(Initialization, EmptyPathAfterSuccessStopsFrames) {
-  ASSERT_EQ(init(models.path(), iudl::OVX), 1);
-  EXPECT_EQ(init("", iudl::OVX), 0);
-  EXPECT_FALSE(impl.is_initialized());
-  sd_test::LogCapture log;
+// Every refusal is decided before anything changes: the ready detector keeps its models, its
+// configuration and its frames, whatever the refused call named.
+TEST_F(Initialization, RefusedCallsChangeNothing) {
+  Models v2("v2");
+  ASSERT_EQ(init(v2.path(), iudl::OVX), 1);
+  ASSERT_EQ(CallbackLog::instance().take().size(), 1u);
+  ASSERT_EQ(impl.get_config()->getVersion(), iudl::V2);
+  struct Row {
+    const char* what;
+    std::string path;
+    iudl::Mode mode;
+  };
+  const Row rows[] = {
+      {"empty path", "", iudl::CH},
+      {"empty path, same mode", "", iudl::OVX},
+      {"same path, other mode", v2.path(), iudl::OVX_VIDEO},
+  };
   auto frame = core_test::bgr_frame(64, 48);
-  EXPECT_EQ(impl.execute(frame.data(), 64, 48, iudl::BGR, 0), 0);
-  EXPECT_TRUE(log.has("QK Debug: Execute called without proper init completion. Execute aborted !"));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(init(row.path, row.mode), 0);
+    EXPECT_TRUE(CallbackLog::instance().take().empty());
+    EXPECT_TRUE(impl.is_initialized());
+    EXPECT_FALSE(impl.is_init_in_progress());
+    EXPECT_EQ(impl.get_config()->getVersion(), iudl::V2);
+    EXPECT_EQ(impl.get_config()->getMode(), iudl::OVX);
+    EXPECT_EQ(impl.get_config()->getModelFilePath(), v2.path());
+    EXPECT_EQ(impl.get_config()->getModules().size(), 2u);
+    EXPECT_EQ(impl.getIdleTime(), 1000);
+    int cats[iudl::SCENE_CATEGORY_COUNT];
+    EXPECT_EQ(impl.getSupportedSceneCategory(cats), 22);
+    EXPECT_EQ(impl.execute(frame.data(), 64, 48, iudl::BGR, 0), 1);
+  }
+  EXPECT_EQ(factory.calls, 1);
+
+  // One in progress: the call is refused and the loading under way keeps its own configuration.
+  factory.report = FakeFactory::Report::kLater;
+  Models v7("v7");
+  ASSERT_EQ(init(v7.path(), iudl::OVX_FRAME), 1);
+  EXPECT_EQ(init(v2.path(), iudl::CH), 0);
+  EXPECT_EQ(impl.get_config()->getMode(), iudl::OVX_FRAME);
+  EXPECT_EQ(impl.get_config()->getVersion(), iudl::V7);
+  EXPECT_EQ(factory.seen_config->getMode(), iudl::OVX_FRAME);
+  factory.pending(true);
+  EXPECT_EQ(CallbackLog::instance().take().size(), 1u);
+  EXPECT_TRUE(impl.is_initialized());
+}
+
+namespace {
+
+// Callbacks that throw, a standard exception or anything else, after recording their report.
+void throw_standard(bool ok, int mode) {
+  CallbackLog::record(ok, mode);
+  throw std::runtime_error("thrown by the application");
+}
+void throw_other(bool ok, int mode) {
+  CallbackLog::record(ok, mode);
+  throw 42;
+}
+
+}  // namespace
+
+// Whatever the application's callback throws stays in the library and is logged: no thread ends,
+// and an initialize that reported from inside itself still returns 1.
+TEST_F(Initialization, ThrowingCallbacksAreCaughtAndLogged) {
+  struct Row {
+    const char* what;
+    iudl::Mode mode;
+    FakeFactory::Report report;
+    bool ok;
+    void (*callback)(bool, int);
+    const char* logged;
+  };
+  const Row rows[] = {
+      {"reported inside initialize", iudl::OVX, FakeFactory::Report::kNow, true, &throw_standard,
+       "QK Debug: Exception - thrown by the application"},
+      {"reported inside initialize, not standard", iudl::OVX_VIDEO, FakeFactory::Report::kNow, true, &throw_other,
+       "QK Debug: Exception - not a standard exception"},
+      {"failure reported inside initialize", iudl::OVX_FRAME, FakeFactory::Report::kNow, false, &throw_other,
+       "QK Debug: Exception - not a standard exception"},
+      {"reported later", iudl::OVX, FakeFactory::Report::kLater, true, &throw_other,
+       "QK Debug: Exception - not a standard exception"},
+      {"failure reported later", iudl::OVX, FakeFactory::Report::kLater, false, &throw_standard,
+       "QK Debug: Exception - thrown by the application"},
+      {"initialization thread", iudl::CH, FakeFactory::Report::kNow, true, &throw_other,
+       "QK Debug: Exception - not a standard exception"},
+      {"initialization thread, standard", iudl::CH, FakeFactory::Report::kNow, true, &throw_standard,
+       "QK Debug: Exception - thrown by the application"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Impl fresh;
+    FakeFactory f;
+    f.tagger = std::make_shared<core_test::ScriptedTagger>();
+    f.report = row.report;
+    f.report_ok = row.ok;
+    fresh.set_tagger_factory_maker(f.maker());
+    sd_test::LogCapture log;
+    EXPECT_EQ(fresh.initialize(row.callback, models.path(), row.mode), 1);
+    if (row.report == FakeFactory::Report::kLater) f.pending(row.ok);
+    ASSERT_TRUE(core_test::wait_until_idle(fresh));
+    // The thread's report may still be on its way out of the callback.
+    for (int i = 0; i < 500 && !log.has(row.logged); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const auto calls = CallbackLog::instance().take();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].ok, row.ok);
+    EXPECT_TRUE(log.has(row.logged));
+    // The report stands: a success is still ready for frames.
+    EXPECT_EQ(fresh.is_initialized(), row.ok);
+  }
 }
 
 TEST_F(Initialization, FailedLoadingReportsFalse) {
@@ -390,6 +488,7 @@ TEST(Destruction, LateNetworkReportDuringShutdownIsSafe) {
   auto t = std::make_shared<ReportingTagger>();
   factory.tagger = t;
   factory.report = FakeFactory::Report::kLater;
+  sd_test::LogCapture log;
   {
     Impl impl;
     impl.set_tagger_factory_maker(factory.maker());
@@ -400,9 +499,10 @@ TEST(Destruction, LateNetworkReportDuringShutdownIsSafe) {
     factory.tagger = nullptr;
     t.reset();
   }
-  const auto calls = CallbackLog::instance().take();
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_TRUE(calls[0].ok);
+  // Once the destruction has begun no callback begins: the application would be handed a detector
+  // that is going away.
+  EXPECT_TRUE(CallbackLog::instance().take().empty());
+  EXPECT_TRUE(log.has("QK Debug: Completion not reported: the detector is being destroyed"));
 }
 
 // ---- Result queries -------------------------------------------------------------------------

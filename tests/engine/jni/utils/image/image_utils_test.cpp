@@ -299,6 +299,30 @@ class ExpandCropBox : public ::testing::Test {
   void TearDown() override { kav_debug::set_stdout_enabled(false); }
 };
 
+// A box of no height has no aspect to divide out: it is taken as the widest there is (and one of
+// neither width nor height as neither wide nor tall, an inside-out one as tall), which is what
+// the quotient gave on IEEE hardware, without dividing by zero.
+TEST_F(ExpandCropBox, BoxesWithoutHeight) {
+  struct Case {
+    Rectangle in;
+    int l, t, r, b;
+  } cases[] = {
+      {Rectangle(10, 20, 50, 20), 9, 9, 51, 30},
+      {Rectangle(10, 20, 10, 20), 10, 20, 10, 20},
+      {Rectangle(50, 20, 10, 20), 30, 20, 30, 20},
+  };
+  for (const Case& c : cases) {
+    Rectangle box = c.in;
+    testing::internal::CaptureStdout();
+    expand_crop_box(box, 100, 100);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(box.left, c.l);
+    EXPECT_EQ(box.top, c.t);
+    EXPECT_EQ(box.right, c.r);
+    EXPECT_EQ(box.bottom, c.b);
+  }
+}
+
 TEST_F(ExpandCropBox, MarginsAndAspectCorrection) {
   struct Case {
     Rectangle in;

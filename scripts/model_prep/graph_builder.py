@@ -1,0 +1,98 @@
+"""A small helper for writing ONNX graphs node by node from numpy weights.
+
+The networks are rebuilt from their published weights rather than exported through their training
+framework: that framework is a multi-gigabyte install, and writing the graph directly lets us keep
+to the operators that OpenCV 4.6's importer handles (no dynamic shapes, constants folded here).
+"""
+import numpy as np
+import onnx
+from onnx import TensorProto, helper, numpy_helper
+
+OPSET = 11
+
+
+class GraphBuilder:
+    def __init__(self, name):
+        self.name = name
+        self.nodes = []
+        self.initializers = []
+        self.inputs = []
+        self.outputs = []
+        self._count = 0
+
+    def fresh(self, hint="t"):
+        self._count += 1
+        return "%s_%d" % (hint, self._count)
+
+    def input(self, name, shape):
+        self.inputs.append(helper.make_tensor_value_info(name, TensorProto.FLOAT, list(shape)))
+        return name
+
+    def output(self, name):
+        """Marks a tensor as a graph output; its shape is inferred when the model is made."""
+        self.outputs.append(name)
+
+    def const(self, array, hint="c"):
+        name = self.fresh(hint)
+        array = np.asarray(array)
+        if array.dtype == np.float64:
+            array = array.astype(np.float32)
+        self.initializers.append(numpy_helper.from_array(array, name))
+        return name
+
+    def op(self, op_type, inputs, out=None, **attrs):
+        out = out or self.fresh(op_type.lower())
+        self.nodes.append(helper.make_node(op_type, list(inputs), [out], **attrs))
+        return out
+
+    # Layers built from several nodes.
+
+    def conv(self, x, weight, bias=None, stride=1, pad=0, out=None):
+        inputs = [x, self.const(weight, "w")]
+        if bias is not None:
+            inputs.append(self.const(bias, "b"))
+        k = weight.shape[2:]
+        return self.op("Conv", inputs, out, kernel_shape=list(k), strides=[stride, stride],
+                       pads=[pad, pad, pad, pad])
+
+    def conv_bn(self, x, weight, bn, stride=1, pad=0, eps=1e-5):
+        """A convolution without bias followed by inference-time batch normalisation, folded."""
+        scale = bn["weight"] / np.sqrt(bn["running_var"] + eps)
+        w = weight * scale[:, None, None, None]
+        b = bn["bias"] - bn["running_mean"] * scale
+        return self.conv(x, w.astype(np.float32), b.astype(np.float32), stride, pad)
+
+    def linear(self, x, weight, bias=None):
+        """x @ weight.T + bias, weight in the (out, in) order of the published checkpoints."""
+        y = self.op("MatMul", [x, self.const(np.ascontiguousarray(weight.T), "w")])
+        if bias is not None:
+            y = self.op("Add", [y, self.const(bias, "b")])
+        return y
+
+    def layer_norm(self, x, weight, bias, eps=1e-5):
+        mean = self.op("ReduceMean", [x], axes=[-1], keepdims=1)
+        centred = self.op("Sub", [x, mean])
+        var = self.op("ReduceMean", [self.op("Mul", [centred, centred])], axes=[-1], keepdims=1)
+        std = self.op("Sqrt", [self.op("Add", [var, self.const(np.array(eps, np.float32), "eps")])])
+        y = self.op("Div", [centred, std])
+        return self.op("Add", [self.op("Mul", [y, self.const(weight, "g")]), self.const(bias, "b")])
+
+    def reshape(self, x, shape):
+        return self.op("Reshape", [x, self.const(np.array(shape, np.int64), "shape")])
+
+    def transpose(self, x, perm):
+        return self.op("Transpose", [x], perm=list(perm))
+
+    def model(self):
+        graph = helper.make_graph(self.nodes, self.name, self.inputs, [], self.initializers)
+        model = helper.make_model(graph, opset_imports=[helper.make_opsetid("", OPSET)],
+                                  producer_name="prepare_models.py")
+        model.ir_version = 7
+        inferred = onnx.shape_inference.infer_shapes(model).graph.value_info
+        shapes = {v.name: v for v in inferred}
+        for name in self.outputs:
+            if name not in shapes:
+                raise ValueError("no shape could be inferred for output " + name)
+            model.graph.output.append(shapes[name])
+        onnx.checker.check_model(model)
+        return model
