@@ -18,8 +18,9 @@ packages=(
   libbenchmark-dev
   libyuv-dev
   python3 python3-onnx python3-numpy python3-venv
-  default-jdk-headless
 )
+# The Java binding's classes and its check need a JDK; any installed one will do.
+command -v javac >/dev/null 2>&1 || packages+=(default-jdk-headless)
 
 missing=()
 for p in "${packages[@]}"; do
