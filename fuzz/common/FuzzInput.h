@@ -51,6 +51,17 @@ class FuzzInput {
     if (sel < 200) return 1 + u16() % (sel < 100 ? 64 : 1024);
     return special[sel % (sizeof(special) / sizeof(special[0]))];
   }
+  // A frame layout value: mostly one of 0..4 (the four layouts and one beyond), sometimes any int.
+  int format() {
+    const std::uint8_t sel = u8();
+    return sel < 240 ? sel % 5 : static_cast<int>(i32());
+  }
+  // An orientation: mostly 0, 90, 180 or 270, sometimes any int.
+  int orientation() {
+    static const int quarter_turns[] = {0, 90, 180, 270};
+    const std::uint8_t sel = u8();
+    return sel < 240 ? quarter_turns[sel % 4] : static_cast<int>(i32());
+  }
   // Up to n bytes (fewer when the input ends).
   std::string bytes(std::size_t n) {
     const std::size_t k = n < remaining() ? n : remaining();

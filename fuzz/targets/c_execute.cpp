@@ -112,11 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const int w = in.side();
   const int h = in.side();
-  const std::uint8_t fsel = in.u8();
-  const int format = fsel < 240 ? fsel % 5 : static_cast<int>(in.i32());
-  static const int orientations[] = {0, 90, 180, 270};
-  const std::uint8_t osel = in.u8();
-  const std::int32_t orientation = osel < 240 ? orientations[osel % 4] : in.i32();
+  const int format = in.format();
+  const std::int32_t orientation = in.orientation();
   const std::uint8_t size_sel = in.u8();
   const std::size_t capacity = in.u8() % 48;
   const std::string pixels = in.rest();

@@ -62,11 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   iudl::SceneDetector& d = *f.detectors[in.below(3)];
   const int w = in.side();
   const int h = in.side();
-  const std::uint8_t fsel = in.u8();
-  const int format = fsel < 240 ? fsel % 5 : static_cast<int>(in.i32());
-  static const int orientations[] = {0, 90, 180, 270};
-  const std::uint8_t osel = in.u8();
-  const int orientation = osel < 240 ? orientations[osel % 4] : static_cast<int>(in.i32());
+  const int format = in.format();
+  const int orientation = in.orientation();
   const bool null_buffer = (in.u8() & 63) == 0;
   const std::string pixels = in.rest();
 
