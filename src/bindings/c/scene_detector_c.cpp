@@ -9,11 +9,13 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CallbackTable.h"
 #include "SceneDetectorHandle.h"
 #include "iudl/SceneTypes.h"
+#include "utils/guarded_call.h"
 #include "utils/image_utils.h"
 #include "utils/kav_log.h"
 #include "yuv420_888.h"
@@ -86,17 +88,10 @@ static_assert(same(SCENE_DETECTOR_SUPPORTED_CATEGORIES_MAX, iudl::SCENE_SUPPORTE
 
 namespace {
 
-// Runs call; an exception becomes on_failure (logged), so that none reaches the C caller.
+// Runs call; an exception becomes SCENE_DETECTOR_FAILED (logged), so that none reaches the C caller.
 template <typename Call>
 scene_detector_status guarded(Call&& call) noexcept {
-  try {
-    return call();
-  } catch (const std::exception& e) {
-    KAV_LOG("QK Debug: Exception - %s", e.what());
-  } catch (...) {
-    KAV_LOG("QK Debug: Exception - %s", "not a standard exception");
-  }
-  return SCENE_DETECTOR_FAILED;
+  return guarded_call("scene_detector_c", SCENE_DETECTOR_FAILED, std::forward<Call>(call));
 }
 
 bool is_orientation(std::int32_t orientation) {
@@ -116,7 +111,7 @@ void copy_name(const char* text, char (&name)[SCENE_DETECTOR_NAME_SIZE]) {
 extern "C" {
 
 scene_detector* scene_detector_create(void) {
-  try {
+  return guarded_call<scene_detector*>("scene_detector_c", nullptr, []() -> scene_detector* {
     CallbackTable& table = CallbackTable::instance();
     // The slot is taken for the handle's address, which exists only once it is allocated.
     void* memory = ::operator new(sizeof(SceneDetectorHandle));
@@ -133,12 +128,7 @@ scene_detector* scene_detector_create(void) {
       ::operator delete(memory);
       throw;
     }
-  } catch (const std::exception& e) {
-    KAV_LOG("QK Debug: Exception - %s", e.what());
-  } catch (...) {
-    KAV_LOG("QK Debug: Exception - %s", "not a standard exception");
-  }
-  return nullptr;
+  });
 }
 
 void scene_detector_destroy(scene_detector* detector) {
