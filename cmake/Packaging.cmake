@@ -23,6 +23,11 @@ if(NOT ANDROID)
     VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
 endif()
 
+# The build tree gets the run path the installed library has: a separate build run path would be
+# padded with empty elements (CMake's room for rewriting it at install time), and an empty element
+# searches the current directory.
+set_target_properties(scene_detector PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
+
 # Android 15 devices may run with 16 KB pages: a library whose segments are aligned for 4 KB pages
 # does not load there. The aarch64 Linux build is linked the same way so the layout is tested here.
 if(ANDROID OR CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
@@ -68,6 +73,16 @@ install(FILES ${CMAKE_BINARY_DIR}/package/SceneDetectorConfig.cmake
 # Relocatable: the prefix is found from the file's own place, so `cmake --install --prefix` works.
 file(RELATIVE_PATH SD_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
 string(REGEX REPLACE "/$" "" SD_PC_TO_PREFIX "${SD_PC_TO_PREFIX}")
+# The log library the engine writes through, for applications that quiet it: on the host Debian's
+# liblog outside the default search paths (hence its run path); on a device the system's.
+if(SD_PACKAGE_LOG_LIBRARY)
+  get_filename_component(sd_pc_log_dir ${SD_PACKAGE_LOG_LIBRARY} DIRECTORY)
+  set(SD_PC_LOG_CFLAGS "-I${SD_PACKAGE_LOG_INCLUDE}")
+  set(SD_PC_LOG_LIBS "-L${sd_pc_log_dir} -llog -Wl,-rpath,${sd_pc_log_dir}")
+else()
+  set(SD_PC_LOG_CFLAGS "")
+  set(SD_PC_LOG_LIBS "-llog")
+endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/package/scene_detector.pc.in
   ${CMAKE_BINARY_DIR}/package/scene_detector.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/package/scene_detector.pc
@@ -83,12 +98,26 @@ if(NOT ANDROID)
     DESTINATION ${SD_INSTALL_MODELDIR} COMPONENT Models)
 endif()
 
+# The Java binding (component Java): the JNI library beside the engine, and the classes as a jar
+# and as sources for an application to copy.
+if(TARGET scene_detector_jni)
+  install(TARGETS scene_detector_jni LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Java)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/bindings/jni/java/
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/scene-detector/java COMPONENT Java)
+  if(TARGET scene_detector_java)
+    include(UseJava)
+    install_jar(scene_detector_java DESTINATION ${CMAKE_INSTALL_DATADIR}/java COMPONENT Java)
+  endif()
+endif()
+
 if(TARGET scene-detect)
   # The tool looks for the engine in ../<library directory> and for the demo models in
   # ../share/scene-detect/models/demo, both relative to its own directory.
   file(RELATIVE_PATH sd_tool_to_lib ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}
        ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR})
   set_property(TARGET scene-detect PROPERTY INSTALL_RPATH "\$ORIGIN/${sd_tool_to_lib}")
+  # bin/../lib is the build tree's library directory as well; no padded build run path.
+  set_property(TARGET scene-detect PROPERTY BUILD_WITH_INSTALL_RPATH ON)
   if(SD_ANDROID_LOG_DIR)
     set_property(TARGET scene-detect APPEND PROPERTY INSTALL_RPATH ${SD_ANDROID_LOG_DIR})
   endif()

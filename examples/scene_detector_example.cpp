@@ -4,8 +4,9 @@
 //
 // The frame comes from a file of packed NV21 bytes, as a camera preview delivers it. Android's
 // camera2 API delivers YUV_420_888 images instead, whose planes have row and pixel strides of
-// their own; pack_yuv420_888_as_nv21 below turns such an image into the packed NV21 the detector
-// takes, and --yuv420-888 sends the frame through it the way an application would.
+// their own; the library's scene_detector_pack_yuv420_888 (iudl/scene_detector_c.h) turns such an
+// image into the packed NV21 the detector takes, and --yuv420-888 sends the frame through it the
+// way an application would.
 //
 //   scene_detector_example MODEL_DIR FRAME.nv21 WIDTH HEIGHT [options]
 //     --orientation D       0, 90, 180 or 270: clockwise turn that makes the frame upright
@@ -13,8 +14,6 @@
 //     --face L,T,R,B,SCORE  a face found by the camera, in frame pixels (repeatable)
 //     --yuv420-888          hand the frame over as an Android YUV_420_888 image would arrive
 //     --log                 let the library's information lines through to standard error
-//   scene_detector_example --check-yuv420-888
-//     checks the packing against images of every plane layout Android uses
 //
 // Standard output: one line "execute returned N", then one line per record:
 //   record 1: category 10 text "Sunrise_Sunset" score 0 box 0 0 0 0
@@ -33,44 +32,9 @@
 #include <vector>
 
 #include "iudl/SceneDetectorAbstract.h"
+#include "iudl/scene_detector_c.h"
 
 namespace {
-
-// One plane of an Android YUV_420_888 image, as Image.getPlanes() describes it.
-struct Plane {
-  const std::uint8_t* data;
-  int row_stride;    // bytes from one row to the next
-  int pixel_stride;  // bytes from one sample to the next in a row: 1 (planar) or 2 (interleaved)
-};
-
-// Packs a YUV_420_888 image (planes Y, U, V) into packed NV21: width x height Y bytes, then
-// height / 2 rows of width bytes of V, U pairs. Reads only the bytes the image's planes hold: the
-// last row of a plane may end right after its last sample, and the U and V planes of an
-// interleaved image overlap. Width and height must be even (the detector's rule for NV21).
-bool pack_yuv420_888_as_nv21(int width, int height, const Plane& y, const Plane& u, const Plane& v,
-                             std::vector<std::uint8_t>& nv21) {
-  if (width <= 0 || height <= 0 || width % 2 != 0 || height % 2 != 0) return false;
-  if (y.pixel_stride != 1 || y.row_stride < width) return false;
-  const int chroma_width = width / 2;
-  for (const Plane* p : {&u, &v}) {
-    if (p->pixel_stride < 1 || p->row_stride < (chroma_width - 1) * p->pixel_stride + 1) return false;
-  }
-  nv21.resize(static_cast<std::size_t>(width) * height * 3 / 2);
-  std::uint8_t* out = nv21.data();
-  for (int row = 0; row < height; ++row) {
-    std::memcpy(out, y.data + static_cast<std::size_t>(row) * y.row_stride, width);
-    out += width;
-  }
-  for (int row = 0; row < height / 2; ++row) {
-    const std::uint8_t* u_row = u.data + static_cast<std::size_t>(row) * u.row_stride;
-    const std::uint8_t* v_row = v.data + static_cast<std::size_t>(row) * v.row_stride;
-    for (int col = 0; col < chroma_width; ++col) {
-      *out++ = v_row[col * v.pixel_stride];
-      *out++ = u_row[col * u.pixel_stride];
-    }
-  }
-  return true;
-}
 
 // ---- setSceneInfo records: little-endian, packed (see SceneDetectorAbstract::setSceneInfo) ----
 
@@ -147,101 +111,11 @@ bool wait_until_initialized(std::chrono::seconds timeout) {
 //   adb logcat -s ZazivOrizudUZI_OVX
 void set_library_log(bool show) { __android_log_set_minimum_priority(show ? ANDROID_LOG_INFO : ANDROID_LOG_WARN); }
 
-// ---- the YUV_420_888 packing, on every plane layout Android uses ----
-
-// An image as the camera would deliver it: the planes in one buffer, with padding after each row.
-struct Layout {
-  const char* name;
-  int width, height, row_padding;
-  enum { kPlanar, kInterleavedVU, kInterleavedUV } chroma;
-};
-
-std::uint8_t luma_at(int x, int y) { return static_cast<std::uint8_t>(3 * x + 17 * y + 1); }
-std::uint8_t u_at(int x, int y) { return static_cast<std::uint8_t>(100 + 5 * x + 11 * y); }
-std::uint8_t v_at(int x, int y) { return static_cast<std::uint8_t>(200 - 7 * x - 3 * y); }
-
-bool check_layout(const Layout& l) {
-  const int cw = l.width / 2, ch = l.height / 2;
-  const int y_stride = l.width + l.row_padding;
-  const int planar_stride = cw + l.row_padding;
-  const int interleaved_stride = l.width + l.row_padding;
-  // Padding bytes hold 0xEE: a packing that strays into them shows it.
-  std::vector<std::uint8_t> y_plane(static_cast<std::size_t>(y_stride) * l.height, 0xEE);
-  for (int y = 0; y < l.height; ++y)
-    for (int x = 0; x < l.width; ++x) y_plane[y * y_stride + x] = luma_at(x, y);
-  std::vector<std::uint8_t> chroma(static_cast<std::size_t>(2 * planar_stride * ch + interleaved_stride * ch), 0xEE);
-  Plane yp{y_plane.data(), y_stride, 1}, up{}, vp{};
-  if (l.chroma == Layout::kPlanar) {
-    std::uint8_t* u = chroma.data();
-    std::uint8_t* v = chroma.data() + planar_stride * ch;
-    for (int y = 0; y < ch; ++y)
-      for (int x = 0; x < cw; ++x) {
-        u[y * planar_stride + x] = u_at(x, y);
-        v[y * planar_stride + x] = v_at(x, y);
-      }
-    up = {u, planar_stride, 1};
-    vp = {v, planar_stride, 1};
-  } else {
-    // One interleaved buffer; the U and V planes are views of it one byte apart.
-    const bool v_first = l.chroma == Layout::kInterleavedVU;
-    std::uint8_t* base = chroma.data();
-    for (int y = 0; y < ch; ++y)
-      for (int x = 0; x < cw; ++x) {
-        base[y * interleaved_stride + 2 * x + (v_first ? 0 : 1)] = v_at(x, y);
-        base[y * interleaved_stride + 2 * x + (v_first ? 1 : 0)] = u_at(x, y);
-      }
-    up = {base + (v_first ? 1 : 0), interleaved_stride, 2};
-    vp = {base + (v_first ? 0 : 1), interleaved_stride, 2};
-  }
-  std::vector<std::uint8_t> expected;
-  for (int y = 0; y < l.height; ++y)
-    for (int x = 0; x < l.width; ++x) expected.push_back(luma_at(x, y));
-  for (int y = 0; y < ch; ++y)
-    for (int x = 0; x < cw; ++x) {
-      expected.push_back(v_at(x, y));
-      expected.push_back(u_at(x, y));
-    }
-  std::vector<std::uint8_t> packed;
-  const bool ok = pack_yuv420_888_as_nv21(l.width, l.height, yp, up, vp, packed) && packed == expected;
-  std::printf("%-40s %s\n", l.name, ok ? "ok" : "WRONG");
-  return ok;
-}
-
-bool check_yuv420_888() {
-  const Layout layouts[] = {
-      {"planar (I420), rows padded", 6, 4, 10, Layout::kPlanar},
-      {"planar (I420), rows packed", 8, 2, 0, Layout::kPlanar},
-      {"interleaved V first (NV21), rows padded", 6, 4, 10, Layout::kInterleavedVU},
-      {"interleaved U first (NV12), rows padded", 10, 6, 6, Layout::kInterleavedUV},
-      {"interleaved V first, rows packed", 4, 4, 0, Layout::kInterleavedVU},
-  };
-  bool all = true;
-  for (const Layout& l : layouts) all = check_layout(l) && all;
-  // Sizes and strides the detector or the planes cannot hold are refused.
-  std::vector<std::uint8_t> buffer(64, 0), out;
-  const Plane p{buffer.data(), 8, 1};
-  const struct {
-    const char* name;
-    int width, height;
-    Plane y, u, v;
-  } refused[] = {
-      {"odd width refused", 5, 4, p, p, p},
-      {"odd height refused", 4, 3, p, p, p},
-      {"luma row stride below width refused", 10, 2, p, p, p},
-      {"chroma row stride too short refused", 8, 2, p, {buffer.data(), 6, 2}, p},
-  };
-  for (const auto& r : refused) {
-    const bool ok = !pack_yuv420_888_as_nv21(r.width, r.height, r.y, r.u, r.v, out);
-    std::printf("%-40s %s\n", r.name, ok ? "ok" : "WRONG");
-    all = ok && all;
-  }
-  return all;
-}
-
 // ---- the camera side of --yuv420-888: what an ImageReader hands the application ----
 
 // Spreads a packed NV21 frame into planes with padded rows, U and V interleaved in one buffer as
-// most camera HALs deliver them, and packs it back with pack_yuv420_888_as_nv21.
+// most camera HALs deliver them (each plane ending at its last sample, as Image.getPlanes() hands
+// them out), and packs it back with the library's packing.
 bool through_yuv420_888(std::vector<std::uint8_t>& frame, int width, int height) {
   const int stride = (width + 63) / 64 * 64 + 64;
   std::vector<std::uint8_t> y_plane(static_cast<std::size_t>(stride) * height);
@@ -251,24 +125,24 @@ bool through_yuv420_888(std::vector<std::uint8_t>& frame, int width, int height)
   const std::uint8_t* vu = frame.data() + static_cast<std::size_t>(width) * height;
   for (int row = 0; row < height / 2; ++row)
     std::memcpy(&vu_plane[static_cast<std::size_t>(row) * stride], vu + static_cast<std::size_t>(row) * width, width);
-  const Plane y{y_plane.data(), stride, 1};
-  const Plane v{vu_plane.data(), stride, 2};
-  const Plane u{vu_plane.data() + 1, stride, 2};
-  return pack_yuv420_888_as_nv21(width, height, y, u, v, frame);
+  const std::size_t y_bytes = static_cast<std::size_t>(stride) * (height - 1) + width;
+  const std::size_t chroma_bytes = static_cast<std::size_t>(stride) * (height / 2 - 1) + width - 1;
+  const scene_detector_plane y{y_plane.data(), y_bytes, stride, 1};
+  const scene_detector_plane v{vu_plane.data(), chroma_bytes, stride, 2};
+  const scene_detector_plane u{vu_plane.data() + 1, chroma_bytes, stride, 2};
+  return scene_detector_pack_yuv420_888(width, height, &y, &u, &v, frame.data(), frame.size()) == SCENE_DETECTOR_OK;
 }
 
 int usage() {
   std::fprintf(stderr,
                "usage: scene_detector_example MODEL_DIR FRAME.nv21 WIDTH HEIGHT [--orientation D]\n"
-               "           [--mode 0|1|2|3] [--face L,T,R,B,SCORE]... [--yuv420-888] [--log]\n"
-               "       scene_detector_example --check-yuv420-888\n");
+               "           [--mode 0|1|2|3] [--face L,T,R,B,SCORE]... [--yuv420-888] [--log]\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::string(argv[1]) == "--check-yuv420-888") return check_yuv420_888() ? 0 : 1;
   if (argc < 5) return usage();
 
   // The model directory must end in "/": module names are appended to it as they are.

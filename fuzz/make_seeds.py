@@ -131,6 +131,19 @@ write("frames", "seed-int-max", u8(0) + side_special(2) + side_special(6) + u8(1
 write("frames", "seed-null", u8(0) + side_exact(64) + side_exact(48) + u8(0) + u8(0) + u8(0))
 write("frames", "seed-odd-orientation", u8(1) + side_exact(50) + side_exact(40) + u8(2) + u8(250) + i32(45) + u8(1) + pix)
 
+# --- c_execute: [detector][metadata op [kind] [u16 size] bytes][width][height][format][orientation]
+#     [buffer size against the frame][record room][pixels]
+write("c_execute", "seed-nv21-exact", u8(0) + u8(0) + side_exact(64) + side_exact(48) + u8(0) + u8(0) + u8(0) + u8(8) + pix)
+write("c_execute", "seed-faces-then-rgba", u8(1) + u8(0x05 + 4 * 0) + u16(48) + bytes(48) + side_exact(32) + side_exact(24)
+      + u8(1) + u8(1) + u8(0) + u8(3) + pix)
+write("c_execute", "seed-short-buffer", u8(0) + u8(0) + side_exact(64) + side_exact(48) + u8(3) + u8(2) + u8(200) + u8(1) + pix)
+write("c_execute", "seed-long-buffer", u8(1) + u8(0) + side_exact(50) + side_exact(40) + u8(2) + u8(3) + u8(250) + u8(0) + pix)
+write("c_execute", "seed-null-buffer", u8(0) + u8(0) + side_exact(64) + side_exact(48) + u8(0) + u8(0) + u8(255) + u8(1))
+write("c_execute", "seed-null-handle", u8(7) + u8(0) + side_exact(64) + side_exact(48) + u8(0) + u8(0) + u8(0) + u8(1) + pix)
+write("c_execute", "seed-int-max", u8(0) + u8(0) + side_special(6) + side_special(6) + u8(2) + u8(0) + u8(0) + u8(1))
+write("c_execute", "seed-odd-orientation", u8(1) + u8(0) + side_exact(64) + side_exact(48) + u8(0) + u8(250) + i32(45)
+      + u8(0) + u8(1) + pix)
+
 # --- taxonomy: [document][edits][edit...]; random edits of each document
 for doc in range(9):
     write("taxonomy", "seed-doc-%d" % doc, u8(doc) + bytes(rng.randrange(256) for _ in range(40)))

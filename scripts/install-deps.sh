@@ -19,6 +19,8 @@ packages=(
   libyuv-dev
   python3 python3-onnx python3-numpy python3-venv
 )
+# The Java binding's classes and its check need a JDK; any installed one will do.
+command -v javac >/dev/null 2>&1 || packages+=(default-jdk-headless)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -27,7 +27,7 @@ bash tests/real_models/check.sh build/default
 # The threading tests once more under the thread sanitizer (only what they need is built).
 echo "=== tsan: configure, build and run the threading tests"
 cmake --preset tsan
-cmake --build --preset tsan -j "${jobs}" --target system_threading system_core tagger_factory_test tagger_versions_test kelvra_host
+cmake --build --preset tsan -j "${jobs}" --target system_threading system_core tagger_factory_test tagger_versions_test c_interface kelvra_host
 ctest --preset tsan -j "${jobs}"
 
 bash scripts/test-aarch64.sh
@@ -36,8 +36,8 @@ bash scripts/test-aarch64.sh
 # configured and built from outside the tree with nothing but find_package(SceneDetector), run on a
 # sample frame and compared with what the installed scene-detect reports on the same frame.
 echo "=== install: the package and the example application built against it"
-# No dot in the prefix: a module without "model_path" opens only from a path without one.
-prefix=$(mktemp -d /tmp/scene-detector-XXXXXX)
+# A dot in the prefix, as an application's private directory has: the models open from it.
+prefix=$(mktemp -d /tmp/scene-detector.XXXXXX)
 trap 'rm -rf "${prefix}"' EXIT
 cmake --install build/default --prefix "${prefix}/install"
 lib="${prefix}/install/lib/libscene_detector.so"
@@ -46,9 +46,15 @@ readelf -d "${lib}" | grep -q 'Library soname: \[libscene_detector\.so\.1\]' ||
 [ "$(PKG_CONFIG_PATH="${prefix}/install/lib/pkgconfig" pkg-config --modversion scene_detector)" = \
   "$(sed -n 's/^project(scene_detector VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)" ] ||
   { echo "install: the pkg-config file does not give the project's version" >&2; exit 1; }
+# A C99 application through pkg-config alone: the C header, the library and the log library's
+# flags; its models from the installed demo directory, whose path has the prefix's dot.
+export PKG_CONFIG_PATH="${prefix}/install/lib/pkgconfig"
+cc -std=c99 -pedantic-errors -Wall -Wextra -Werror -o "${prefix}/c_program" tests/bindings/c/c_interface_program.c \
+  $(pkg-config --cflags --libs scene_detector) -Wl,-rpath,"$(pkg-config --variable=libdir scene_detector)" -lpthread
+"${prefix}/c_program" "$(pkg-config --variable=modelsdir scene_detector)" samples/sunset_320x240.nv21 320 240 10
+unset PKG_CONFIG_PATH
 cmake -S examples -B "${prefix}/example" -G Ninja -DCMAKE_PREFIX_PATH="${prefix}/install"
 cmake --build "${prefix}/example"
-"${prefix}/example/scene_detector_example" --check-yuv420-888
 cmake -DEXAMPLE="${prefix}/example/scene_detector_example" -DTOOL="${prefix}/install/bin/scene-detect" \
   -DMODELS="${prefix}/install/share/scene-detect/models/demo/" -DFRAME="${PWD}/samples/sunset_320x240.nv21" \
   -DWIDTH=320 -DHEIGHT=240 -DWORK="${prefix}/work" -DFACES=100,60,220,200,98 -DORIENTATION=90 \

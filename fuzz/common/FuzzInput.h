@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -41,6 +42,25 @@ class FuzzInput {
     std::uint32_t v = 0;
     read(&v, n <= 256 ? 1 : (n <= 65536 ? 2 : 4));
     return v % n;
+  }
+  // A frame side: mostly 1..64 or 1..1024, sometimes one of the values at the edges of what the
+  // frame checks must refuse (0, negatives, odd, INT_MAX, sides whose products overflow).
+  int side() {
+    static const int special[] = {0, -1, -2, 1, 2, 3, INT_MAX, INT_MIN, 1 << 30, 1 << 16, 46341, 715827882};
+    const std::uint8_t sel = u8();
+    if (sel < 200) return 1 + u16() % (sel < 100 ? 64 : 1024);
+    return special[sel % (sizeof(special) / sizeof(special[0]))];
+  }
+  // A frame layout value: mostly one of 0..4 (the four layouts and one beyond), sometimes any int.
+  int format() {
+    const std::uint8_t sel = u8();
+    return sel < 240 ? sel % 5 : static_cast<int>(i32());
+  }
+  // An orientation: mostly 0, 90, 180 or 270, sometimes any int.
+  int orientation() {
+    static const int quarter_turns[] = {0, 90, 180, 270};
+    const std::uint8_t sel = u8();
+    return sel < 240 ? quarter_turns[sel % 4] : static_cast<int>(i32());
   }
   // Up to n bytes (fewer when the input ends).
   std::string bytes(std::size_t n) {

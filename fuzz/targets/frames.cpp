@@ -36,13 +36,6 @@ Fixture& fixture() {
   return f;
 }
 
-int pick_side(FuzzInput& in) {
-  static const int special[] = {0, -1, -2, 1, 2, 3, INT_MAX, INT_MIN, 1 << 30, 1 << 16, 46341, 715827882};
-  const std::uint8_t sel = in.u8();
-  if (sel < 200) return 1 + in.u16() % (sel < 100 ? 64 : 1024);
-  return special[sel % (sizeof(special) / sizeof(special[0]))];
-}
-
 bool yuv420(int format) { return format == iudl::NV21 || format == iudl::NV12; }
 
 // The bytes the public layout of the format takes, or -1 when no such frame can exist.
@@ -67,13 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Fixture& f = fixture();
   FuzzInput in(data, size);
   iudl::SceneDetector& d = *f.detectors[in.below(3)];
-  const int w = pick_side(in);
-  const int h = pick_side(in);
-  const std::uint8_t fsel = in.u8();
-  const int format = fsel < 240 ? fsel % 5 : static_cast<int>(in.i32());
-  static const int orientations[] = {0, 90, 180, 270};
-  const std::uint8_t osel = in.u8();
-  const int orientation = osel < 240 ? orientations[osel % 4] : static_cast<int>(in.i32());
+  const int w = in.side();
+  const int h = in.side();
+  const int format = in.format();
+  const int orientation = in.orientation();
   const bool null_buffer = (in.u8() & 63) == 0;
   const std::string pixels = in.rest();
 

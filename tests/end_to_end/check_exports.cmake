@@ -1,6 +1,7 @@
 # cmake -DLIB=<libscene_detector.so> -DNM=<nm> -P check_exports.cmake
 # Fails when the library's dynamic symbol table defines anything besides the C entry points, the
-# iudl facade (its members, vtables and type information) and the linker's own section markers.
+# iudl facade (its members, vtables and type information), the C interface (scene_detector_*) and
+# the linker's own section markers, or when one of ours lacks the version node SCENE_DETECTOR_1.
 if(NOT LIB OR NOT EXISTS "${LIB}")
   message(FATAL_ERROR "library not found: '${LIB}'")
 endif()
@@ -13,7 +14,7 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${NM} failed on ${LIB}")
 endif()
 string(REPLACE "\n" ";" lines "${out}")
-set(allowed_re "^(SceneDetector_initialize|SceneDetector_destroy|iudl::SceneDetector(Abstract)?::.*|(vtable|typeinfo|typeinfo name) for iudl::SceneDetector(Abstract)?|_init|_fini|_edata|_end|__bss_start)$")
+set(allowed_re "^(SceneDetector_initialize|SceneDetector_destroy|scene_detector_[a-z0-9_]+|iudl::SceneDetector(Abstract)?::.*|(vtable|typeinfo|typeinfo name) for iudl::SceneDetector(Abstract)?|_init|_fini|_edata|_end|__bss_start)$")
 set(count 0)
 set(bad "")
 foreach(line IN LISTS lines)
@@ -22,7 +23,18 @@ foreach(line IN LISTS lines)
   endif()
   # "<address> <type> <name>"
   string(REGEX REPLACE "^[0-9a-fA-F]+ [A-Za-z] " "" name "${line}")
-  if(name MATCHES "${allowed_re}" AND NOT name MATCHES "SceneDetectorImpl")
+  # The version node itself is an absolute symbol of its own name.
+  if(name STREQUAL "SCENE_DETECTOR_1")
+    continue()
+  endif()
+  set(node "")
+  if(name MATCHES "@@?([A-Za-z0-9_.]+)$")
+    set(node "${CMAKE_MATCH_1}")
+    string(REGEX REPLACE "@@?[A-Za-z0-9_.]+$" "" name "${name}")
+  endif()
+  if(NOT name MATCHES "^(_init|_fini|_edata|_end|__bss_start)$" AND NOT node STREQUAL "SCENE_DETECTOR_1")
+    list(APPEND bad "${line} (not in version node SCENE_DETECTOR_1)")
+  elseif(name MATCHES "${allowed_re}" AND NOT name MATCHES "SceneDetectorImpl")
     math(EXPR count "${count} + 1")
   else()
     list(APPEND bad "${line}")
@@ -32,7 +44,8 @@ if(bad)
   string(REPLACE ";" "\n  " bad_text "${bad}")
   message(FATAL_ERROR "unexpected exported symbols:\n  ${bad_text}")
 endif()
-foreach(required SceneDetector_initialize SceneDetector_destroy)
+foreach(required SceneDetector_initialize SceneDetector_destroy scene_detector_create scene_detector_execute
+                 scene_detector_library_version)
   if(NOT out MATCHES "${required}")
     message(FATAL_ERROR "missing export ${required}")
   endif()

@@ -1,28 +1,20 @@
 #include "iudl/SceneDetector.h"
 
-#include <exception>
 #include <new>
+#include <utility>
 
 #include "SceneDetectorImpl.h"
 #include "model_info/VersionProfile.h"
-#include "utils/kav_log.h"
+#include "utils/guarded_call.h"
 
 namespace iudl {
 
 namespace {
 
-// No exception may reach the application: its side of the interface need not even be C++. A
-// failure is logged and answered with the call's failure value.
+// A failure is logged under the facade's own name and answered with the call's failure value.
 template <typename Result, typename Call>
 Result guarded(Result on_failure, Call&& call) noexcept {
-  try {
-    return call();
-  } catch (const std::exception& e) {
-    KAV_LOG("QK Debug: Exception - %s", e.what());
-  } catch (...) {
-    KAV_LOG("QK Debug: Exception - %s", "not a standard exception");
-  }
-  return on_failure;
+  return guarded_call("SceneDetector", on_failure, std::forward<Call>(call));
 }
 
 }  // namespace

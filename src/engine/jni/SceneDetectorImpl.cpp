@@ -239,6 +239,8 @@ int Impl::execute(char* buffer, int width, int height, ImageFormat format, int o
   const auto start = std::chrono::steady_clock::now();
   const std::lock_guard<TurnLock> one_frame(frame_lock);
   const FrameFaces faces_of_this_frame(*face_info);
+  // Until a later step says otherwise: an exception out of the frame leaves this.
+  last_outcome = ExecuteOutcome::Failed;
   // Nothing may be read past the caller's buffer: refuse frames whose layout cannot be held. The
   // frame's pixels are counted in int from here on (its area, the darkness share, box shares).
   if (!is_frame_acceptable(buffer, width, height, format) || static_cast<std::int64_t>(width) * height > INT_MAX) {
@@ -246,6 +248,7 @@ int Impl::execute(char* buffer, int width, int height, ImageFormat format, int o
         "QK Debug: Execute called with an unusable frame (buffer %s, %d x %d, format %d). "
         "Execute aborted !",
         buffer == nullptr ? "null" : "set", width, height, static_cast<int>(format));
+    last_outcome = ExecuteOutcome::Unusable;
     return 0;
   }
   face_info->setImageSize(width, height);
@@ -275,16 +278,19 @@ int Impl::execute(cv::Mat image, int orientation) {
 int Impl::execute_frame(int frame_width, int frame_height, int orientation, const std::function<cv::Mat()>& prepare) {
   if (!init_status) {
     KAV_LOG("QK Debug: Execute called without proper init completion. Execute aborted !");
+    last_outcome = ExecuteOutcome::NotReady;
     return 0;
   }
   const std::shared_ptr<BaseTagger> frame_tagger = std::atomic_load(&tagger);
   if (!frame_tagger) {
     KAV_LOG("QK Debug: Execute called without proper tagger initialization. Execute aborted !");
+    last_outcome = ExecuteOutcome::NotReady;
     return 0;
   }
   cv::Mat image = prepare();
   if (image.empty()) {
     KAV_LOG("QK Debug: Execute called with an empty image. Execute aborted !");
+    last_outcome = ExecuteOutcome::Failed;
     return 0;
   }
 
@@ -300,6 +306,7 @@ int Impl::execute_frame(int frame_width, int frame_height, int orientation, cons
   if (is_image_dark(image)) {
     answer_dark_frame(frame_results);
     frame_tagger->clear_state();
+    last_outcome = ExecuteOutcome::Dark;
     return 0;
   }
 
@@ -312,6 +319,7 @@ int Impl::execute_frame(int frame_width, int frame_height, int orientation, cons
     if (!tag_frame(image, tags)) {
       // The failed frame's classification must not be served to the next frame.
       frame_tagger->clear_state();
+      last_outcome = ExecuteOutcome::Failed;
       return 0;
     }
     if (rules.checks_others_ch(mode) && is_person_or_people(tags[0])) recheck_person(image, tags);
@@ -324,6 +332,7 @@ int Impl::execute_frame(int frame_width, int frame_height, int orientation, cons
   frame_results.rotate_records(frame_width, frame_height, orientation);
 
   frame_tagger->clear_state();
+  last_outcome = ExecuteOutcome::Tagged;
   return 1;
 }
 

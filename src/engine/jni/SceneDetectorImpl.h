@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CompletionGate.h"
+#include "ExecuteOutcome.h"
 #include "InitReport.h"
 #include "SceneResultStore.h"
 #include "TurnLock.h"
@@ -78,6 +79,7 @@ class SceneDetector::SceneDetectorImpl {
   std::shared_ptr<FaceInfo> get_face_info() const { return face_info; }
   bool is_init_in_progress() const { return init_in_progress.load(); }
   bool is_initialized() const { return init_status.load(); }
+  ExecuteOutcome last_execute_outcome() const { return last_outcome.load(); }
 
  private:
   // The frame loop from the refusal checks on; prepare gives the upright, cropped, even-sided image
@@ -147,6 +149,9 @@ class SceneDetector::SceneDetectorImpl {
   std::shared_ptr<InitReport> init_report;
   // Every call of the application's callback goes through here; destruction closes it.
   std::shared_ptr<CompletionGate> completion_gate = std::make_shared<CompletionGate>();
+  // Written by each execute under frame_lock; read after it returns (the C interface serialises
+  // its frames per handle, so the value read is its own frame's).
+  std::atomic<ExecuteOutcome> last_outcome{ExecuteOutcome::NotReady};
 };
 
 }  // namespace iudl

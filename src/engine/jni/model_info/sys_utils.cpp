@@ -281,6 +281,11 @@ std::string get_final_models_base_path(std::string module_name, std::string base
   return sys_utils::get_final_models_base_path(module_name, base_path, sys_utils::default_model_roots());
 }
 
+bool names_model_file(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 std::string get_model_version(std::string module_name, std::string base_path) {
   return sys_utils::get_model_version(module_name, base_path, sys_utils::default_model_roots());
 }

@@ -13,6 +13,11 @@
 // file named module_name exists, or "" when there is none.
 std::string get_final_models_base_path(std::string module_name, std::string base_path);
 
+// True when path names a model file to open directly: an existing regular file (or a link to one).
+// Anything else is a model directory. A dot in the path decides nothing: application directories
+// on a device carry their package name, dots included.
+bool names_model_file(const std::string& path);
+
 // Version string of the installed model ("v4" when it cannot be read).
 std::string get_model_version(std::string module_name, std::string base_path);
 

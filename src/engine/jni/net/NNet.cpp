@@ -118,6 +118,8 @@ bool NNet::init_net(std::string model_path, std::string module_name_, std::vecto
   KelvraWrapper_getInputDimens_fn dimens_fn = get_inputDimens_fptr(lib_handle);
 
   bool success = false;
+  // What the open was asked to open, for the line that reports a failure.
+  std::string tried;
   SteadyClock::time_point start;
   if (create_fn == nullptr) {
     session = nullptr;
@@ -127,7 +129,8 @@ bool NNet::init_net(std::string model_path, std::string module_name_, std::vecto
     start = SteadyClock::now();
     if (session != nullptr) {
       try {
-        if (model_path.find('.') != std::string::npos) {
+        if (names_model_file(model_path)) {
+          tried = "the model file " + model_path;
           if (open_latency_fn != nullptr) {
             success =
                 open_latency_fn(session, model_path.c_str(), names, count, compute_unit, execution_data_type, latency);
@@ -138,6 +141,8 @@ bool NNet::init_net(std::string model_path, std::string module_name_, std::vecto
           }
         } else {
           const std::string base = get_final_models_base_path(module_name_, model_path);
+          tried = base.empty() ? "no directory " + module_name_ + " under " + model_path + " or the device's roots"
+                               : "the directory " + base + module_name_ + "/";
           success = open_fn != nullptr && open_fn(session, base.c_str(), module_name_.c_str(), names, count,
                                                   compute_unit, execution_data_type);
         }
@@ -163,6 +168,9 @@ bool NNet::init_net(std::string model_path, std::string module_name_, std::vecto
   const SteadyClock::time_point end = SteadyClock::now();
 
   KAV_LOG("QK Debug: NNet Contructor %s for module %s", success ? "completed" : "failed", module_name_.c_str());
+  if (!success && !tried.empty()) {
+    KAV_LOG("QK Debug: Model open failed for module %s, tried %s", module_name_.c_str(), tried.c_str());
+  }
   KAV_LOG("QK Debug: engine-compute: Open time taken: %0.3f ms for module %s", duration_ms(start, end),
           module_name_.c_str());
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <chrono>
 #include <memory>
 #include <opencv2/core.hpp>
@@ -108,6 +110,48 @@ TEST_F(NNetTest, BasePathWithoutADotOpensTheModuleDirectory) {
   EXPECT_EQ(record.value("model_dir", ""), base);
   EXPECT_EQ(record.value("module_name", ""), "ovx_detector");
   EXPECT_TRUE(log.has("QK Debug: Base model parent path: " + base + " for ovx_detector"));
+}
+
+TEST_F(NNetTest, APathIsAModelFileOnlyWhenItIsARegularFile) {
+  // An application's private directory carries its package name, dots and all.
+  script("com.example.camera/files/models.v2/ovx_detector/ovx_detector.json");
+  const std::string dotted = dir.path() + "/com.example.camera/files/models.v2/";
+  script("weights.onnx/ovx_detector/ovx_detector.json");
+  const std::string file = script("direct.model.json");
+  const struct {
+    const char* label;
+    std::string path;
+    const char* entry_point;
+  } cases[] = {
+      {"a directory with dots", dotted, "openDLModel"},
+      {"a directory named like a model file", dir.path() + "/weights.onnx/", "openDLModel"},
+      {"a regular file", file, "openDLModel_direct_latency"},
+  };
+  for (const auto& c : cases) {
+    std::remove((dir.path() + "/open.json").c_str());
+    NNet net(c.path, "ovx_detector", {"prob"}, 0, 1);
+    EXPECT_TRUE(net.get_open_status()) << c.label;
+    EXPECT_EQ(open_record().value("entry_point", ""), c.entry_point) << c.label;
+  }
+}
+
+TEST_F(NNetTest, AFailedOpenNamesWhatWasTried) {
+  const std::string failing = script("failing.model.json", R"("faults": {"open": "fail"})");
+  const std::string missing = dir.path() + "/no.such/model.onnx";
+  const struct {
+    std::string path;
+    std::string line;
+  } cases[] = {
+      {failing, "QK Debug: Model open failed for module ovx_detector, tried the model file " + failing},
+      {missing, "QK Debug: Model open failed for module ovx_detector, tried no directory ovx_detector under " +
+                    missing + " or the device's roots"},
+  };
+  for (const auto& c : cases) {
+    sd_test::LogCapture log;
+    NNet net(c.path, "ovx_detector", {"prob"}, 0, 1);
+    EXPECT_FALSE(net.get_open_status()) << c.path;
+    EXPECT_TRUE(log.has(c.line)) << c.path;
+  }
 }
 
 TEST_F(NNetTest, CallbackConstructorReturnsAtOnceAndReportsExactlyOnce) {
