@@ -20,8 +20,8 @@ std::string ModelLocation::default_dir(const std::string& exe_path) {
 }
 
 bool ModelLocation::resolve(const Options& o, const std::string& exe_path) {
-  // The library appends module names to the model path as it stands, and takes any path with a
-  // "." in it for a model file: hand it an absolute directory path that ends in "/".
+  // The library appends module names to the model path as it stands: hand it an absolute
+  // directory path that ends in "/".
   const std::string given = o.models.empty() ? default_dir(exe_path) : o.models;
   std::error_code ec;
   const fs::path models = fs::canonical(given, ec);
@@ -37,12 +37,6 @@ bool ModelLocation::resolve(const Options& o, const std::string& exe_path) {
 }
 
 void ModelLocation::warn(iudl::Mode mode) const {
-  if (library_dir_.find('.') != std::string::npos) {
-    std::fprintf(stderr,
-                 "scene-detect: warning: the model directory path '%s' contains a '.', which the library takes "
-                 "for a model file name; modules whose info file gives no \"model_path\" will not open\n",
-                 library_dir_.c_str());
-  }
   std::error_code ec;
   for (const std::string& module : ModuleCheck::modules(mode)) {
     if (!fs::exists(fs::path(library_dir_) / module, ec)) {
