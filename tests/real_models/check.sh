@@ -12,6 +12,9 @@ start=$(date +%s)
 python3 scripts/prepare_models.py --out "${out}" --cache "${cache}"
 echo "real models: prepared in $(( $(date +%s) - start )) s"
 
+# A damaged cached download is noticed and fetched again (in private caches).
+"${cache}/venv/bin/python" tests/real_models/check_downloads.py
+
 pictures=tests/real_models/pictures
 "${cache}/venv/bin/python" tests/real_models/check_conversion.py "${out}" \
   "${pictures}/chelsea.jpg" "${pictures}/astronaut.jpg" "${pictures}/page.jpg" "${pictures}/weir.jpg" \
