@@ -81,13 +81,15 @@ enum ImageFormat : int32_t {
   NV12 = 3,
 };
 
-// Working mode, chosen at initialize. Which model modules it opens under the model directory, and
-// what it reports:
+// Working mode, chosen at initialize. Which model modules it opens under the model directory (the
+// table is iudl::ModeDescription), and what it reports:
 //   OVX        "ovx_classifier" and "ovx_detector": the standard mode; every score reported as 0;
 //              face metadata turns into Person, People and Face results.
 //   CH         "ovx_verifier" only (verifier taxonomy); the models open on the detector's own
 //              initialization thread.
-//   OVX_VIDEO  "ovx_classifier" only; scores reported as 0; face metadata used as in OVX.
+//   OVX_VIDEO  "ovx_classifier" and "ovx_detector", of which only the classifier's info file is
+//              read (the detector runs on the CPU in FLOAT16); scores reported as 0; face metadata
+//              used as in OVX.
 //   OVX_FRAME  "ovx_classifier" and "ovx_detector" with the frame taggers: every tag of the frame
 //              with its score, no thresholds; face metadata not used.
 enum Mode : int32_t {
