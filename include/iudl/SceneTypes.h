@@ -58,8 +58,9 @@ enum SceneCategory : int32_t {
 // Room, in ints, for the list getSupportedSceneCategory writes: no tagger version supports more
 // categories than this. It is not the number of SceneCategory values (those run from 0 to 41).
 constexpr int SCENE_SUPPORTED_CATEGORIES_MAX = 39;
-// The former name of SCENE_SUPPORTED_CATEGORIES_MAX, kept so that existing code still compiles.
-// Deprecated: use SCENE_SUPPORTED_CATEGORIES_MAX.
+// The former name of SCENE_SUPPORTED_CATEGORIES_MAX, with the same value, kept only so that code
+// written against it still compiles; the library and its tools use SCENE_SUPPORTED_CATEGORIES_MAX,
+// and so should new code (the log line of a list that would not fit still quotes the former name).
 constexpr int SCENE_CATEGORY_COUNT = SCENE_SUPPORTED_CATEGORIES_MAX;
 
 // Layout of the pixel buffer handed to execute. Rows are packed: no padding between rows or

@@ -530,8 +530,8 @@ int Impl::getFrameTagsSceneInfo(int& count, SceneInfo* infos) {
 
 int Impl::getSupportedSceneCategory(int* categories) {
   const std::vector<int>& list = VersionProfile::of(config->getVersion()).supported_categories;
-  if (list.size() > static_cast<std::size_t>(SCENE_CATEGORY_COUNT)) {
-    KAV_LOG("QK Debug: assert SCENE_CATEGORY_COUNT(%d) >= supported_categories", SCENE_CATEGORY_COUNT);
+  if (list.size() > static_cast<std::size_t>(SCENE_SUPPORTED_CATEGORIES_MAX)) {
+    KAV_LOG("QK Debug: assert SCENE_CATEGORY_COUNT(%d) >= supported_categories", SCENE_SUPPORTED_CATEGORIES_MAX);
     return -1;
   }
   if (categories != nullptr) std::copy(list.begin(), list.end(), categories);
