@@ -23,6 +23,10 @@ struct ModeProfile {
   bool frame_taggers;
   // Face and People results are dropped by the category rules (category none, score 0).
   bool drops_face_results;
+  // A model's version string selects the video rows of the version profile ("v5" is V5_VIDEO).
+  bool video_versions;
+  // The versions whose Others_CH re-check is limited to some modes (v6 on) run it in this one.
+  bool late_others_ch_recheck;
 
   bool opens(const char* module) const {
     for (int i = 0; i < modules.opened_count; ++i) {

@@ -35,12 +35,14 @@ TEST(ModeProfileRows, EachRuleHoldsForItsModesOnly) {
     EXPECT_EQ(p.verifier, m == CH);
     EXPECT_EQ(p.frame_taggers, m == OVX_FRAME);
     EXPECT_EQ(p.drops_face_results, m == CH);
+    EXPECT_EQ(p.video_versions, m == OVX_VIDEO);
+    EXPECT_EQ(p.late_others_ch_recheck, m == OVX);
     EXPECT_EQ(p.modules.scores_reported, m != OVX && m != OVX_VIDEO);
     EXPECT_EQ(names(p.modules.opened, p.modules.opened_count), m == CH ? kVerifier : kBoth);
-    const std::vector<std::string> configured = m == CH                           ? kVerifier
-                                                : m == OVX || m == OVX_FRAME      ? kBoth
-                                                : m == OVX_VIDEO                  ? std::vector<std::string>{kBoth[0]}
-                                                                                  : std::vector<std::string>{};
+    const std::vector<std::string> configured = m == CH                      ? kVerifier
+                                                : m == OVX || m == OVX_FRAME ? kBoth
+                                                : m == OVX_VIDEO             ? std::vector<std::string>{kBoth[0]}
+                                                                             : std::vector<std::string>{};
     EXPECT_EQ(names(p.modules.configured, p.modules.configured_count), configured);
     // The verifier answers alone: a row cannot say it does without opening it.
     EXPECT_EQ(p.verifier, p.opens("ovx_verifier"));
@@ -86,9 +88,7 @@ TEST(ModeProfileRows, ConfigurationListsTheConfiguredModules) {
     for (const Tagger_Module& module : config->getModules()) listed.push_back(module.module_name);
     const ModeProfile& p = ModeProfile::of(static_cast<Mode>(m));
     EXPECT_EQ(listed, names(p.modules.configured, p.modules.configured_count));
-    const iudl::Version expected = m == iudl::CH                           ? iudl::V3
-                                   : p.modules.configured_count > 0        ? iudl::V7
-                                                                           : iudl::V2;
+    const iudl::Version expected = m == iudl::CH ? iudl::V3 : p.modules.configured_count > 0 ? iudl::V7 : iudl::V2;
     EXPECT_EQ(config->getVersion(), expected);
   }
 }
