@@ -334,6 +334,26 @@ TEST(TaggerFactoryGetTagger, OpensTheModulesTheModeDescriptionNames) {
   }
 }
 
+// Video mode opens the detector as the other modes do, but the configuration does not read its info
+// file: it runs on the defaults, where mode OVX runs it as its info file says.
+TEST(TaggerFactoryGetTagger, VideoModeOpensTheDetectorOnItsDefaults) {
+  for (iudl::Mode mode : {iudl::OVX, iudl::OVX_VIDEO}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    Models models;
+    models.dir.write("ovx_classifier/ovx_classifier_cnn.info", R"({"version_id":"v5"})");
+    models.dir.write("ovx_detector/ovx_detector_cnn.info",
+                     R"({"version_id":"v5","model_type":"dsp","precision":"qasymm8"})");
+    auto config = config_for(models, iudl::V2, mode);
+    list_mode_modules(config);
+    TaggerFactory_NX factory;
+    EXPECT_TRUE(factory.get_tagger(config, nullptr));
+    const nlohmann::json d = models.opened("ovx_detector");
+    ASSERT_FALSE(d.is_null());
+    EXPECT_EQ(d["compute_unit"], mode == iudl::OVX ? 2 : 0);
+    EXPECT_EQ(d["execution_data_type"], mode == iudl::OVX ? 3 : 1);
+  }
+}
+
 // Runtime settings from the modules: the detector runs with the classifier module's latency; a
 // module path of its own is opened as a file, an empty one falls back to the model directory.
 TEST(TaggerFactoryGetTagger, ModuleSettingsReachTheRuntime) {
