@@ -147,10 +147,10 @@ void fail(const char* what) {
 }
 
 int check_results(iudl::SceneDetectorAbstract& detector) {
-  iudl::SceneInfo infos[iudl::SCENE_CATEGORY_COUNT + 1];
-  int count = iudl::SCENE_CATEGORY_COUNT;
+  iudl::SceneInfo infos[iudl::SCENE_SUPPORTED_CATEGORIES_MAX + 1];
+  int count = iudl::SCENE_SUPPORTED_CATEGORIES_MAX;
   if (detector.getFrameTagsSceneInfo(count, infos) != 1) fail("getFrameTagsSceneInfo did not return 1");
-  if (count < 0 || count > iudl::SCENE_CATEGORY_COUNT) fail("record count outside the room given");
+  if (count < 0 || count > iudl::SCENE_SUPPORTED_CATEGORIES_MAX) fail("record count outside the room given");
   std::size_t total = 0;
   for (int i = 0; i < count; ++i) {
     if (infos[i].display_string == nullptr) fail("record without text");

@@ -71,9 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Exactly one report per initialization.
   if (sd_fuzz::init_reports() != seen + 1) sd_fuzz::fail("more than one completion report");
 
-  int categories[iudl::SCENE_CATEGORY_COUNT];
+  int categories[iudl::SCENE_SUPPORTED_CATEGORIES_MAX];
   const int n = detector.getSupportedSceneCategory(categories);
-  if (n < 0 || n > iudl::SCENE_CATEGORY_COUNT) sd_fuzz::fail("supported category count out of range");
+  if (n < 0 || n > iudl::SCENE_SUPPORTED_CATEGORIES_MAX) sd_fuzz::fail("supported category count out of range");
   (void)detector.getIdleTime();
   (void)detector.getModelVersion();
 

@@ -58,8 +58,9 @@ enum SceneCategory : int32_t {
 // Room, in ints, for the list getSupportedSceneCategory writes: no tagger version supports more
 // categories than this. It is not the number of SceneCategory values (those run from 0 to 41).
 constexpr int SCENE_SUPPORTED_CATEGORIES_MAX = 39;
-// The former name of SCENE_SUPPORTED_CATEGORIES_MAX, kept so that existing code still compiles.
-// Deprecated: use SCENE_SUPPORTED_CATEGORIES_MAX.
+// The former name of SCENE_SUPPORTED_CATEGORIES_MAX, with the same value, kept only so that code
+// written against it still compiles; the library and its tools use SCENE_SUPPORTED_CATEGORIES_MAX,
+// and so should new code (the log line of a list that would not fit still quotes the former name).
 constexpr int SCENE_CATEGORY_COUNT = SCENE_SUPPORTED_CATEGORIES_MAX;
 
 // Layout of the pixel buffer handed to execute. Rows are packed: no padding between rows or
@@ -81,13 +82,15 @@ enum ImageFormat : int32_t {
   NV12 = 3,
 };
 
-// Working mode, chosen at initialize. Which model modules it opens under the model directory, and
-// what it reports:
+// Working mode, chosen at initialize. Which model modules it opens under the model directory (the
+// table is iudl::ModeDescription), and what it reports:
 //   OVX        "ovx_classifier" and "ovx_detector": the standard mode; every score reported as 0;
 //              face metadata turns into Person, People and Face results.
 //   CH         "ovx_verifier" only (verifier taxonomy); the models open on the detector's own
 //              initialization thread.
-//   OVX_VIDEO  "ovx_classifier" only; scores reported as 0; face metadata used as in OVX.
+//   OVX_VIDEO  "ovx_classifier" and "ovx_detector", of which only the classifier's info file is
+//              read (the detector runs on the CPU in FLOAT16); scores reported as 0; face metadata
+//              used as in OVX.
 //   OVX_FRAME  "ovx_classifier" and "ovx_detector" with the frame taggers: every tag of the frame
 //              with its score, no thresholds; face metadata not used.
 enum Mode : int32_t {

@@ -32,8 +32,8 @@ class Detector : public ::testing::Test {
   void TearDown() override { SceneDetector_destroy(detector); }
 
   std::vector<iudl::SceneInfo> frame_tags() {
-    iudl::SceneInfo infos[iudl::SCENE_CATEGORY_COUNT];
-    int count = iudl::SCENE_CATEGORY_COUNT;
+    iudl::SceneInfo infos[iudl::SCENE_SUPPORTED_CATEGORIES_MAX];
+    int count = iudl::SCENE_SUPPORTED_CATEGORIES_MAX;
     EXPECT_EQ(detector->getFrameTagsSceneInfo(count, infos), 1);
     return std::vector<iudl::SceneInfo>(infos, infos + count);
   }
@@ -59,7 +59,7 @@ TEST_F(Detector, AnswersBeforeInitialization) {
   EXPECT_EQ(info.score, 42);
   EXPECT_TRUE(frame_tags().empty());
   EXPECT_EQ(detector->getModelVersion(), iudl::V5);
-  int categories[iudl::SCENE_CATEGORY_COUNT];
+  int categories[iudl::SCENE_SUPPORTED_CATEGORIES_MAX];
   EXPECT_EQ(detector->getSupportedSceneCategory(categories), 37);
   EXPECT_EQ(categories[0], 0);
   EXPECT_EQ(categories[36], 39);
@@ -123,7 +123,7 @@ TEST_F(Detector, ModelVersionFollowsInfoFile) {
   const std::string path = models.path() + "/";
   ASSERT_EQ(detector->initialize(&Reports::callback, path.c_str(), iudl::OVX), 1);
   EXPECT_EQ(detector->getModelVersion(), iudl::V7);
-  int categories[iudl::SCENE_CATEGORY_COUNT];
+  int categories[iudl::SCENE_SUPPORTED_CATEGORIES_MAX];
   EXPECT_EQ(detector->getSupportedSceneCategory(categories), 37);
   ASSERT_TRUE(Reports::get().wait_for(1));
   Reports::get().take();

@@ -107,12 +107,12 @@ int main(int argc, char** argv) {
   }
 
   std::thread queries([&] {
-    iudl::SceneInfo infos[iudl::SCENE_CATEGORY_COUNT];
+    iudl::SceneInfo infos[iudl::SCENE_SUPPORTED_CATEGORIES_MAX];
     while (!stop.load()) {
       {
         std::lock_guard<std::mutex> lock(detector_mutex);
         if (detector != nullptr) {
-          int count = iudl::SCENE_CATEGORY_COUNT;
+          int count = iudl::SCENE_SUPPORTED_CATEGORIES_MAX;
           detector->getFrameTagsSceneInfo(count, infos);
           for (int i = 0; i < count; ++i) records_seen += static_cast<long>(std::strlen(infos[i].display_string) > 0);
           iudl::SceneInfo top{};

@@ -18,6 +18,7 @@
 #include "model_info/config.h"
 #include "net/NNet.h"
 #include "support/log_capture.h"
+#include "support/scoped_burn_time.h"
 #include "system_support.h"
 #include "tagger/factory/tagger_factory.h"
 
@@ -48,16 +49,7 @@ void install(ModelDir& models, const std::string& classifier_faults = "") {
   models.detector({});
 }
 
-class ScopedBurnTime {
- public:
-  explicit ScopedBurnTime(int ms) : saved_(nnet_seam::default_burn_time_ms()) {
-    nnet_seam::set_default_burn_time_ms(ms);
-  }
-  ~ScopedBurnTime() { nnet_seam::set_default_burn_time_ms(saved_); }
-
- private:
-  int saved_;
-};
+using sd_test::ScopedBurnTime;
 
 }  // namespace
 

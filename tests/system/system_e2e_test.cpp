@@ -146,7 +146,7 @@ static void check_version_in_mode(const std::string& version_id, iudl::Mode mode
   EXPECT_EQ(Reports::get().of_mode(mode), std::vector<bool>{true});
 
   EXPECT_EQ(detector->getModelVersion(), v);
-  int categories[iudl::SCENE_CATEGORY_COUNT];
+  int categories[iudl::SCENE_SUPPORTED_CATEGORIES_MAX];
   EXPECT_EQ(detector->getSupportedSceneCategory(categories), supported_count(v));
   EXPECT_EQ(detector->getIdleTime(), v == iudl::V2 || v == iudl::V3 ? 1000 : 0);
   EXPECT_EQ(detector->getAccThreshold(), 1);

@@ -173,8 +173,8 @@ inline std::vector<char> camera_buffer(const cv::Mat& bgr, iudl::ImageFormat for
 }
 
 inline std::vector<iudl::SceneInfo> frame_tags(iudl::SceneDetectorAbstract* detector) {
-  iudl::SceneInfo infos[iudl::SCENE_CATEGORY_COUNT];
-  int count = iudl::SCENE_CATEGORY_COUNT;
+  iudl::SceneInfo infos[iudl::SCENE_SUPPORTED_CATEGORIES_MAX];
+  int count = iudl::SCENE_SUPPORTED_CATEGORIES_MAX;
   if (detector->getFrameTagsSceneInfo(count, infos) != 1) return {};
   return std::vector<iudl::SceneInfo>(infos, infos + count);
 }

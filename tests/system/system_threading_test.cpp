@@ -425,7 +425,7 @@ struct Answers {
 };
 
 Answers answers_of(iudl::SceneDetectorAbstract* d) {
-  int cats[iudl::SCENE_CATEGORY_COUNT];
+  int cats[iudl::SCENE_SUPPORTED_CATEGORIES_MAX];
   return {d->getModelVersion(), d->getIdleTime(), d->getSupportedSceneCategory(cats)};
 }
 

@@ -1,7 +1,9 @@
 #include "ModeScores.h"
 
+#include "iudl/ModeDescription.h"
+
 namespace scene_detect {
 
-bool ModeScores::reported(iudl::Mode mode) { return mode == iudl::OVX_FRAME || mode == iudl::CH; }
+bool ModeScores::reported(iudl::Mode mode) { return iudl::ModeDescription::of(mode).scores_reported; }
 
 }  // namespace scene_detect

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "iudl/ModeDescription.h"
+
 namespace fs = std::filesystem;
 
 namespace scene_detect {
@@ -21,8 +23,8 @@ nlohmann::json read_info(const fs::path& info) {
 }  // namespace
 
 std::vector<std::string> ModuleCheck::modules(iudl::Mode mode) {
-  if (mode == iudl::CH) return {"ovx_verifier"};
-  return {"ovx_classifier", "ovx_detector"};
+  const iudl::ModeDescription modes = iudl::ModeDescription::of(mode);
+  return std::vector<std::string>(modes.opened, modes.opened + modes.opened_count);
 }
 
 std::string ModuleCheck::problem(const std::string& model_dir, const std::string& module) {

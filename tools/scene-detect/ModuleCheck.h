@@ -11,7 +11,7 @@ namespace scene_detect {
 // opens, and for a module that did not open, the reason visible on the file system.
 class ModuleCheck {
  public:
-  // The modules the library opens in a mode (version 8 opens the detector in every mode but CH).
+  // The modules the library opens in a mode, from its public description of the modes.
   static std::vector<std::string> modules(iudl::Mode mode);
 
   // Why the module under model_dir (which ends in "/") cannot have opened: no directory, an

@@ -165,8 +165,8 @@ std::vector<OptionSpec> detector() {
 
 std::vector<OptionSpec> output() {
   return {
-      whole("--top", "a number", "a whole number from 0 to " + std::to_string(iudl::SCENE_CATEGORY_COUNT),
-            "records printed per frame, 0 for all (default 5)", 0, iudl::SCENE_CATEGORY_COUNT, &Options::top),
+      whole("--top", "a number", "a whole number from 0 to " + std::to_string(iudl::SCENE_SUPPORTED_CATEGORIES_MAX),
+            "records printed per frame, 0 for all (default 5)", 0, iudl::SCENE_SUPPORTED_CATEGORIES_MAX, &Options::top),
       flag({"--json"}, "one JSON object per line and frame on standard output", &Options::json),
       path("--eval", "LABELS", "a labels file",
            "run the pictures a labels file lists (lines \"picture<TAB>tag,tag,...\",\n"

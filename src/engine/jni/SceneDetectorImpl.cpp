@@ -11,9 +11,11 @@
 #include <utility>
 
 #include "FrameFaces.h"
+#include "FrameTaggerState.h"
 #include "WorkingModeRestore.h"
 #include "frame_geometry.h"
 #include "frame_rules.h"
+#include "model_info/ModeProfile.h"
 #include "model_info/VersionProfile.h"
 #include "net/NetworkFrame.h"
 #include "tagger/factory/tagger_factory.h"
@@ -116,7 +118,7 @@ int Impl::initialize(void (*callback)(bool, int), const std::string& model_path,
   init_config = next;
   init_report = std::make_shared<InitReport>();
 
-  if (mode != OVX && mode != OVX_VIDEO && mode != OVX_FRAME) return start_init_thread();
+  if (ModeProfile::of(mode).starts_on_own_thread) return start_init_thread();
   initialize_tagger_callback();
   start_tagger(tagger_callback);
   return 1;
@@ -298,14 +300,14 @@ int Impl::execute_frame(int frame_width, int frame_height, int orientation, cons
   SceneResultStore::Locked frame_results = results.lock();
   // A network asked again for an input it already answered in this frame answers from memory.
   const NetworkFrame network_frame;
+  const FrameTaggerState tagger_state_of_this_frame(*frame_tagger);
   const Mode mode = config->getMode();
   const VersionProfile::CoreRules& rules = VersionProfile::of(config->getVersion()).core;
 
   std::vector<Entity>& face_entities = frame_results.face_entities();
-  if (mode == OVX || mode == OVX_VIDEO) face_entities = get_tags_from_face_info(image, face_info);
+  if (ModeProfile::of(mode).uses_face_metadata) face_entities = get_tags_from_face_info(image, face_info);
   if (is_image_dark(image)) {
     answer_dark_frame(frame_results);
-    frame_tagger->clear_state();
     last_outcome = ExecuteOutcome::Dark;
     return 0;
   }
@@ -317,8 +319,6 @@ int Impl::execute_frame(int frame_width, int frame_height, int orientation, cons
   const bool face_with_text = !face_entities.empty() && face_entities[0].scene_category == SCENE_FACEWITHTEXT;
   if (!text_invalid && !face_with_text) {
     if (!tag_frame(image, tags)) {
-      // The failed frame's classification must not be served to the next frame.
-      frame_tagger->clear_state();
       last_outcome = ExecuteOutcome::Failed;
       return 0;
     }
@@ -331,7 +331,6 @@ int Impl::execute_frame(int frame_width, int frame_height, int orientation, cons
   filter_supported_categories(frame_results.entities());
   frame_results.rotate_records(frame_width, frame_height, orientation);
 
-  frame_tagger->clear_state();
   last_outcome = ExecuteOutcome::Tagged;
   return 1;
 }
@@ -509,10 +508,9 @@ void Impl::set_scene_info_from_entities(SceneResultStore::Locked& frame_results)
     KAV_LOG("QK Debug: Found entities from FaceInfo");
     entities = frame_results.face_entities();
   }
-  const Mode mode = config->getMode();
   if (VersionProfile::of(config->getVersion()).core.rules_before_records) filter_supported_categories(entities);
   assign_scene_category(entities);
-  if (mode == OVX || mode == OVX_VIDEO) {
+  if (!ModeProfile::of(config->getMode()).modules.scores_reported) {
     for (Entity& e : entities) {
       e.score = 0.0f;
       KAV_LOG("Return: scene_info: e.scene_category: %d, e.display_string: %s", static_cast<int>(e.scene_category),
@@ -544,8 +542,8 @@ int Impl::getFrameTagsSceneInfo(int& count, SceneInfo* infos) {
 
 int Impl::getSupportedSceneCategory(int* categories) {
   const std::vector<int>& list = VersionProfile::of(config->getVersion()).supported_categories;
-  if (list.size() > static_cast<std::size_t>(SCENE_CATEGORY_COUNT)) {
-    KAV_LOG("QK Debug: assert SCENE_CATEGORY_COUNT(%d) >= supported_categories", SCENE_CATEGORY_COUNT);
+  if (list.size() > static_cast<std::size_t>(SCENE_SUPPORTED_CATEGORIES_MAX)) {
+    KAV_LOG("QK Debug: assert SCENE_CATEGORY_COUNT(%d) >= supported_categories", SCENE_SUPPORTED_CATEGORIES_MAX);
     return -1;
   }
   if (categories != nullptr) std::copy(list.begin(), list.end(), categories);

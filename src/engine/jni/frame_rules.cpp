@@ -3,6 +3,7 @@
 #include <string>
 
 #include "frame_geometry.h"
+#include "model_info/ModeProfile.h"
 
 namespace iudl {
 
@@ -13,9 +14,10 @@ bool is_person_or_people(const Entity& e) {
 bool is_face_category(SceneCategory c) { return c == SCENE_FACE || c == SCENE_PERSON || c == SCENE_PEOPLE; }
 
 void apply_category_rules(std::vector<Entity>& tags, Mode mode, VersionProfile::FaceRule rule) {
+  const bool drops_face_results = ModeProfile::of(mode).drops_face_results;
   for (Entity& e : tags) {
     if (e.scene_category != SCENE_FACE && e.scene_category != SCENE_PEOPLE) continue;
-    if (mode == CH) {
+    if (drops_face_results) {
       e.score = 0.0f;
       e.scene_category = SCENE_NONE;
     } else if (rule == VersionProfile::FaceRule::FaceAndPeopleArePerson) {

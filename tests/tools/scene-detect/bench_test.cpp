@@ -10,6 +10,7 @@
 #include "CameraPacer.h"
 #include "LatencyHistogram.h"
 #include "ModeScores.h"
+#include "ModuleCheck.h"
 #include "ResultPrinter.h"
 
 using namespace scene_detect;
@@ -75,6 +76,16 @@ TEST(ModeScores, OnlyFrameAndChStoreScores) {
   EXPECT_FALSE(ModeScores::reported(iudl::OVX_VIDEO));
   EXPECT_TRUE(ModeScores::reported(iudl::OVX_FRAME));
   EXPECT_TRUE(ModeScores::reported(iudl::CH));
+}
+
+// The modules the tool checks after a failed start: every mode but CH opens the detector as well,
+// video mode included.
+TEST(ModuleCheck, ModulesOfEachMode) {
+  const std::vector<std::string> both = {"ovx_classifier", "ovx_detector"};
+  EXPECT_EQ(ModuleCheck::modules(iudl::OVX), both);
+  EXPECT_EQ(ModuleCheck::modules(iudl::OVX_VIDEO), both);
+  EXPECT_EQ(ModuleCheck::modules(iudl::OVX_FRAME), both);
+  EXPECT_EQ(ModuleCheck::modules(iudl::CH), std::vector<std::string>{"ovx_verifier"});
 }
 
 TEST(BenchSummary, OverTheFramesOfARun) {

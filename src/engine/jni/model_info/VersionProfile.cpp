@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "model_info/ModeProfile.h"
+
 namespace {
 
 using P = VersionProfile;
@@ -67,9 +69,9 @@ bool mode_selects(M modes, iudl::Mode mode) {
     case M::Any:
       return true;
     case M::AllButVideo:
-      return mode != iudl::OVX_VIDEO;
+      return !ModeProfile::of(mode).video_versions;
     case M::VideoOnly:
-      return mode == iudl::OVX_VIDEO;
+      return ModeProfile::of(mode).video_versions;
   }
   return false;
 }
@@ -83,7 +85,7 @@ bool VersionProfile::CoreRules::checks_others_ch(iudl::Mode mode) const {
     case R::Always:
       return true;
     case R::OvxModeOnly:
-      return mode == iudl::OVX;
+      return ModeProfile::of(mode).late_others_ch_recheck;
   }
   return false;
 }

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <utility>
 
+#include "model_info/ModeProfile.h"
 #include "model_info/VersionProfile.h"
 #include "model_info/sys_utils.h"
 
@@ -83,20 +84,8 @@ void Config::setVersionFromModule(std::string module_name) {
 
 void list_mode_modules(const std::shared_ptr<Config>& config) {
   config->clearModules();
-  switch (config->getMode()) {
-    case iudl::OVX:
-    case iudl::OVX_FRAME:
-      config->addModule(Tagger_Module("ovx_classifier", config));
-      config->addModule(Tagger_Module("ovx_detector", config));
-      config->setVersionFromModule("ovx_classifier");
-      break;
-    case iudl::CH:
-      config->addModule(Tagger_Module("ovx_verifier", config));
-      config->setVersionFromModule("ovx_verifier");
-      break;
-    case iudl::OVX_VIDEO:
-      config->addModule(Tagger_Module("ovx_classifier", config));
-      config->setVersionFromModule("ovx_classifier");
-      break;
-  }
+  const iudl::ModeDescription& modules = ModeProfile::of(config->getMode()).modules;
+  for (int i = 0; i < modules.configured_count; ++i) config->addModule(Tagger_Module(modules.configured[i], config));
+  // After the modules: the version comes from the same read of the first one's info file.
+  if (modules.configured_count > 0) config->setVersionFromModule(modules.configured[0]);
 }

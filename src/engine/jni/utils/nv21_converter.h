@@ -2,8 +2,10 @@
 
 #include <opencv2/core.hpp>
 
-// NV21 camera frames to packed BGR: the per-frame hot path. The arithmetic is fixed operation by
-// operation, so every vectorised path gives the same bytes as the scalar reference.
+// Whole NV21 camera frames to packed BGR. The detector's frames do not come this way: the upright
+// cropper converts only the 4:3 crop, straight from the row kernels this converter is built on, so
+// this is the whole-frame reference the tests and benchmarks hold those kernels to. The arithmetic
+// is fixed operation by operation, so every vectorised path gives the same bytes as the scalar one.
 namespace kav_arm_neon {
 
 // Converts a width x height NV21 frame (width * height * 3 / 2 bytes) into dst (width * height * 3

@@ -211,7 +211,7 @@ TEST_F(Initialization, RefusedCallsChangeNothing) {
     EXPECT_EQ(impl.get_config()->getModelFilePath(), v2.path());
     EXPECT_EQ(impl.get_config()->getModules().size(), 2u);
     EXPECT_EQ(impl.getIdleTime(), 1000);
-    int cats[iudl::SCENE_CATEGORY_COUNT];
+    int cats[iudl::SCENE_SUPPORTED_CATEGORIES_MAX];
     EXPECT_EQ(impl.getSupportedSceneCategory(cats), 22);
     EXPECT_EQ(impl.execute(frame.data(), 64, 48, iudl::BGR, 0), 1);
   }
@@ -528,10 +528,10 @@ TEST(Queries, SupportedCategoriesByVersion) {
                                         {7, 37}, {8, 37}, {10, 37}, {9, 0},  {0, 0}};
   for (const auto& row : counts) {
     impl.get_config()->setVersion(static_cast<iudl::Version>(row.first));
-    int out[iudl::SCENE_CATEGORY_COUNT];
+    int out[iudl::SCENE_SUPPORTED_CATEGORIES_MAX];
     EXPECT_EQ(impl.getSupportedSceneCategory(out), row.second) << "version " << row.first;
   }
-  int out[iudl::SCENE_CATEGORY_COUNT];
+  int out[iudl::SCENE_SUPPORTED_CATEGORIES_MAX];
   impl.get_config()->setVersion(iudl::V5_VIDEO);
   ASSERT_EQ(impl.getSupportedSceneCategory(out), 14);
   EXPECT_EQ(std::vector<int>(out, out + 14), (std::vector<int>{0, 1, 3, 4, 6, 7, 8, 10, 11, 15, 19, 20, 21, 27}));
@@ -638,7 +638,7 @@ TEST(Facade, ForwardsPathModeAndVersion) {
   EXPECT_EQ(info.score, 89);
   EXPECT_EQ(detector.getIdleTime(), 0);
   EXPECT_EQ(detector.getAccThreshold(), 1);
-  int cats[iudl::SCENE_CATEGORY_COUNT];
+  int cats[iudl::SCENE_SUPPORTED_CATEGORIES_MAX];
   EXPECT_EQ(detector.getSupportedSceneCategory(cats), 37);
 }
 

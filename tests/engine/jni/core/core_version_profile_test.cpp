@@ -21,7 +21,7 @@ TEST(CoreVersionProfile, SupportedCategoriesAndIdleTimeAreTheProfiles) {
     const VersionProfile& profile = VersionProfile::of(version);
     Impl impl;
     impl.get_config()->setVersion(version);
-    std::vector<int> categories(iudl::SCENE_CATEGORY_COUNT, -1);
+    std::vector<int> categories(iudl::SCENE_SUPPORTED_CATEGORIES_MAX, -1);
     const int n = impl.getSupportedSceneCategory(categories.data());
     ASSERT_GE(n, 0);
     categories.resize(static_cast<std::size_t>(n));

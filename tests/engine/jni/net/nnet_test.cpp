@@ -17,6 +17,7 @@
 #include "net/NetworkFrame.h"
 #include "nnet_fixtures.h"
 #include "support/log_capture.h"
+#include "support/scoped_burn_time.h"
 #include "support/temp_dir.h"
 #include "utils/dl_loader.h"
 #include "utils/image_preprocessor.h"
@@ -37,17 +38,7 @@ class ProbeNNet : public NNet {
   bool probe_init_done() const { return init_done; }
 };
 
-// Restores the watchdog budget a test shortened.
-class ScopedBurnTime {
- public:
-  explicit ScopedBurnTime(int ms) : saved_(nnet_seam::default_burn_time_ms()) {
-    nnet_seam::set_default_burn_time_ms(ms);
-  }
-  ~ScopedBurnTime() { nnet_seam::set_default_burn_time_ms(saved_); }
-
- private:
-  int saved_;
-};
+using sd_test::ScopedBurnTime;
 
 class NNetTest : public ::testing::Test {
  protected:

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "model_info/ModeProfile.h"
 #include "model_info/VersionProfile.h"
 #include "model_info/config.h"
 #include "net/Classifier.h"
@@ -144,15 +145,16 @@ std::shared_ptr<BaseTagger> TaggerFactory_NX::build(const std::shared_ptr<Config
   const iudl::Version version = config->getVersion();
   const VersionProfile& profile = VersionProfile::of(version);
   const iudl::Mode mode = config->getMode();
+  const ModeProfile& mode_profile = ModeProfile::of(mode);
   const std::string default_path = config->getModelFilePath();
 
-  if (mode == iudl::CH) {
+  if (mode_profile.verifier) {
     const ModuleRuntimeConfig cfg = get_trax_config(config, kVerifier);
     const std::string path = get_model_path(default_path, kVerifier, cfg.model_path);
     auto verifier = std::make_shared<Classifier>(path, kVerifier, std::vector<std::string>{"prob"}, cfg.compute_unit,
                                                  cfg.execution_data_type, cfg.latency, single_module);
     if (!reporting && !opened_synchronously(*verifier, kVerifier)) return nullptr;
-    auto store = std::make_shared<DataHandler>(DataFactory::get_data(version, iudl::CH));
+    auto store = std::make_shared<DataHandler>(DataFactory::get_data(version, mode));
     return std::make_shared<OvxTaggerVerifier>(verifier, store);
   }
 
@@ -175,7 +177,7 @@ std::shared_ptr<BaseTagger> TaggerFactory_NX::build(const std::shared_ptr<Config
     return nullptr;
 
   auto store = std::make_shared<DataHandler>(DataFactory::get_data(version, mode));
-  const bool frame = mode == iudl::OVX_FRAME && profile.frame_tagger;
+  const bool frame = mode_profile.frame_taggers && profile.frame_tagger;
   if (profile.logs_tagger_creation) {
     KAV_LOG("QK Debug: Creating Tagger  mode=[%d], version=[%d]", static_cast<int>(mode), static_cast<int>(version));
   }

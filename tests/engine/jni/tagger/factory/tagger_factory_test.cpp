@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -17,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "iudl/ModeDescription.h"
 #include "model_info/config.h"
 #include "support/file_bytes.h"
 #include "support/log_capture.h"
@@ -309,6 +311,46 @@ TEST(TaggerFactoryGetTagger, UnknownVersionBuildsNoTaggerButOpensBothNetworks) {
     EXPECT_EQ(models.opened("ovx_classifier")["module_name"], "ovx_classifier");
     EXPECT_EQ(models.opened("ovx_detector")["layer_names"], nlohmann::json({"detection_out"}));
     EXPECT_FALSE(log.contains("Creating Tagger"));
+  }
+}
+
+// The networks a mode opens are those its public description names, no more and no fewer: the
+// table integrators and the tool read is the one the factory builds from.
+TEST(TaggerFactoryGetTagger, OpensTheModulesTheModeDescriptionNames) {
+  for (int m = -1; m <= 5; ++m) {
+    SCOPED_TRACE(m);
+    const iudl::Mode mode = static_cast<iudl::Mode>(m);
+    Models models;
+    TaggerFactory_NX factory;
+    EXPECT_TRUE(factory.get_tagger(config_for(models, iudl::V5, mode), nullptr));
+    const iudl::ModeDescription d = iudl::ModeDescription::of(mode);
+    std::vector<std::string> expected(d.opened, d.opened + d.opened_count);
+    std::vector<std::string> opened;
+    for (const char* module : {"ovx_classifier", "ovx_detector", "ovx_verifier"}) {
+      if (!models.opened(module).is_null()) opened.push_back(module);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(opened, expected);
+  }
+}
+
+// Video mode opens the detector as the other modes do, but the configuration does not read its info
+// file: it runs on the defaults, where mode OVX runs it as its info file says.
+TEST(TaggerFactoryGetTagger, VideoModeOpensTheDetectorOnItsDefaults) {
+  for (iudl::Mode mode : {iudl::OVX, iudl::OVX_VIDEO}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    Models models;
+    models.dir.write("ovx_classifier/ovx_classifier_cnn.info", R"({"version_id":"v5"})");
+    models.dir.write("ovx_detector/ovx_detector_cnn.info",
+                     R"({"version_id":"v5","model_type":"dsp","precision":"qasymm8"})");
+    auto config = config_for(models, iudl::V2, mode);
+    list_mode_modules(config);
+    TaggerFactory_NX factory;
+    EXPECT_TRUE(factory.get_tagger(config, nullptr));
+    const nlohmann::json d = models.opened("ovx_detector");
+    ASSERT_FALSE(d.is_null());
+    EXPECT_EQ(d["compute_unit"], mode == iudl::OVX ? 2 : 0);
+    EXPECT_EQ(d["execution_data_type"], mode == iudl::OVX ? 3 : 1);
   }
 }
 

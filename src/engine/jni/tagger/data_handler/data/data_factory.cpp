@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "model_info/ModeProfile.h"
 #include "model_info/VersionProfile.h"
 #include "utils/kav_log.h"
 
@@ -36,6 +37,6 @@ nlohmann::json DataFactory::get_data(iudl::Version version) {
 }
 
 nlohmann::json DataFactory::get_data(iudl::Version version, iudl::Mode mode) {
-  if (static_cast<int>(mode) == iudl::CH) return get_json_str_verifier();
+  if (ModeProfile::of(mode).verifier) return get_json_str_verifier();
   return get_data(version);
 }
