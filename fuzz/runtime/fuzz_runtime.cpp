@@ -1,6 +1,7 @@
 #include "fuzz_runtime.h"
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -13,7 +14,10 @@ namespace {
 
 struct LayerScript {
   int dims[4] = {1, 1, 1, 1};
-  std::vector<float> values;
+  // The layer's whole contents, expanded once when it is scripted: every execute of every network
+  // hands out the same floats, and repeating the pattern per execute would cost more than the
+  // engine's own work on them.
+  std::vector<float> expanded;
   bool delivered = true;
 };
 
@@ -76,7 +80,19 @@ FUZZ_RT_EXPORT void FuzzRuntime_setExecuteResult(bool ok) {
 FUZZ_RT_EXPORT void FuzzRuntime_setLayer(const char* name, const int dims[4], const float* values, std::size_t count) {
   LayerScript s;
   for (int i = 0; i < 4; ++i) s.dims[i] = dims[i];
-  s.values.assign(values, values + count);
+  const std::int64_t n = element_count(s.dims);
+  s.expanded.assign(static_cast<std::size_t>(n), 0.0f);
+  if (count > 0 && !s.expanded.empty()) {
+    // Doubling copies of the pattern instead of one float at a time.
+    const std::size_t total = s.expanded.size();
+    std::size_t filled = count < total ? count : total;
+    std::memcpy(s.expanded.data(), values, filled * sizeof(float));
+    while (filled < total) {
+      const std::size_t step = filled < total - filled ? filled : total - filled;
+      std::memcpy(s.expanded.data() + filled, s.expanded.data(), step * sizeof(float));
+      filled += step;
+    }
+  }
   std::lock_guard<std::mutex> lock(g_mutex);
   g_answers.layers[name] = std::move(s);
 }
@@ -133,10 +149,10 @@ FUZZ_RT_EXPORT bool KelvraWrapper_execute(void* session, void*, int, int, int) {
     if (!script.delivered) continue;
     Output out;
     for (int i = 0; i < 4; ++i) out.dims[i] = script.dims[i];
-    const std::int64_t n = element_count(script.dims);
-    out.data.reset(new float[static_cast<std::size_t>(n)]);
-    for (std::int64_t i = 0; i < n; ++i) {
-      out.data[i] = script.values.empty() ? 0.0f : script.values[static_cast<std::size_t>(i) % script.values.size()];
+    // A buffer of its own per execute, exactly the announced size, as a real runtime's would be.
+    out.data.reset(new float[script.expanded.size()]);
+    if (!script.expanded.empty()) {
+      std::memcpy(out.data.get(), script.expanded.data(), script.expanded.size() * sizeof(float));
     }
     s->outputs[entry.first] = std::move(out);
   }

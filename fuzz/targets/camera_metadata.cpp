@@ -96,21 +96,36 @@ void send_record(iudl::SceneDetector& d, FuzzInput& in) {
   }
 }
 
+struct FrameSize {
+  int w, h;
+};
+const FrameSize kFrameSizes[] = {{160, 120}, {120, 160}, {64, 48}, {2, 2}, {320, 180}, {48, 64}};
+constexpr int kFrameSizeCount = sizeof(kFrameSizes) / sizeof(kFrameSizes[0]);
+
+// A textured frame, so that it is not dark and the crops have content. The same pixels every time,
+// so they are made once per size and format and only copied for each frame (the library may write
+// into the buffer it is handed).
+const std::vector<char>& textured(int size_index, bool nv21) {
+  static std::vector<char> frames[kFrameSizeCount][2];
+  std::vector<char>& f = frames[size_index][nv21 ? 1 : 0];
+  if (f.empty()) {
+    const FrameSize s = kFrameSizes[size_index];
+    const std::size_t bytes =
+        nv21 ? static_cast<std::size_t>(s.w) * s.h * 3 / 2 : static_cast<std::size_t>(s.w) * s.h * 3;
+    f.resize(bytes);
+    for (std::size_t i = 0; i < bytes; ++i) f[i] = static_cast<char>(64 + (i * 7) % 128);
+  }
+  return f;
+}
+
 void send_frame(iudl::SceneDetector& d, FuzzInput& in) {
-  struct Size {
-    int w, h;
-  };
-  static const Size sizes[] = {{160, 120}, {120, 160}, {64, 48}, {2, 2}, {320, 180}, {48, 64}};
   static const int orientations[] = {0, 90, 180, 270};
-  const Size s = sizes[in.below(6)];
+  const int size_index = static_cast<int>(in.below(kFrameSizeCount));
+  const FrameSize s = kFrameSizes[size_index];
   const std::uint8_t o = in.u8();
   const int orientation = o < 250 ? orientations[o % 4] : static_cast<int>(in.i32());
   const bool nv21 = in.flag();
-  const std::size_t bytes =
-      nv21 ? static_cast<std::size_t>(s.w) * s.h * 3 / 2 : static_cast<std::size_t>(s.w) * s.h * 3;
-  std::vector<char> buffer(bytes);
-  // A textured frame, so that it is not dark and the crops have content.
-  for (std::size_t i = 0; i < bytes; ++i) buffer[i] = static_cast<char>(64 + (i * 7) % 128);
+  std::vector<char> buffer = textured(size_index, nv21);
   const int r = d.execute(buffer.data(), s.w, s.h, orientation, nv21 ? iudl::NV21 : iudl::BGR);
   if (r != 0 && r != 1) sd_fuzz::fail("execute answered neither 0 nor 1");
   sd_fuzz::check_results(d);
@@ -118,23 +133,35 @@ void send_frame(iudl::SceneDetector& d, FuzzInput& in) {
 
 }  // namespace
 
+// A frame is by far the dearest step (the whole tagging pipeline runs on it), while what the metadata
+// does is decided by which records precede which frame. So an input sends any number of records but
+// at most this many frames of its own choosing; further frame steps read the results back instead.
+constexpr int kFramesPerInput = 2;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Fixture& f = fixture();
   FuzzInput in(data, size);
   iudl::SceneDetector& d = *f.detectors[in.u8() & 1];
+  int frames = 0;
+  bool pending = true;  // records (or an earlier input's leftovers) no frame has consumed yet
   for (int step = 0; step < 48 && !in.empty(); ++step) {
     const std::uint8_t op = in.u8() % 8;
     if (op < 5) {
       send_record(d, in);
-    } else if (op < 7) {
+      pending = true;
+    } else if (op < 7 && frames < kFramesPerInput) {
       send_frame(d, in);
+      ++frames;
+      pending = false;
     } else {
       sd_fuzz::check_results(d);
     }
   }
   // Whatever was left in the metadata is consumed by one more frame, so no state leaks into the
   // next input.
-  FuzzInput none(nullptr, 0);
-  send_frame(d, none);
+  if (pending) {
+    FuzzInput none(nullptr, 0);
+    send_frame(d, none);
+  }
   return 0;
 }
