@@ -1,5 +1,7 @@
 #include "fuzz_runtime.h"
 
+#include "common/repeat_fill.h"
+
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -37,6 +39,7 @@ Answers g_answers;
 // One delivered layer: exactly as many floats as its shape claims.
 struct Output {
   int dims[4];
+  std::size_t size = 0;
   std::unique_ptr<float[]> data;
 };
 
@@ -82,17 +85,7 @@ FUZZ_RT_EXPORT void FuzzRuntime_setLayer(const char* name, const int dims[4], co
   for (int i = 0; i < 4; ++i) s.dims[i] = dims[i];
   const std::int64_t n = element_count(s.dims);
   s.expanded.assign(static_cast<std::size_t>(n), 0.0f);
-  if (count > 0 && !s.expanded.empty()) {
-    // Doubling copies of the pattern instead of one float at a time.
-    const std::size_t total = s.expanded.size();
-    std::size_t filled = count < total ? count : total;
-    std::memcpy(s.expanded.data(), values, filled * sizeof(float));
-    while (filled < total) {
-      const std::size_t step = filled < total - filled ? filled : total - filled;
-      std::memcpy(s.expanded.data() + filled, s.expanded.data(), step * sizeof(float));
-      filled += step;
-    }
-  }
+  sd_fuzz::repeat_fill(s.expanded.data(), s.expanded.size(), values, count);
   std::lock_guard<std::mutex> lock(g_mutex);
   g_answers.layers[name] = std::move(s);
 }
@@ -142,15 +135,25 @@ FUZZ_RT_EXPORT bool KelvraWrapper_execute(void* session, void*, int, int, int) {
   auto* s = static_cast<Session*>(session);
   std::lock_guard<std::mutex> lock(g_mutex);
   ++g_answers.executes;
-  s->outputs.clear();
+  // The previous outputs are invalid from here on, as with a real runtime; a buffer of the same
+  // size is refilled rather than freed and allocated again (large ones come fresh from the system
+  // each time, which would cost more than the engine's work on them).
+  std::map<std::string, Output> previous;
+  previous.swap(s->outputs);
   if (!g_answers.execute_ok) return false;
   for (const auto& entry : g_answers.layers) {
     const LayerScript& script = entry.second;
     if (!script.delivered) continue;
     Output out;
     for (int i = 0; i < 4; ++i) out.dims[i] = script.dims[i];
-    // A buffer of its own per execute, exactly the announced size, as a real runtime's would be.
-    out.data.reset(new float[script.expanded.size()]);
+    // A buffer of exactly the announced size.
+    auto old = previous.find(entry.first);
+    if (old != previous.end() && old->second.size == script.expanded.size()) {
+      out.data = std::move(old->second.data);
+    } else {
+      out.data.reset(new float[script.expanded.size()]);
+    }
+    out.size = script.expanded.size();
     if (!script.expanded.empty()) {
       std::memcpy(out.data.get(), script.expanded.data(), script.expanded.size() * sizeof(float));
     }

@@ -135,8 +135,9 @@ void send_frame(iudl::SceneDetector& d, FuzzInput& in) {
 
 // A frame is by far the dearest step (the whole tagging pipeline runs on it), while what the metadata
 // does is decided by which records precede which frame. So an input sends any number of records but
-// at most this many frames of its own choosing; further frame steps read the results back instead.
-constexpr int kFramesPerInput = 2;
+// at most one frame of its own choosing (and the closing one); further frame steps read the results
+// back instead.
+constexpr int kFramesPerInput = 1;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Fixture& f = fixture();
