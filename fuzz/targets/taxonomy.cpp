@@ -60,12 +60,12 @@ const Json& document(int which) {
 }
 
 // The store's work grows with the rows of a document while its code runs the same for every row, and
-// a whole document (over a thousand baseline rows) costs more than everything else an input does.
-// So most inputs edit a window of consecutive baseline rows beside every display row (the names the
-// rows and the mappers refer to), and an input whose selector byte is zero takes the document whole.
+// a whole document (over a thousand baseline rows) costs more than everything else an input does. So
+// an input edits a window of up to 32 consecutive baseline rows beside every display row (the names
+// the rows and the mappers refer to).
 Json working_copy(const Json& whole, FuzzInput& in) {
-  const std::uint8_t selector = in.u8();
-  if (selector == 0 || !whole.is_object()) return whole;
+  const std::size_t count = 1 + in.u8() % 32;
+  if (!whole.is_object()) return whole;
   Json doc = Json::object();
   for (auto it = whole.begin(); it != whole.end(); ++it) {
     if (it.key() != "baseline" || !it->is_array() || it->empty()) {
@@ -74,7 +74,6 @@ Json working_copy(const Json& whole, FuzzInput& in) {
     }
     const std::size_t rows = it->size();
     const std::size_t first = in.below(static_cast<std::uint32_t>(rows));
-    const std::size_t count = 1 + selector % 32;
     Json window = Json::array();
     for (std::size_t i = first; i < rows && i < first + count; ++i) window.push_back((*it)[i]);
     doc[it.key()] = std::move(window);
