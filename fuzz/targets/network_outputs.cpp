@@ -119,10 +119,8 @@ void natural_shape(int layer, int rows, int classes, int dims[4]) {
       dims[3] = 5;
       break;  // mbox_conf
     default:
-      // Up to the rows the decoder has priors for (3,598 at its input size) and beyond; most inputs
-      // stay at a few hundred, as every decoded row costs a pass over the others in the overlap step.
       dims[1] = 1;
-      dims[2] = rows < 240 ? rows : rows * 16;
+      dims[2] = rows * 16;
       dims[3] = 37;
       break;  // output
   }
