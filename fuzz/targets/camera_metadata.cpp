@@ -15,9 +15,22 @@
 
 namespace {
 
+// The sensor geometry records (active array, image size, crop region and centre) stay with a
+// detector once given: a detector that has had one never again runs without it. So beside the
+// detector that takes every record, each mode has detectors that never take one or all of them,
+// and the paths for a missing record stay reachable for the whole run, not only until the first
+// input that sends it.
+constexpr unsigned kGeometry =
+    (1u << iudl::ACTIVE_ARRAY_SIZE) | (1u << iudl::IMAGE_SIZE) | (1u << iudl::CROP_REGION) | (1u << iudl::CROP_CENTER);
+const unsigned kWithheld[] = {
+    0u,       1u << iudl::ACTIVE_ARRAY_SIZE, 1u << iudl::IMAGE_SIZE, 1u << iudl::CROP_REGION, 1u << iudl::CROP_CENTER,
+    kGeometry};
+constexpr int kVariants = sizeof(kWithheld) / sizeof(kWithheld[0]);
+
 struct Fixture {
   sd_test::TempDir models;
-  std::unique_ptr<iudl::SceneDetector> detectors[2];
+  // [mode][variant]
+  std::unique_ptr<iudl::SceneDetector> detectors[2][kVariants];
 
   Fixture() {
     sd_fuzz::quiet_engine_log();
@@ -25,9 +38,11 @@ struct Fixture {
     // Faces are used in these two modes only.
     const iudl::Mode modes[2] = {iudl::OVX, iudl::OVX_VIDEO};
     for (int i = 0; i < 2; ++i) {
-      detectors[i] = std::make_unique<iudl::SceneDetector>();
-      if (!sd_fuzz::initialize_and_wait(*detectors[i], models.path(), modes[i])) {
-        sd_fuzz::fail("scripted models did not initialize");
+      for (int v = 0; v < kVariants; ++v) {
+        detectors[i][v] = std::make_unique<iudl::SceneDetector>();
+        if (!sd_fuzz::initialize_and_wait(*detectors[i][v], models.path(), modes[i])) {
+          sd_fuzz::fail("scripted models did not initialize");
+        }
       }
     }
   }
@@ -68,7 +83,8 @@ int pick_size(FuzzInput& in, int kind) {
   }
 }
 
-void send_record(iudl::SceneDetector& d, FuzzInput& in) {
+// `withheld`: the record kinds this detector never takes (the record's bytes are read all the same).
+void send_record(iudl::SceneDetector& d, unsigned withheld, FuzzInput& in) {
   const std::uint8_t k = in.u8();
   const int kind = k < 240 ? k % 6 : static_cast<std::int8_t>(k);
   int size = pick_size(in, kind);
@@ -86,6 +102,7 @@ void send_record(iudl::SceneDetector& d, FuzzInput& in) {
     data = record.data();
   }
 
+  if (kind >= 0 && kind < 32 && ((withheld >> kind) & 1u) != 0) return;
   const int r = d.setSceneInfo(data, size, static_cast<iudl::MetaInfo>(kind));
   if (data == nullptr || size <= 0) {
     if (r != 0) sd_fuzz::fail("setSceneInfo accepted a null buffer or a non-positive size");
@@ -142,13 +159,16 @@ constexpr int kFramesPerInput = 1;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Fixture& f = fixture();
   FuzzInput in(data, size);
-  iudl::SceneDetector& d = *f.detectors[in.u8() & 1];
+  const std::uint8_t which = in.u8();  // bit 0: the mode; the rest: which records it never takes
+  const int variant = (which >> 1) % kVariants;
+  iudl::SceneDetector& d = *f.detectors[which & 1][variant];
+  const unsigned withheld = kWithheld[variant];
   int frames = 0;
   bool pending = true;  // records (or an earlier input's leftovers) no frame has consumed yet
   for (int step = 0; step < 48 && !in.empty(); ++step) {
     const std::uint8_t op = in.u8() % 8;
     if (op < 5) {
-      send_record(d, in);
+      send_record(d, withheld, in);
       pending = true;
     } else if (op < 7 && frames < kFramesPerInput) {
       send_frame(d, in);
