@@ -31,8 +31,8 @@ def i32(v):
     return struct.pack("<i", v)
 
 
-# --- camera_metadata: [detector][op, record or frame]... (the first frame op sends a frame, later ones
-# read the results back and take no bytes)
+# --- camera_metadata: [detector: bit 0 the mode, the rest the records it never takes][op, record or
+# frame]... (the first frame op sends a frame, later ones read the results back and take no bytes)
 def rect(bottom, left, right, top):
     return struct.pack("<iiii", bottom, left, right, top)
 
