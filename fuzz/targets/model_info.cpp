@@ -85,10 +85,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& entry : props) answers += '\n' + entry.first + '=' + entry.second;
   }
 
-  // The whole initialization costs a hundred times the reads, so it runs once for each distinct set
-  // of answers: a later input with the same answers would drive it down the same path. An input
-  // replayed on its own always runs it.
+  // The whole initialization costs some hundred times the reads in a fuzzing build, so it runs once for each distinct
+  // set of answers: a later input with the same answers would drive it down the same path. An input replayed on its own
+  // always runs it.
   static std::set<std::string> initialized;
+  // Bounded, so that a long run's memory does not grow with it; forgetting only costs time.
+  if (initialized.size() >= (1u << 16)) initialized.clear();
   if (!initialized.insert(answers).second) return 0;
   iudl::SceneDetector detector;
   sd_fuzz::use_synchronous_loading(detector);
