@@ -31,7 +31,8 @@ def i32(v):
     return struct.pack("<i", v)
 
 
-# --- camera_metadata: [detector][op, record or frame]...
+# --- camera_metadata: [detector: bit 0 the mode, the rest the records it never takes][op, record or
+# frame]... (the first frame op sends a frame, later ones read the results back and take no bytes)
 def rect(bottom, left, right, top):
     return struct.pack("<iiii", bottom, left, right, top)
 
@@ -144,6 +145,7 @@ write("c_execute", "seed-int-max", u8(0) + u8(0) + side_special(6) + side_specia
 write("c_execute", "seed-odd-orientation", u8(1) + u8(0) + side_exact(64) + side_exact(48) + u8(0) + u8(250) + i32(45)
       + u8(0) + u8(1) + pix)
 
-# --- taxonomy: [document][edits][edit...]; random edits of each document
+# --- taxonomy: [document][window rows][first row: 1 byte, 2 past 256 rows][edits][edit...];
+# random edits of a window of each document
 for doc in range(9):
     write("taxonomy", "seed-doc-%d" % doc, u8(doc) + bytes(rng.randrange(256) for _ in range(40)))

@@ -1,9 +1,13 @@
 #include "fuzz_runtime.h"
 
+#include "common/repeat_fill.h"
+
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,8 +17,14 @@ namespace {
 
 struct LayerScript {
   int dims[4] = {1, 1, 1, 1};
-  std::vector<float> values;
+  // The layer's whole contents, expanded once when it is scripted: every execute of every network
+  // hands out the same floats, and repeating the pattern per execute would cost more than the
+  // engine's own work on them.
+  std::vector<float> expanded;
   bool delivered = true;
+  // Not scripted since the last reset: as if the layer did not exist. Entries outlive a reset so
+  // that their buffers are reused instead of allocated anew for every input.
+  bool scripted = false;
 };
 
 struct Answers {
@@ -33,12 +43,16 @@ Answers g_answers;
 // One delivered layer: exactly as many floats as its shape claims.
 struct Output {
   int dims[4];
+  std::size_t size = 0;
   std::unique_ptr<float[]> data;
 };
 
 struct Session {
   std::map<std::string, Output> outputs;
 };
+
+// Every session not yet destroyed, so that their outputs can be released between inputs.
+std::set<Session*> g_sessions;
 
 std::int64_t element_count(const int dims[4]) {
   std::int64_t n = 1;
@@ -53,7 +67,22 @@ std::int64_t element_count(const int dims[4]) {
 
 FUZZ_RT_EXPORT void FuzzRuntime_reset() {
   std::lock_guard<std::mutex> lock(g_mutex);
+  std::map<std::string, LayerScript> layers;
+  layers.swap(g_answers.layers);
   g_answers = Answers();
+  for (auto& entry : layers) {
+    LayerScript& script = entry.second;
+    for (int& d : script.dims) d = 1;
+    script.expanded.clear();
+    script.delivered = true;
+    script.scripted = false;
+  }
+  g_answers.layers.swap(layers);
+}
+
+FUZZ_RT_EXPORT void FuzzRuntime_releaseOutputs() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  for (Session* s : g_sessions) s->outputs.clear();
 }
 
 FUZZ_RT_EXPORT void FuzzRuntime_setOpenResult(bool ok) {
@@ -74,16 +103,23 @@ FUZZ_RT_EXPORT void FuzzRuntime_setExecuteResult(bool ok) {
 }
 
 FUZZ_RT_EXPORT void FuzzRuntime_setLayer(const char* name, const int dims[4], const float* values, std::size_t count) {
-  LayerScript s;
-  for (int i = 0; i < 4; ++i) s.dims[i] = dims[i];
-  s.values.assign(values, values + count);
+  int shape[4];
+  for (int i = 0; i < 4; ++i) shape[i] = dims[i];
+  const std::int64_t n = element_count(shape);
   std::lock_guard<std::mutex> lock(g_mutex);
-  g_answers.layers[name] = std::move(s);
+  LayerScript& s = g_answers.layers[name];
+  for (int i = 0; i < 4; ++i) s.dims[i] = shape[i];
+  s.expanded.assign(static_cast<std::size_t>(n), 0.0f);
+  sd_fuzz::repeat_fill(s.expanded.data(), s.expanded.size(), values, count);
+  s.delivered = true;
+  s.scripted = true;
 }
 
 FUZZ_RT_EXPORT void FuzzRuntime_dropLayer(const char* name) {
   std::lock_guard<std::mutex> lock(g_mutex);
-  g_answers.layers[name].delivered = false;
+  LayerScript& s = g_answers.layers[name];
+  s.delivered = false;
+  s.scripted = true;
 }
 
 FUZZ_RT_EXPORT int FuzzRuntime_executeCount() {
@@ -93,7 +129,12 @@ FUZZ_RT_EXPORT int FuzzRuntime_executeCount() {
 
 // The eight operations the engine loads by name.
 
-FUZZ_RT_EXPORT void* KelvraWrapper_create() { return new Session(); }
+FUZZ_RT_EXPORT void* KelvraWrapper_create() {
+  auto* s = new Session();
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_sessions.insert(s);
+  return s;
+}
 
 FUZZ_RT_EXPORT bool KelvraWrapper_openDLModel(void* session, const char*, const char*, const char**, std::uint64_t,
                                               std::int32_t, std::int32_t) {
@@ -126,17 +167,27 @@ FUZZ_RT_EXPORT bool KelvraWrapper_execute(void* session, void*, int, int, int) {
   auto* s = static_cast<Session*>(session);
   std::lock_guard<std::mutex> lock(g_mutex);
   ++g_answers.executes;
-  s->outputs.clear();
+  // The previous outputs are invalid from here on, as with a real runtime; a buffer of the same
+  // size is refilled rather than freed and allocated again (large ones come fresh from the system
+  // each time, which would cost more than the engine's work on them).
+  std::map<std::string, Output> previous;
+  previous.swap(s->outputs);
   if (!g_answers.execute_ok) return false;
   for (const auto& entry : g_answers.layers) {
     const LayerScript& script = entry.second;
-    if (!script.delivered) continue;
+    if (!script.scripted || !script.delivered) continue;
     Output out;
     for (int i = 0; i < 4; ++i) out.dims[i] = script.dims[i];
-    const std::int64_t n = element_count(script.dims);
-    out.data.reset(new float[static_cast<std::size_t>(n)]);
-    for (std::int64_t i = 0; i < n; ++i) {
-      out.data[i] = script.values.empty() ? 0.0f : script.values[static_cast<std::size_t>(i) % script.values.size()];
+    // A buffer of exactly the announced size.
+    auto old = previous.find(entry.first);
+    if (old != previous.end() && old->second.size == script.expanded.size()) {
+      out.data = std::move(old->second.data);
+    } else {
+      out.data.reset(new float[script.expanded.size()]);
+    }
+    out.size = script.expanded.size();
+    if (!script.expanded.empty()) {
+      std::memcpy(out.data.get(), script.expanded.data(), script.expanded.size() * sizeof(float));
     }
     s->outputs[entry.first] = std::move(out);
   }
@@ -156,4 +207,11 @@ FUZZ_RT_EXPORT float* KelvraWrapper_getLayerOutput(void* session, const char* la
   return it->second.data.get();
 }
 
-FUZZ_RT_EXPORT void KelvraWrapper_destroy(void* session) { delete static_cast<Session*>(session); }
+FUZZ_RT_EXPORT void KelvraWrapper_destroy(void* session) {
+  auto* s = static_cast<Session*>(session);
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_sessions.erase(s);
+  }
+  delete s;
+}

@@ -12,7 +12,11 @@
 // sanitizer.
 extern "C" {
 
+// Forgets every answer and layer script (the defaults again); layer buffers are kept for reuse.
 __attribute__((visibility("default"))) void FuzzRuntime_reset();
+// Releases what the sessions' last executes delivered. The engine copies the layers it reads while
+// it runs a network, so between frames nothing refers to them.
+__attribute__((visibility("default"))) void FuzzRuntime_releaseOutputs();
 __attribute__((visibility("default"))) void FuzzRuntime_setOpenResult(bool ok);
 __attribute__((visibility("default"))) void FuzzRuntime_setInputDimens(int width, int height, bool ok);
 __attribute__((visibility("default"))) void FuzzRuntime_setExecuteResult(bool ok);

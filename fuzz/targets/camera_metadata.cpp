@@ -15,9 +15,22 @@
 
 namespace {
 
+// The sensor geometry records (active array, image size, crop region and centre) stay with a
+// detector once given: a detector that has had one never again runs without it. So beside the
+// detector that takes every record, each mode has detectors that never take one or all of them,
+// and the paths for a missing record stay reachable for the whole run, not only until the first
+// input that sends it.
+constexpr unsigned kGeometry =
+    (1u << iudl::ACTIVE_ARRAY_SIZE) | (1u << iudl::IMAGE_SIZE) | (1u << iudl::CROP_REGION) | (1u << iudl::CROP_CENTER);
+const unsigned kWithheld[] = {
+    0u,       1u << iudl::ACTIVE_ARRAY_SIZE, 1u << iudl::IMAGE_SIZE, 1u << iudl::CROP_REGION, 1u << iudl::CROP_CENTER,
+    kGeometry};
+constexpr int kVariants = sizeof(kWithheld) / sizeof(kWithheld[0]);
+
 struct Fixture {
   sd_test::TempDir models;
-  std::unique_ptr<iudl::SceneDetector> detectors[2];
+  // [mode][variant]
+  std::unique_ptr<iudl::SceneDetector> detectors[2][kVariants];
 
   Fixture() {
     sd_fuzz::quiet_engine_log();
@@ -25,9 +38,11 @@ struct Fixture {
     // Faces are used in these two modes only.
     const iudl::Mode modes[2] = {iudl::OVX, iudl::OVX_VIDEO};
     for (int i = 0; i < 2; ++i) {
-      detectors[i] = std::make_unique<iudl::SceneDetector>();
-      if (!sd_fuzz::initialize_and_wait(*detectors[i], models.path(), modes[i])) {
-        sd_fuzz::fail("scripted models did not initialize");
+      for (int v = 0; v < kVariants; ++v) {
+        detectors[i][v] = std::make_unique<iudl::SceneDetector>();
+        if (!sd_fuzz::initialize_and_wait(*detectors[i][v], models.path(), modes[i])) {
+          sd_fuzz::fail("scripted models did not initialize");
+        }
       }
     }
   }
@@ -68,7 +83,8 @@ int pick_size(FuzzInput& in, int kind) {
   }
 }
 
-void send_record(iudl::SceneDetector& d, FuzzInput& in) {
+// `withheld`: the record kinds this detector never takes (the record's bytes are read all the same).
+void send_record(iudl::SceneDetector& d, unsigned withheld, FuzzInput& in) {
   const std::uint8_t k = in.u8();
   const int kind = k < 240 ? k % 6 : static_cast<std::int8_t>(k);
   int size = pick_size(in, kind);
@@ -86,6 +102,7 @@ void send_record(iudl::SceneDetector& d, FuzzInput& in) {
     data = record.data();
   }
 
+  if (kind >= 0 && kind < 32 && ((withheld >> kind) & 1u) != 0) return;
   const int r = d.setSceneInfo(data, size, static_cast<iudl::MetaInfo>(kind));
   if (data == nullptr || size <= 0) {
     if (r != 0) sd_fuzz::fail("setSceneInfo accepted a null buffer or a non-positive size");
@@ -96,21 +113,36 @@ void send_record(iudl::SceneDetector& d, FuzzInput& in) {
   }
 }
 
+struct FrameSize {
+  int w, h;
+};
+const FrameSize kFrameSizes[] = {{160, 120}, {120, 160}, {64, 48}, {2, 2}, {320, 180}, {48, 64}};
+constexpr int kFrameSizeCount = sizeof(kFrameSizes) / sizeof(kFrameSizes[0]);
+
+// A textured frame, so that it is not dark and the crops have content. The same pixels every time,
+// so they are made once per size and format and only copied for each frame (the library may write
+// into the buffer it is handed).
+const std::vector<char>& textured(int size_index, bool nv21) {
+  static std::vector<char> frames[kFrameSizeCount][2];
+  std::vector<char>& f = frames[size_index][nv21 ? 1 : 0];
+  if (f.empty()) {
+    const FrameSize s = kFrameSizes[size_index];
+    const std::size_t bytes =
+        nv21 ? static_cast<std::size_t>(s.w) * s.h * 3 / 2 : static_cast<std::size_t>(s.w) * s.h * 3;
+    f.resize(bytes);
+    for (std::size_t i = 0; i < bytes; ++i) f[i] = static_cast<char>(64 + (i * 7) % 128);
+  }
+  return f;
+}
+
 void send_frame(iudl::SceneDetector& d, FuzzInput& in) {
-  struct Size {
-    int w, h;
-  };
-  static const Size sizes[] = {{160, 120}, {120, 160}, {64, 48}, {2, 2}, {320, 180}, {48, 64}};
   static const int orientations[] = {0, 90, 180, 270};
-  const Size s = sizes[in.below(6)];
+  const int size_index = static_cast<int>(in.below(kFrameSizeCount));
+  const FrameSize s = kFrameSizes[size_index];
   const std::uint8_t o = in.u8();
   const int orientation = o < 250 ? orientations[o % 4] : static_cast<int>(in.i32());
   const bool nv21 = in.flag();
-  const std::size_t bytes =
-      nv21 ? static_cast<std::size_t>(s.w) * s.h * 3 / 2 : static_cast<std::size_t>(s.w) * s.h * 3;
-  std::vector<char> buffer(bytes);
-  // A textured frame, so that it is not dark and the crops have content.
-  for (std::size_t i = 0; i < bytes; ++i) buffer[i] = static_cast<char>(64 + (i * 7) % 128);
+  std::vector<char> buffer = textured(size_index, nv21);
   const int r = d.execute(buffer.data(), s.w, s.h, orientation, nv21 ? iudl::NV21 : iudl::BGR);
   if (r != 0 && r != 1) sd_fuzz::fail("execute answered neither 0 nor 1");
   sd_fuzz::check_results(d);
@@ -118,23 +150,39 @@ void send_frame(iudl::SceneDetector& d, FuzzInput& in) {
 
 }  // namespace
 
+// A frame is by far the dearest step (the whole tagging pipeline runs on it), while what the metadata
+// does is decided by which records precede which frame. So an input sends any number of records but
+// at most one frame of its own choosing (and the closing one); further frame steps read the results
+// back instead.
+constexpr int kFramesPerInput = 1;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Fixture& f = fixture();
   FuzzInput in(data, size);
-  iudl::SceneDetector& d = *f.detectors[in.u8() & 1];
+  const std::uint8_t which = in.u8();  // bit 0: the mode; the rest: which records it never takes
+  const int variant = (which >> 1) % kVariants;
+  iudl::SceneDetector& d = *f.detectors[which & 1][variant];
+  const unsigned withheld = kWithheld[variant];
+  int frames = 0;
+  bool pending = true;  // records (or an earlier input's leftovers) no frame has consumed yet
   for (int step = 0; step < 48 && !in.empty(); ++step) {
     const std::uint8_t op = in.u8() % 8;
     if (op < 5) {
-      send_record(d, in);
-    } else if (op < 7) {
+      send_record(d, withheld, in);
+      pending = true;
+    } else if (op < 7 && frames < kFramesPerInput) {
       send_frame(d, in);
+      ++frames;
+      pending = false;
     } else {
       sd_fuzz::check_results(d);
     }
   }
   // Whatever was left in the metadata is consumed by one more frame, so no state leaks into the
   // next input.
-  FuzzInput none(nullptr, 0);
-  send_frame(d, none);
+  if (pending) {
+    FuzzInput none(nullptr, 0);
+    send_frame(d, none);
+  }
   return 0;
 }

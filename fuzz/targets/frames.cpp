@@ -10,6 +10,7 @@
 
 #include "common/FuzzInput.h"
 #include "common/fuzz_support.h"
+#include "common/repeat_fill.h"
 #include "iudl/SceneDetector.h"
 #include "support/temp_dir.h"
 
@@ -84,9 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::vector<char> buffer(static_cast<std::size_t>(bytes));
   if (pixels.empty()) {
-    for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = static_cast<char>(i * 31);
+    std::string ramp(256, '\0');
+    for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<char>(i * 31);
+    sd_fuzz::repeat_fill(buffer.data(), buffer.size(), ramp.data(), ramp.size());
   } else {
-    for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = pixels[i % pixels.size()];
+    sd_fuzz::repeat_fill(buffer.data(), buffer.size(), pixels.data(), pixels.size());
   }
   const int r = d.execute(buffer.data(), w, h, orientation, fmt);
   if (r != 0 && r != 1) sd_fuzz::fail("execute answered neither 0 nor 1");

@@ -1,9 +1,11 @@
 // Random bytes as a module's "_cnn.info" file: read directly by the info-file readers, then through
 // a whole initialization of the facade and one frame. Whatever the file holds, the readers answer
 // with their fixed key set and initialization reports once, success or failure.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,9 +32,26 @@ Fixture& fixture() {
   return f;
 }
 
-void write_info(const std::string& root, const std::string& module, const std::string& contents) {
-  std::ofstream out(std::filesystem::path(root) / module / (module + "_cnn.info"), std::ios::binary | std::ios::trunc);
-  out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+// Rewrites a module's info file in place. Truncating a file to nothing and writing it again makes
+// some file systems flush it to disk on close, which would cost more than the rest of an input; an
+// unchanged file is not touched at all.
+void write_info(const std::string& root, int module, const std::string& contents) {
+  static std::string written[3];
+  static bool exists[3] = {false, false, false};
+  if (exists[module] && written[module] == contents) return;
+  const std::string path = root + kModules[module] + "/" + kModules[module] + "_cnn.info";
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0644);
+  if (fd < 0) sd_fuzz::fail("cannot open an info file for writing");
+  std::size_t done = 0;
+  while (done < contents.size()) {
+    const ssize_t n = ::pwrite(fd, contents.data() + done, contents.size() - done, static_cast<off_t>(done));
+    if (n <= 0) sd_fuzz::fail("cannot write an info file");
+    done += static_cast<std::size_t>(n);
+  }
+  if (::ftruncate(fd, static_cast<off_t>(contents.size())) != 0) sd_fuzz::fail("cannot size an info file");
+  ::close(fd);
+  written[module] = contents;
+  exists[module] = true;
 }
 
 }  // namespace
@@ -46,20 +65,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string root = f.models.path() + "/";
 
   for (int i = 0; i < 3; ++i) {
-    write_info(root, kModules[i], (which & (1u << i)) || (which & 7) == 0 ? contents : "{\"version_id\":\"v5\"}");
+    write_info(root, i, (which & (1u << i)) || (which & 7) == 0 ? contents : "{\"version_id\":\"v5\"}");
   }
 
+  static const iudl::Mode modes[] = {iudl::OVX, iudl::CH, iudl::OVX_VIDEO, iudl::OVX_FRAME};
+  const iudl::Mode mode = modes[mode_byte % 4];
+
+  // What an initialization takes from the files is exactly what these two readers answer for each
+  // module; the rest of its work (opening the scripted networks, building the version's taxonomy
+  // store, tagging a frame) follows from those answers and the mode alone.
+  std::string answers = std::to_string(static_cast<int>(mode));
   for (const char* module : kModules) {
-    (void)get_model_version(module, root);
+    answers += '\n' + get_model_version(module, root);
     const auto props = get_model_properties(module, root);
     for (const char* key : {"version_id", "model_type", "precision", "model_path", "latency"}) {
       if (props.count(key) != 1) sd_fuzz::fail("model properties without one of their keys");
     }
     if (props.size() != 5) sd_fuzz::fail("model properties with keys beyond the five");
+    for (const auto& entry : props) answers += '\n' + entry.first + '=' + entry.second;
   }
 
-  static const iudl::Mode modes[] = {iudl::OVX, iudl::CH, iudl::OVX_VIDEO, iudl::OVX_FRAME};
-  const iudl::Mode mode = modes[mode_byte % 4];
+  // The whole initialization costs some hundred times the reads in a fuzzing build, so it runs once for each distinct
+  // set of answers: a later input with the same answers would drive it down the same path. An input replayed on its own
+  // always runs it.
+  static std::set<std::string> initialized;
+  // Bounded, so that a long run's memory does not grow with it; forgetting only costs time.
+  if (initialized.size() >= (1u << 16)) initialized.clear();
+  if (!initialized.insert(answers).second) return 0;
   iudl::SceneDetector detector;
   sd_fuzz::use_synchronous_loading(detector);
   const int seen = sd_fuzz::init_reports();

@@ -174,10 +174,17 @@ void script_layer(FuzzInput& in, int layer, int classes) {
   FuzzRuntime_setLayer(kLayers[layer], dims, values.data(), values.size());
 }
 
+// What the runtime delivered to this input goes with it: an input that leaves more allocated than it
+// found makes the fuzzing engine run it a second time to look for a leak.
+struct ReleaseOutputs {
+  ~ReleaseOutputs() { FuzzRuntime_releaseOutputs(); }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Fixture& f = fixture();
+  const ReleaseOutputs release;
   FuzzInput in(data, size);
   const int setup = static_cast<int>(in.below(kSetupCount));
 

@@ -59,6 +59,28 @@ const Json& document(int which) {
   return documents[static_cast<std::size_t>(which)];
 }
 
+// The store's work grows with the rows of a document while its code runs the same for every row, and
+// a whole document (over a thousand baseline rows) costs more than everything else an input does. So
+// an input edits a window of up to 32 consecutive baseline rows beside every display row (the names
+// the rows and the mappers refer to).
+Json working_copy(const Json& whole, FuzzInput& in) {
+  const std::size_t count = 1 + in.u8() % 32;
+  if (!whole.is_object()) return whole;
+  Json doc = Json::object();
+  for (auto it = whole.begin(); it != whole.end(); ++it) {
+    if (it.key() != "baseline" || !it->is_array() || it->empty()) {
+      doc[it.key()] = *it;
+      continue;
+    }
+    const std::size_t rows = it->size();
+    const std::size_t first = in.below(static_cast<std::uint32_t>(rows));
+    Json window = Json::array();
+    for (std::size_t i = first; i < rows && i < first + count; ++i) window.push_back((*it)[i]);
+    doc[it.key()] = std::move(window);
+  }
+  return doc;
+}
+
 // The documents are JSON text: no NaN or infinity can appear in them, and a number stands for a
 // count, an id, a priority or a threshold. Values stay within what such text would carry.
 float document_number(FuzzInput& in) {
@@ -200,7 +222,7 @@ Fixture& fixture() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Fixture& f = fixture();
   FuzzInput in(data, size);
-  Json doc = document(in.u8() % 9);
+  Json doc = working_copy(document(in.u8() % 9), in);
   const int edits = 1 + in.u8() % 8;
   for (int i = 0; i < edits; ++i) edit(doc, in);
 
