@@ -132,6 +132,41 @@ void BM_AnchorFreeDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_AnchorFreeDecode)->Arg(0)->Arg(50)->Arg(300)->Unit(benchmark::kMicrosecond);
 
+// One class's candidates as the suppression sees them: a box per centre prior of the 416 x 416
+// grid. Range 0: sides of 0 bins (points, nothing overlaps, every box kept); range 1: equal
+// distributions (3.5 bins a side, heavy overlap). Range 1 of the second argument picks the
+// all-pairs walk.
+void BM_AnchorFreeNms(benchmark::State& state) {
+  RidedIriDecoder decoder;
+  std::vector<std::string> labels = {"object", "person", "head", "text", "text_invalid"};
+  decoder.setdetectorparams({416, 416}, kAfClasses, labels, 0.3f, 0.4f);
+  const float side = state.range(0) == 0 ? 0.0f : 3.5f;
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> score(0.3f, 1.0f);
+  std::vector<BoxInfo> boxes;
+  for (const CenterPrior& p : decoder.center_priors) {
+    const float cx = static_cast<float>(p.x * p.stride);
+    const float cy = static_cast<float>(p.y * p.stride);
+    const float d = side * static_cast<float>(p.stride);
+    boxes.push_back({std::max(cx - d, 0.0f), std::max(cy - d, 0.0f), std::min(cx + d, 416.0f), std::min(cy + d, 416.0f),
+                     score(rng), 0});
+  }
+  const bool all_pairs = state.range(1) == 1;
+  size_t kept = 0;
+  for (auto _ : state) {
+    std::vector<BoxInfo> work = boxes;
+    if (all_pairs) {
+      RidedIriDecoder::nms_all_pairs(work, 0.4f);
+    } else {
+      RidedIriDecoder::nms(work, 0.4f);
+    }
+    kept = work.size();
+    benchmark::DoNotOptimize(work.data());
+  }
+  state.counters["kept"] = static_cast<double>(kept);
+}
+BENCHMARK(BM_AnchorFreeNms)->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMicrosecond);
+
 void BM_ConvertDecodedRows(benchmark::State& state) {
   std::vector<std::vector<float>> rows;
   for (int i = 0; i < 10; ++i) rows.push_back({0.1f, 0.1f, 0.5f, 0.5f, 0.8f, static_cast<float>(1 + i % 5)});

@@ -138,32 +138,148 @@ BoxInfo RidedIriDecoder::disPred2Bbox(const float* dfl_det, int label, float sco
   return box;
 }
 
-void RidedIriDecoder::nms(std::vector<BoxInfo>& boxes, float threshold) {
+namespace {
+
+// The one overlap formula both suppression walks use, so that they agree to the bit.
+inline float pair_overlap(const BoxInfo& a, const BoxInfo& b, float area_a, float area_b) {
+  const float w = std::max(0.0f, std::min(a.x2, b.x2) - std::max(a.x1, b.x1) + 1.0f);
+  const float h = std::max(0.0f, std::min(a.y2, b.y2) - std::max(a.y1, b.y1) + 1.0f);
+  const float inter = w * h;
+  const float union_area = area_a + area_b - inter;
+  return static_cast<float>(static_cast<double>(inter) / (static_cast<double>(union_area) + 1e-8));
+}
+
+void sort_by_score(std::vector<BoxInfo>& boxes) {
   // Equal scores may come in any order; a stable sort keeps the result the same on every platform.
   std::stable_sort(boxes.begin(), boxes.end(), [](const BoxInfo& a, const BoxInfo& b) { return a.score > b.score; });
-  const size_t n = boxes.size();
-  std::vector<float> area(n);
-  for (size_t i = 0; i < n; ++i) {
+}
+
+std::vector<float> box_areas(const std::vector<BoxInfo>& boxes) {
+  std::vector<float> area(boxes.size());
+  for (size_t i = 0; i < boxes.size(); ++i) {
     area[i] = (boxes[i].x2 - boxes[i].x1 + 1.0f) * (boxes[i].y2 - boxes[i].y1 + 1.0f);
   }
-  // Removing a box only ever shifts later ones up, so marking and compacting once at the end keeps
-  // exactly the boxes the remove-as-you-go walk would keep, without moving the tail each time.
-  std::vector<char> removed(n, 0);
+  return area;
+}
+
+void suppress_all_pairs(const std::vector<BoxInfo>& boxes, const std::vector<float>& area, float threshold,
+                        std::vector<char>& removed) {
+  const size_t n = boxes.size();
   for (size_t i = 0; i < n; ++i) {
     if (removed[i]) continue;
     for (size_t j = i + 1; j < n; ++j) {
       if (removed[j]) continue;
-      const float w = std::max(0.0f, std::min(boxes[i].x2, boxes[j].x2) - std::max(boxes[i].x1, boxes[j].x1) + 1.0f);
-      const float h = std::max(0.0f, std::min(boxes[i].y2, boxes[j].y2) - std::max(boxes[i].y1, boxes[j].y1) + 1.0f);
-      const float inter = w * h;
-      const float union_area = area[i] + area[j] - inter;
-      const float ovr = static_cast<float>(static_cast<double>(inter) / (static_cast<double>(union_area) + 1e-8));
-      if (ovr >= threshold) removed[j] = 1;
+      if (pair_overlap(boxes[i], boxes[j], area[i], area[j]) >= threshold) removed[j] = 1;
     }
   }
-  size_t out = 0;
+}
+
+// Why skipping x-disjoint pairs is safe: the width term is max(0, fl(fl(m - M) + 1)) with
+// m = min(x2), M = max(x1). Rounding is monotone and -1 is exact, so whenever m - M <= -1 in exact
+// arithmetic that term is 0, the intersection is 0 (or NaN against an infinite height) and the
+// overlap is +-0 or NaN, neither of which reaches a positive threshold. A pair can therefore
+// suppress only if m - M > -1 exactly, which needs x1j < x2i + 1 and x1j > x1i - 1 - (widest x2 - x1).
+// Finite coordinates keep every one of those bounds meaningful.
+bool sweep_applies(const std::vector<BoxInfo>& boxes, float threshold) {
+  if (!(threshold > 0.0f)) return false;
+  for (const BoxInfo& b : boxes) {
+    if (!std::isfinite(b.x1) || !std::isfinite(b.y1) || !std::isfinite(b.x2) || !std::isfinite(b.y2)) return false;
+  }
+  return true;
+}
+
+// Boxes of one width class, sorted by x1, and the widest x2 - x1 among them.
+struct WidthClass {
+  std::vector<float> x1;
+  std::vector<uint32_t> index;
+  double reach = 0.0;
+};
+
+void suppress_by_sweep(const std::vector<BoxInfo>& boxes, const std::vector<float>& area, float threshold,
+                       std::vector<char>& removed) {
+  const size_t n = boxes.size();
+  // One reach for all boxes would let a single wide box widen every box's window; classes of widths
+  // within a factor of two keep each window close to the boxes that can really meet it.
+  constexpr int kClasses = 132;
+  std::vector<WidthClass> classes(kClasses);
+  for (size_t k = 0; k < n; ++k) {
+    const double w = static_cast<double>(boxes[k].x2) - static_cast<double>(boxes[k].x1);
+    const int c = w > 1.0 ? std::min(1 + std::ilogb(w), kClasses - 1) : 0;
+    classes[c].index.push_back(static_cast<uint32_t>(k));
+    classes[c].reach = std::max(classes[c].reach, w);
+  }
+  std::vector<WidthClass*> used;
+  for (WidthClass& wc : classes) {
+    if (wc.index.empty()) continue;
+    // Which later boxes a kept box removes does not depend on the order they are looked at in, so
+    // any order of equal x1 will do.
+    std::sort(wc.index.begin(), wc.index.end(), [&](uint32_t a, uint32_t b) { return boxes[a].x1 < boxes[b].x1; });
+    wc.x1.resize(wc.index.size());
+    for (size_t k = 0; k < wc.index.size(); ++k) wc.x1[k] = boxes[wc.index[k]].x1;
+    used.push_back(&wc);
+  }
   for (size_t i = 0; i < n; ++i) {
+    if (removed[i]) continue;
+    const BoxInfo& a = boxes[i];
+    const double x1 = a.x1;
+    const double x2 = a.x2;
+    const double y1 = a.y1;
+    const double y2 = a.y2;
+    for (const WidthClass* wc : used) {
+      // The bounds are sums of values below 2^129 in double precision; a margin of 2^-30 of their
+      // size dwarfs the few rounding errors, so no box the exact bounds admit falls outside.
+      const double margin = (std::fabs(x1) + std::fabs(x2) + wc->reach + 1.0) * 0x1p-30;
+      const double lo = x1 - 1.0 - wc->reach - margin;
+      const double hi = x2 + 1.0 + margin;
+      const size_t m = wc->x1.size();
+      size_t k = static_cast<size_t>(
+          std::lower_bound(wc->x1.begin(), wc->x1.end(), lo, [](float v, double bound) { return v < bound; }) -
+          wc->x1.begin());
+      for (; k < m && static_cast<double>(wc->x1[k]) <= hi; ++k) {
+        const uint32_t j = wc->index[k];
+        if (j <= i || removed[j]) continue;
+        const BoxInfo& b = boxes[j];
+        // Rounding is monotone, so an exact difference above -1 is never computed below it: these
+        // tests only drop pairs whose exact gap already rules out any overlap (the x ones as above,
+        // the y ones by the same reasoning for the height term).
+        if (static_cast<double>(b.x2) - x1 < -1.0 || static_cast<double>(b.y2) - y1 < -1.0 ||
+            y2 - static_cast<double>(b.y1) < -1.0) {
+          continue;
+        }
+        if (pair_overlap(a, b, area[i], area[j]) >= threshold) removed[j] = 1;
+      }
+    }
+  }
+}
+
+// Removing a box only ever shifts later ones up, so marking and compacting once at the end keeps
+// exactly the boxes the remove-as-you-go walk would keep, without moving the tail each time.
+void keep_unremoved(std::vector<BoxInfo>& boxes, const std::vector<char>& removed) {
+  size_t out = 0;
+  for (size_t i = 0; i < boxes.size(); ++i) {
     if (!removed[i]) boxes[out++] = boxes[i];
   }
   boxes.resize(out);
+}
+
+}  // namespace
+
+void RidedIriDecoder::nms(std::vector<BoxInfo>& boxes, float threshold) {
+  sort_by_score(boxes);
+  const std::vector<float> area = box_areas(boxes);
+  std::vector<char> removed(boxes.size(), 0);
+  if (sweep_applies(boxes, threshold)) {
+    suppress_by_sweep(boxes, area, threshold, removed);
+  } else {
+    suppress_all_pairs(boxes, area, threshold, removed);
+  }
+  keep_unremoved(boxes, removed);
+}
+
+void RidedIriDecoder::nms_all_pairs(std::vector<BoxInfo>& boxes, float threshold) {
+  sort_by_score(boxes);
+  const std::vector<float> area = box_areas(boxes);
+  std::vector<char> removed(boxes.size(), 0);
+  suppress_all_pairs(boxes, area, threshold, removed);
+  keep_unremoved(boxes, removed);
 }

@@ -48,7 +48,12 @@ class RidedIriDecoder {
 
   BoxInfo disPred2Bbox(const float* dfl_det, int label, float score, int x, int y, int stride);
 
+  // Sorts by score (stable) and removes every box overlapping an earlier kept one by at least
+  // nms_threshold; pairs that cannot overlap are skipped wherever that cannot change the result.
   static void nms(std::vector<BoxInfo>& boxes, float nms_threshold);
+  // The same suppression comparing every kept box with every later one: the reference nms must
+  // match for every input.
+  static void nms_all_pairs(std::vector<BoxInfo>& boxes, float nms_threshold);
 
   int max_distance_bin = 7;
   std::vector<int> strides{8, 16, 32, 64};

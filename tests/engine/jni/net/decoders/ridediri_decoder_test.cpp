@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "net/Decoder_ridediri.h"
@@ -205,6 +208,149 @@ TEST(RidedIriDecoder, NmsKeepsTheStrongestOfOverlappingBoxes) {
   std::vector<BoxInfo> same = {{5, 5, 14, 14, 0.5f, 2}, {5, 5, 14, 14, 0.5f, 2}};
   RidedIriDecoder::nms(same, 1.0f);
   EXPECT_EQ(same.size(), 1u);
+}
+
+// Every field of every kept box, in order, compared by bit pattern (NaN coordinates included).
+void expect_same_boxes(const std::vector<BoxInfo>& got, const std::vector<BoxInfo>& want, const char* what) {
+  ASSERT_EQ(got.size(), want.size()) << what;
+  for (size_t k = 0; k < got.size(); ++k) {
+    const float g[5] = {got[k].x1, got[k].y1, got[k].x2, got[k].y2, got[k].score};
+    const float w[5] = {want[k].x1, want[k].y1, want[k].x2, want[k].y2, want[k].score};
+    for (int f = 0; f < 5; ++f) ASSERT_EQ(bits(g[f]), bits(w[f])) << what << ", box " << k << ", field " << f;
+    ASSERT_EQ(got[k].label, want[k].label) << what << ", box " << k;
+  }
+}
+
+enum class Layout { Clustered, Spread, Tiny, Huge, Touching, LargeCoordinates, Mixed };
+
+std::vector<BoxInfo> random_boxes(std::mt19937& rng, Layout layout, size_t n, bool few_scores, bool non_finite) {
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  std::uniform_int_distribution<int> small(0, 12);
+  std::vector<BoxInfo> boxes;
+  const float centres[3][2] = {{40.0f, 60.0f}, {200.0f, 210.0f}, {390.0f, 20.0f}};
+  for (size_t k = 0; k < n; ++k) {
+    BoxInfo b{};
+    switch (layout) {
+      case Layout::Clustered: {
+        const float* c = centres[k % 3];
+        b.x1 = c[0] + 20.0f * (unit(rng) - 0.5f);
+        b.y1 = c[1] + 20.0f * (unit(rng) - 0.5f);
+        b.x2 = b.x1 + 30.0f * unit(rng);
+        b.y2 = b.y1 + 30.0f * unit(rng);
+        break;
+      }
+      case Layout::Spread:
+        b.x1 = 416.0f * unit(rng);
+        b.y1 = 416.0f * unit(rng);
+        b.x2 = b.x1 + 40.0f * unit(rng);
+        b.y2 = b.y1 + 40.0f * unit(rng);
+        break;
+      case Layout::Tiny:  // points, and boxes whose far side lies before the near one
+        b.x1 = static_cast<float>(8 * small(rng));
+        b.y1 = static_cast<float>(8 * small(rng));
+        b.x2 = b.x1 + static_cast<float>(small(rng) % 4) - 2.0f;
+        b.y2 = b.y1 + static_cast<float>(small(rng) % 4) - 2.0f;
+        break;
+      case Layout::Huge:  // areas and differences that overflow single precision
+        b.x1 = -3e38f * unit(rng);
+        b.y1 = -3e38f * unit(rng);
+        b.x2 = 3e38f * unit(rng);
+        b.y2 = 3e38f * unit(rng);
+        break;
+      case Layout::Touching:  // gaps of whole and quarter pixels around the "+1" edge
+        b.x1 = 0.25f * static_cast<float>(small(rng) * 4 + small(rng) % 4);
+        b.y1 = 0.25f * static_cast<float>(small(rng) % 3);
+        b.x2 = b.x1 + static_cast<float>(small(rng) % 3);
+        b.y2 = b.y1 + 2.0f;
+        break;
+      case Layout::LargeCoordinates: {  // where one unit is near the float spacing
+        const float base = 16777216.0f * (1.0f + static_cast<float>(small(rng) % 3));
+        b.x1 = base + static_cast<float>(2 * small(rng));
+        b.y1 = base;
+        b.x2 = b.x1 + static_cast<float>(2 * (small(rng) % 3));
+        b.y2 = base + 4.0f;
+        break;
+      }
+      case Layout::Mixed:  // a few very wide boxes among many small ones
+        b.x1 = 416.0f * unit(rng);
+        b.y1 = 416.0f * unit(rng);
+        b.x2 = b.x1 + (k % 17 == 0 ? 400.0f : 6.0f) * unit(rng);
+        b.y2 = b.y1 + 6.0f * unit(rng);
+        break;
+    }
+    b.score = few_scores ? 0.25f * static_cast<float>(1 + small(rng) % 3) : unit(rng);
+    b.label = static_cast<int>(k % 5);
+    boxes.push_back(b);
+    if (small(rng) == 0) boxes.push_back(b);  // an exact duplicate
+  }
+  if (non_finite && !boxes.empty()) {
+    const float odd[3] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity()};
+    for (int m = 0; m < 3; ++m) {
+      BoxInfo& b = boxes[rng() % boxes.size()];
+      float* field[4] = {&b.x1, &b.y1, &b.x2, &b.y2};
+      *field[rng() % 4] = odd[rng() % 3];
+    }
+  }
+  return boxes;
+}
+
+TEST(RidedIriDecoder, NmsMatchesTheAllPairsWalkOnRandomBoxes) {
+  const float thresholds[] = {-1.0f,
+                              0.0f,
+                              -0.0f,
+                              1e-45f,
+                              1e-30f,
+                              0.45f,
+                              1.0f,
+                              2.0f,
+                              std::numeric_limits<float>::quiet_NaN(),
+                              std::numeric_limits<float>::infinity()};
+  const Layout layouts[] = {Layout::Clustered, Layout::Spread,           Layout::Tiny, Layout::Huge,
+                            Layout::Touching,  Layout::LargeCoordinates, Layout::Mixed};
+  const size_t sizes[] = {0, 1, 2, 7, 60, 400};
+  std::mt19937 rng(2027);
+  size_t sets = 0;
+  size_t removed = 0;
+  size_t kept = 0;
+  for (const Layout layout : layouts) {
+    for (const size_t n : sizes) {
+      for (int variant = 0; variant < 4; ++variant) {
+        const std::vector<BoxInfo> boxes = random_boxes(rng, layout, n, variant & 1, variant & 2);
+        for (const float t : thresholds) {
+          std::vector<BoxInfo> want = boxes;
+          RidedIriDecoder::nms_all_pairs(want, t);
+          std::vector<BoxInfo> got = boxes;
+          RidedIriDecoder::nms(got, t);
+          const std::string what = "layout " + std::to_string(static_cast<int>(layout)) + ", " + std::to_string(n) +
+                                   " boxes, variant " + std::to_string(variant) + ", threshold " + std::to_string(t);
+          expect_same_boxes(got, want, what.c_str());
+          ++sets;
+          removed += boxes.size() - want.size();
+          kept += want.size();
+        }
+      }
+    }
+  }
+  EXPECT_EQ(sets, 7u * 6u * 4u * 10u);
+  // The sets must both suppress and keep, or the comparison says little.
+  EXPECT_GT(removed, 1000u);
+  EXPECT_GT(kept, 1000u);
+}
+
+TEST(RidedIriDecoder, NmsHonoursOverlapsOfLessThanAPixelPastTheEdge) {
+  // The second box starts a little less than one pixel after the first ends: the "+1" leaves a
+  // sliver of width 2^-10, an overlap of about 1e-4.
+  const float start = 10.0f + 1.0f - 0x1p-10f;
+  const std::vector<BoxInfo> boxes = {{0, 0, 10, 10, 0.9f, 0}, {start, 0, start + 10, 10, 0.8f, 0}};
+  for (const float t : {1e-5f, 1e-3f}) {
+    std::vector<BoxInfo> want = boxes;
+    RidedIriDecoder::nms_all_pairs(want, t);
+    std::vector<BoxInfo> got = boxes;
+    RidedIriDecoder::nms(got, t);
+    expect_same_boxes(got, want, "sliver");
+    EXPECT_EQ(got.size(), t < 1e-4f ? 1u : 2u);
+  }
 }
 
 TEST(RidedIriDecoder, DecodeFindsPointsAboveTheThresholdPerClass) {
