@@ -68,10 +68,11 @@ typedef enum scene_detector_status {
 
 /* Working modes (scene_detector_initialize); the values of iudl::Mode. */
 enum {
-  SCENE_DETECTOR_MODE_OVX = 0,       /* classifier and detector; scores reported as 0 */
-  SCENE_DETECTOR_MODE_CH = 1,        /* verifier only */
-  SCENE_DETECTOR_MODE_OVX_VIDEO = 2, /* classifier only; scores reported as 0 */
-  SCENE_DETECTOR_MODE_OVX_FRAME = 3  /* every tag of the frame with its score; no face results */
+  SCENE_DETECTOR_MODE_OVX = 0, /* classifier and detector; scores reported as 0 */
+  SCENE_DETECTOR_MODE_CH = 1,  /* verifier only */
+  /* classifier and detector, of which only the classifier's info file is read; scores reported as 0 */
+  SCENE_DETECTOR_MODE_OVX_VIDEO = 2,
+  SCENE_DETECTOR_MODE_OVX_FRAME = 3 /* every tag of the frame with its score; no face results */
 };
 
 /* Frame layouts (scene_detector_execute); the values of iudl::ImageFormat. Rows are packed.
