@@ -283,8 +283,9 @@ TEST_F(Initialization, ThrowingCallbacksAreCaughtAndLogged) {
     EXPECT_EQ(fresh.initialize(row.callback, models.path(), row.mode), 1);
     if (row.report == FakeFactory::Report::kLater) f.pending(row.ok);
     ASSERT_TRUE(core_test::wait_until_idle(fresh));
-    // The thread's report may still be on its way out of the callback.
-    for (int i = 0; i < 500 && !log.has(row.logged); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // The thread's report may still be on its way out of the callback (up to 10 s, for emulated runs on a busy
+    // machine).
+    for (int i = 0; i < 5000 && !log.has(row.logged); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     const auto calls = CallbackLog::instance().take();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].ok, row.ok);
