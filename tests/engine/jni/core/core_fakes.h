@@ -148,6 +148,21 @@ struct CallbackLog {
     out.swap(calls);
     return out;
   }
+  // Mode CH reports after the initialization is marked over, so a test that saw it end may still
+  // be ahead of the callback: wait (bounded) for the calls it expects, then take what came.
+  std::vector<Call> take_after(std::size_t expected,
+                               std::chrono::milliseconds limit = std::chrono::milliseconds(10000)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (calls.size() >= expected) break;
+      }
+      if (std::chrono::steady_clock::now() > end) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return take();
+  }
   std::mutex mutex;
   std::vector<Call> calls;
 };

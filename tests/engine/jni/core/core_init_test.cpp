@@ -67,7 +67,7 @@ TEST(Construction, LogsBuildAndVersion) {
 TEST_F(Initialization, OvxSuccessReportsOnceAndReadies) {
   sd_test::LogCapture log;
   EXPECT_EQ(init(models.path(), iudl::OVX), 1);
-  const auto calls = CallbackLog::instance().take();
+  const auto calls = CallbackLog::instance().take_after(1);
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_TRUE(calls[0].ok);
   EXPECT_EQ(calls[0].mode, 0);
@@ -116,7 +116,7 @@ TEST_F(Initialization, ModulesAndVersionByMode) {
     for (const auto& m : fresh.get_config()->getModules()) names.push_back(m.module_name);
     EXPECT_EQ(names, row.modules);
     EXPECT_EQ(fresh.get_config()->getVersion(), row.version);
-    const auto calls = CallbackLog::instance().take();
+    const auto calls = CallbackLog::instance().take_after(1);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_TRUE(calls[0].ok);
     EXPECT_EQ(calls[0].mode, static_cast<int>(row.mode));
@@ -129,7 +129,7 @@ TEST_F(Initialization, UnknownModeAddsNoModuleAndRunsOnThread) {
   ASSERT_TRUE(core_test::wait_until_idle(impl));
   EXPECT_TRUE(impl.get_config()->getModules().empty());
   EXPECT_FALSE(factory.had_completion);  // the thread path loads synchronously
-  const auto calls = CallbackLog::instance().take();
+  const auto calls = CallbackLog::instance().take_after(1);
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].mode, 7);
 }
@@ -145,7 +145,7 @@ TEST_F(Initialization, SecondCallWhileLoadingIsRefused) {
   EXPECT_EQ(factory.calls, 1);
 
   factory.pending(true);
-  const auto calls = CallbackLog::instance().take();
+  const auto calls = CallbackLog::instance().take_after(1);
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_TRUE(calls[0].ok);
   EXPECT_TRUE(impl.is_initialized());
@@ -286,7 +286,7 @@ TEST_F(Initialization, ThrowingCallbacksAreCaughtAndLogged) {
     // The thread's report may still be on its way out of the callback (up to 10 s, for emulated runs on a busy
     // machine).
     for (int i = 0; i < 5000 && !log.has(row.logged); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    const auto calls = CallbackLog::instance().take();
+    const auto calls = CallbackLog::instance().take_after(1);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].ok, row.ok);
     EXPECT_TRUE(log.has(row.logged));
@@ -299,7 +299,7 @@ TEST_F(Initialization, FailedLoadingReportsFalse) {
   factory.report_ok = false;
   sd_test::LogCapture log;
   EXPECT_EQ(init(models.path(), iudl::OVX_FRAME), 1);
-  const auto calls = CallbackLog::instance().take();
+  const auto calls = CallbackLog::instance().take_after(1);
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_FALSE(calls[0].ok);
   EXPECT_EQ(calls[0].mode, 3);
@@ -316,7 +316,7 @@ TEST_F(Initialization, FactoryExceptionReportsFalseAndStillAccepts) {
   factory.throw_error = true;
   sd_test::LogCapture log;
   EXPECT_EQ(init(models.path(), iudl::OVX), 1);
-  const auto calls = CallbackLog::instance().take();
+  const auto calls = CallbackLog::instance().take_after(1);
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_FALSE(calls[0].ok);
   EXPECT_TRUE(log.has("QK Debug: Exception - factory failure"));
@@ -355,7 +355,7 @@ TEST_F(Initialization, LateReportOfAnEarlierStartIsIgnored) {
   EXPECT_FALSE(impl.is_initialized());
   EXPECT_TRUE(impl.is_init_in_progress());
   factory.pending(false);
-  const auto calls = CallbackLog::instance().take();
+  const auto calls = CallbackLog::instance().take_after(1);
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_FALSE(calls[0].ok);
 }
@@ -390,7 +390,7 @@ TEST_F(Initialization, EarlySuccessWithoutTaggerReportsFailure) {
   factory.tagger = nullptr;
   factory.report = FakeFactory::Report::kNow;
   EXPECT_EQ(init(models.path(), iudl::OVX), 1);
-  const auto calls = CallbackLog::instance().take();
+  const auto calls = CallbackLog::instance().take_after(1);
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_FALSE(calls[0].ok);
   EXPECT_FALSE(impl.is_initialized());
@@ -400,7 +400,7 @@ TEST_F(Initialization, EarlySuccessWithoutTaggerReportsFailure) {
 TEST_F(Initialization, NoFactoryReportsFalse) {
   impl.set_tagger_factory_maker(nullptr);
   EXPECT_EQ(init(models.path(), iudl::OVX), 1);
-  const auto calls = CallbackLog::instance().take();
+  const auto calls = CallbackLog::instance().take_after(1);
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_FALSE(calls[0].ok);
 }
@@ -416,7 +416,7 @@ TEST_F(Initialization, ChModeEmptyTaggerGivesOneFalse) {
   sd_test::LogCapture log;
   EXPECT_EQ(init(models.path(), iudl::CH), 1);
   ASSERT_TRUE(core_test::wait_until_idle(impl));
-  const auto calls = CallbackLog::instance().take();
+  const auto calls = CallbackLog::instance().take_after(1);
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_FALSE(calls[0].ok);
   EXPECT_EQ(calls[0].mode, 1);
@@ -449,7 +449,7 @@ TEST_F(Initialization, ChModeExceptionGivesFalse) {
   sd_test::LogCapture log;
   EXPECT_EQ(init(models.path(), iudl::CH), 1);
   ASSERT_TRUE(core_test::wait_until_idle(impl));
-  const auto calls = CallbackLog::instance().take();
+  const auto calls = CallbackLog::instance().take_after(1);
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_FALSE(calls[0].ok);
   EXPECT_TRUE(log.has("QK Debug: Exception - factory failure"));
