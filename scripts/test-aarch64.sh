@@ -54,4 +54,4 @@ for a in ${aligns}; do
 done
 echo "LOAD segments aligned to: ${aligns//$'\n'/ }"
 echo "=== aarch64: tests (emulated)"
-ctest --preset aarch64 -j "${jobs}" --output-on-failure
+ctest --preset aarch64 -j "${jobs}"

@@ -17,7 +17,7 @@ for preset in default asan; do
   cmake --preset "${preset}"
   cmake --build --preset "${preset}" -j "${jobs}"
   echo "=== ${preset}: tests"
-  ctest --preset "${preset}" -j "${jobs}" --output-on-failure
+  ctest --preset "${preset}" -j "${jobs}"
 done
 
 # The real models, prepared from public pretrained networks, on the labelled photographs.
@@ -28,7 +28,7 @@ bash tests/real_models/check.sh build/default
 echo "=== tsan: configure, build and run the threading tests"
 cmake --preset tsan
 cmake --build --preset tsan -j "${jobs}" --target system_threading system_core tagger_factory_test tagger_versions_test c_interface kelvra_host
-ctest --preset tsan -j "${jobs}" --output-on-failure
+ctest --preset tsan -j "${jobs}"
 
 bash scripts/test-aarch64.sh
 
