@@ -3,6 +3,8 @@ anti-aliased bottlenecks that downsample by average pooling, attention pooling),
 over the weights of the published open_clip checkpoint."""
 import numpy as np
 
+from graph_builder import batch_norm
+
 
 class ClipResNetImageEncoder:
     STAGE_DEPTHS = (3, 4, 6, 3)
@@ -14,32 +16,19 @@ class ClipResNetImageEncoder:
         self.size = image_size
         self.heads = weights["visual.attnpool.c_proj.weight"].shape[1] // 64
 
-    def _bn(self, prefix):
-        return {k: self.w[prefix + "." + k] for k in ("weight", "bias", "running_mean", "running_var")}
-
-    def preprocess(self, g, x):
-        """Runtime input (B, G, R in 0..255) to the model's own normalised R, G, B, as one 1x1
-        convolution: the channel swap and the per-channel affine map in a single step."""
-        w = np.zeros((3, 3, 1, 1), np.float32)
-        b = np.zeros(3, np.float32)
-        for rgb in range(3):
-            w[rgb, 2 - rgb, 0, 0] = 1.0 / (255.0 * self.std[rgb])
-            b[rgb] = -self.mean[rgb] / self.std[rgb]
-        return g.conv(x, w, b)
-
     def _bottleneck(self, g, x, prefix, stride):
         p = "visual." + prefix
-        out = g.op("Relu", [g.conv_bn(x, self.w[p + ".conv1.weight"], self._bn(p + ".bn1"))])
-        out = g.op("Relu", [g.conv_bn(out, self.w[p + ".conv2.weight"], self._bn(p + ".bn2"), pad=1)])
+        out = g.op("Relu", [g.conv_bn(x, self.w[p + ".conv1.weight"], batch_norm(self.w, p + ".bn1"))])
+        out = g.op("Relu", [g.conv_bn(out, self.w[p + ".conv2.weight"], batch_norm(self.w, p + ".bn2"), pad=1)])
         if stride > 1:
             out = g.op("AveragePool", [out], kernel_shape=[stride, stride], strides=[stride, stride])
-        out = g.conv_bn(out, self.w[p + ".conv3.weight"], self._bn(p + ".bn3"))
+        out = g.conv_bn(out, self.w[p + ".conv3.weight"], batch_norm(self.w, p + ".bn3"))
         identity = x
         if p + ".downsample.0.weight" in self.w:
             if stride > 1:
                 identity = g.op("AveragePool", [identity], kernel_shape=[stride, stride],
                                 strides=[stride, stride])
-            identity = g.conv_bn(identity, self.w[p + ".downsample.0.weight"], self._bn(p + ".downsample.1"))
+            identity = g.conv_bn(identity, self.w[p + ".downsample.0.weight"], batch_norm(self.w, p + ".downsample.1"))
         return g.op("Relu", [g.op("Add", [out, identity])])
 
     def _attention_pool(self, g, x):
@@ -68,10 +57,10 @@ class ClipResNetImageEncoder:
     def build(self, g, x):
         """Adds the encoder to graph g from input x; returns the L2-normalised 1 x D embedding."""
         v = "visual."
-        x = self.preprocess(g, x)
-        x = g.op("Relu", [g.conv_bn(x, self.w[v + "conv1.weight"], self._bn(v + "bn1"), stride=2, pad=1)])
-        x = g.op("Relu", [g.conv_bn(x, self.w[v + "conv2.weight"], self._bn(v + "bn2"), pad=1)])
-        x = g.op("Relu", [g.conv_bn(x, self.w[v + "conv3.weight"], self._bn(v + "bn3"), pad=1)])
+        x = g.normalised_rgb(x, self.mean, self.std)
+        x = g.op("Relu", [g.conv_bn(x, self.w[v + "conv1.weight"], batch_norm(self.w, v + "bn1"), stride=2, pad=1)])
+        x = g.op("Relu", [g.conv_bn(x, self.w[v + "conv2.weight"], batch_norm(self.w, v + "bn2"), pad=1)])
+        x = g.op("Relu", [g.conv_bn(x, self.w[v + "conv3.weight"], batch_norm(self.w, v + "bn3"), pad=1)])
         x = g.op("AveragePool", [x], kernel_shape=[2, 2], strides=[2, 2])
         for stage, depth in enumerate(self.STAGE_DEPTHS):
             for block in range(depth):

@@ -15,7 +15,7 @@ the source detector has no such classes.
 """
 import numpy as np
 
-from graph_builder import GraphBuilder
+from graph_builder import GraphBuilder, batch_norm
 
 SIZE = 416
 STRIDES = (8, 16, 32, 64)
@@ -111,32 +111,20 @@ class DetrDetector:
         h = g.op("Relu", [self._linear(g, x, rows, prefix + ".fc1")])
         return self._linear(g, h, rows, prefix + ".fc2")
 
-    def _bn(self, prefix):
-        return {k: self.w[prefix + "." + k] for k in ("weight", "bias", "running_mean", "running_var")}
-
-    def preprocess(self, g, x):
-        """Runtime input (B, G, R in 0..255) to the model's normalised R, G, B in one 1x1 conv."""
-        w = np.zeros((3, 3, 1, 1), np.float32)
-        b = np.zeros(3, np.float32)
-        for rgb in range(3):
-            w[rgb, 2 - rgb, 0, 0] = 1.0 / (255.0 * self.std[rgb])
-            b[rgb] = -self.mean[rgb] / self.std[rgb]
-        return g.conv(x, w, b)
-
     def _backbone(self, g, x):
         p = "model.backbone.conv_encoder.model."
-        x = g.op("Relu", [g.conv_bn(x, self.w[p + "conv1.weight"], self._bn(p + "bn1"), stride=2, pad=3)])
+        x = g.op("Relu", [g.conv_bn(x, self.w[p + "conv1.weight"], batch_norm(self.w, p + "bn1"), stride=2, pad=3)])
         x = g.op("MaxPool", [x], kernel_shape=[3, 3], strides=[2, 2], pads=[1, 1, 1, 1])
         for stage, depth in enumerate((3, 4, 6, 3)):
             for block in range(depth):
                 stride = 2 if stage > 0 and block == 0 else 1
                 b = p + "layer%d.%d." % (stage + 1, block)
-                out = g.op("Relu", [g.conv_bn(x, self.w[b + "conv1.weight"], self._bn(b + "bn1"))])
-                out = g.op("Relu", [g.conv_bn(out, self.w[b + "conv2.weight"], self._bn(b + "bn2"), stride=stride, pad=1)])
-                out = g.conv_bn(out, self.w[b + "conv3.weight"], self._bn(b + "bn3"))
+                out = g.op("Relu", [g.conv_bn(x, self.w[b + "conv1.weight"], batch_norm(self.w, b + "bn1"))])
+                out = g.op("Relu", [g.conv_bn(out, self.w[b + "conv2.weight"], batch_norm(self.w, b + "bn2"), stride=stride, pad=1)])
+                out = g.conv_bn(out, self.w[b + "conv3.weight"], batch_norm(self.w, b + "bn3"))
                 identity = x
                 if b + "downsample.0.weight" in self.w:
-                    identity = g.conv_bn(x, self.w[b + "downsample.0.weight"], self._bn(b + "downsample.1"), stride=stride)
+                    identity = g.conv_bn(x, self.w[b + "downsample.0.weight"], batch_norm(self.w, b + "downsample.1"), stride=stride)
                 x = g.op("Relu", [g.op("Add", [out, identity])])
         return x
 
@@ -144,7 +132,7 @@ class DetrDetector:
         """From the runtime input to the class logits (queries x 92) and boxes (queries x 4,
         centre x, centre y, width, height, relative to the input)."""
         n, q, d = self.cells, self.queries, self.d
-        feat = self._backbone(g, self.preprocess(g, x))
+        feat = self._backbone(g, g.normalised_rgb(x, self.mean, self.std))
         feat = g.conv(feat, self.w["model.input_projection.weight"], self.w["model.input_projection.bias"])
         h = g.transpose(g.reshape(feat, [d, n]), [1, 0])
         pos = g.const(self.pos, "pos")

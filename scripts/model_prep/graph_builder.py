@@ -11,6 +11,11 @@ from onnx import TensorProto, helper, numpy_helper
 OPSET = 11
 
 
+def batch_norm(weights, prefix):
+    """The inference-time batch normalisation parameters a checkpoint stores under prefix."""
+    return {k: weights[prefix + "." + k] for k in ("weight", "bias", "running_mean", "running_var")}
+
+
 class GraphBuilder:
     def __init__(self, name):
         self.name = name
@@ -54,6 +59,16 @@ class GraphBuilder:
         k = weight.shape[2:]
         return self.op("Conv", inputs, out, kernel_shape=list(k), strides=[stride, stride],
                        pads=[pad, pad, pad, pad])
+
+    def normalised_rgb(self, x, mean, std):
+        """Runtime input (B, G, R in 0..255) to a model's own normalised R, G, B, as one 1x1
+        convolution: the channel swap and the per-channel affine map in a single step."""
+        w = np.zeros((3, 3, 1, 1), np.float32)
+        b = np.zeros(3, np.float32)
+        for rgb in range(3):
+            w[rgb, 2 - rgb, 0, 0] = 1.0 / (255.0 * std[rgb])
+            b[rgb] = -mean[rgb] / std[rgb]
+        return self.conv(x, w, b)
 
     def conv_bn(self, x, weight, bn, stride=1, pad=0, eps=1e-5):
         """A convolution without bias followed by inference-time batch normalisation, folded."""

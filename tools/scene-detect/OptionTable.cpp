@@ -44,13 +44,13 @@ bool parse_size(const std::string& text, int& w, int& h) {
 // Where the help column starts: two spaces, then the names in a field of this width.
 constexpr std::size_t kNameWidth = 21;
 
-std::string help_entry(const OptionSpec& spec) {
+std::string help_entry(const OptionSpec& option) {
   std::string left = "  ";
-  for (std::size_t i = 0; i < spec.names.size(); ++i) left += (i > 0 ? ", " : "") + spec.names[i];
-  if (!spec.placeholder.empty()) left += " " + spec.placeholder;
+  for (std::size_t i = 0; i < option.names.size(); ++i) left += (i > 0 ? ", " : "") + option.names[i];
+  if (!option.placeholder.empty()) left += " " + option.placeholder;
   left.resize(std::max(left.size() + 1, 2 + kNameWidth), ' ');
   std::string out = left;
-  for (const char c : spec.help) {
+  for (const char c : option.help) {
     out += c;
     if (c == '\n') out += std::string(2 + kNameWidth, ' ');
   }
@@ -62,27 +62,27 @@ using Field = T Options::*;
 
 // Sets a field of Options to a fixed value.
 OptionSpec flag(std::vector<std::string> names, std::string help, Field<bool> field, bool value = true) {
-  OptionSpec spec;
-  spec.names = std::move(names);
-  spec.help = std::move(help);
-  spec.apply = [field, value](const std::string&, Options& o) {
+  OptionSpec option;
+  option.names = std::move(names);
+  option.help = std::move(help);
+  option.apply = [field, value](const std::string&, Options& o) {
     o.*field = value;
     return true;
   };
-  return spec;
+  return option;
 }
 
 // must_be empty: every value is taken.
 OptionSpec valued(std::string name, std::string placeholder, std::string needs, std::string must_be, std::string help,
                   std::function<bool(const std::string&, Options&)> apply) {
-  OptionSpec spec;
-  spec.names = {std::move(name)};
-  spec.placeholder = std::move(placeholder);
-  spec.needs = std::move(needs);
-  spec.must_be = std::move(must_be);
-  spec.help = std::move(help);
-  spec.apply = std::move(apply);
-  return spec;
+  OptionSpec option;
+  option.names = {std::move(name)};
+  option.placeholder = std::move(placeholder);
+  option.needs = std::move(needs);
+  option.must_be = std::move(must_be);
+  option.help = std::move(help);
+  option.apply = std::move(apply);
+  return option;
 }
 
 // Whether "--opt=" gives an empty name or none at all.
@@ -91,13 +91,13 @@ enum class EmptyName { Taken, Missing };
 // A file or directory name, taken as it is.
 OptionSpec path(std::string name, std::string placeholder, std::string needs, std::string help,
                 Field<std::string> field, EmptyName empty) {
-  OptionSpec spec = valued(std::move(name), std::move(placeholder), std::move(needs), "", std::move(help),
-                           [field](const std::string& v, Options& o) {
-                             o.*field = v;
-                             return true;
-                           });
-  spec.empty_is_missing = empty == EmptyName::Missing;
-  return spec;
+  OptionSpec option = valued(std::move(name), std::move(placeholder), std::move(needs), "", std::move(help),
+                             [field](const std::string& v, Options& o) {
+                               o.*field = v;
+                               return true;
+                             });
+  option.empty_is_missing = empty == EmptyName::Missing;
+  return option;
 }
 
 OptionSpec whole(std::string name, std::string needs, std::string must_be, std::string help, long min, long max,
@@ -238,9 +238,9 @@ const std::vector<OptionSpec>& option_table() {
 }
 
 const OptionSpec* find_option(const std::string& name) {
-  for (const OptionSpec& spec : option_table()) {
-    for (const std::string& n : spec.names) {
-      if (n == name) return &spec;
+  for (const OptionSpec& option : option_table()) {
+    for (const std::string& n : option.names) {
+      if (n == name) return &option;
     }
   }
   return nullptr;
@@ -248,9 +248,9 @@ const OptionSpec* find_option(const std::string& name) {
 
 std::string option_help() {
   std::string out;
-  for (const OptionSpec& spec : option_table()) {
-    if (!spec.section.empty()) out += spec.section + ":\n";
-    out += help_entry(spec);
+  for (const OptionSpec& option : option_table()) {
+    if (!option.section.empty()) out += option.section + ":\n";
+    out += help_entry(option);
   }
   return out;
 }

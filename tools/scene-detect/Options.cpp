@@ -6,9 +6,9 @@ namespace scene_detect {
 namespace {
 
 // The error of a missing value, or of one the option's apply refused.
-std::string value_error(const OptionSpec& spec, const std::string& name, const std::string& value, bool missing) {
-  if (missing || spec.must_be.empty()) return name + " needs " + spec.needs;
-  return name + " must be " + spec.must_be + ", not '" + value + "'";
+std::string value_error(const OptionSpec& option, const std::string& name, const std::string& value, bool missing) {
+  if (missing || option.must_be.empty()) return name + " needs " + option.needs;
+  return name + " must be " + option.must_be + ", not '" + value + "'";
 }
 
 // Reads one option word (args[i], and args[i + 1] when it holds the value); "" or the error.
@@ -23,19 +23,19 @@ std::string take_option(const std::vector<std::string>& args, std::size_t& i, Op
     name = a.substr(0, eq);
     value = a.substr(eq + 1);
   }
-  const OptionSpec* spec = find_option(name);
-  if (spec == nullptr) return "unknown option '" + a + "'";
-  if (spec->placeholder.empty()) {
+  const OptionSpec* option = find_option(name);
+  if (option == nullptr) return "unknown option '" + a + "'";
+  if (option->placeholder.empty()) {
     if (inline_value) return name + " takes no value";
-    spec->apply(value, o);
+    option->apply(value, o);
     return "";
   }
   if (!inline_value) {
-    if (i + 1 >= args.size()) return value_error(*spec, name, value, true);
+    if (i + 1 >= args.size()) return value_error(*option, name, value, true);
     value = args[++i];
   }
-  if (spec->empty_is_missing && value.empty()) return value_error(*spec, name, value, true);
-  if (!spec->apply(value, o)) return value_error(*spec, name, value, false);
+  if (option->empty_is_missing && value.empty()) return value_error(*option, name, value, true);
+  if (!option->apply(value, o)) return value_error(*option, name, value, false);
   return "";
 }
 

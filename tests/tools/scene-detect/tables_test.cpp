@@ -70,16 +70,16 @@ TEST(NameTable, EveryCategoryHasItsOwnName) {
 
 TEST(OptionTable, EverySpellingIsFoundAndUnique) {
   std::set<std::string> names;
-  for (const OptionSpec& spec : option_table()) {
-    ASSERT_FALSE(spec.names.empty());
-    ASSERT_TRUE(static_cast<bool>(spec.apply)) << spec.names.front();
-    EXPECT_FALSE(spec.help.empty()) << spec.names.front();
-    for (const std::string& name : spec.names) {
+  for (const OptionSpec& option : option_table()) {
+    ASSERT_FALSE(option.names.empty());
+    ASSERT_TRUE(static_cast<bool>(option.apply)) << option.names.front();
+    EXPECT_FALSE(option.help.empty()) << option.names.front();
+    for (const std::string& name : option.names) {
       EXPECT_TRUE(names.insert(name).second) << name << " is declared twice";
-      EXPECT_EQ(find_option(name), &spec) << name;
+      EXPECT_EQ(find_option(name), &option) << name;
     }
-    if (!spec.placeholder.empty()) {
-      EXPECT_FALSE(spec.needs.empty()) << spec.names.front();
+    if (!option.placeholder.empty()) {
+      EXPECT_FALSE(option.needs.empty()) << option.names.front();
     }
   }
   EXPECT_EQ(find_option("--nothing"), nullptr);
@@ -89,22 +89,22 @@ TEST(OptionTable, EverySpellingIsFoundAndUnique) {
 TEST(OptionTable, TheHelpTextShowsEveryOptionInItsColumn) {
   const std::string usage = usage_text();
   EXPECT_NE(usage.find(option_help()), std::string::npos);
-  for (const OptionSpec& spec : option_table()) {
+  for (const OptionSpec& option : option_table()) {
     std::string left = "\n ";
-    for (const std::string& name : spec.names) left += (left.size() > 2 ? ", " : " ") + name;
-    if (!spec.placeholder.empty()) left += " " + spec.placeholder;
+    for (const std::string& name : option.names) left += (left.size() > 2 ? ", " : " ") + name;
+    if (!option.placeholder.empty()) left += " " + option.placeholder;
     const auto at = usage.find(left);
     ASSERT_NE(at, std::string::npos) << left;
     // Two spaces, the names in a field of 21 columns, then the first line of the help.
-    const std::string first_line = spec.help.substr(0, spec.help.find('\n'));
+    const std::string first_line = option.help.substr(0, option.help.find('\n'));
     EXPECT_EQ(usage.find(first_line, at), at + 1 + 2 + 21) << left;
   }
 }
 
 TEST(OptionTable, MissingAndRefusedValuesAreReportedAsTheTableSays) {
-  for (const OptionSpec& spec : option_table()) {
-    const std::string& name = spec.names.back();
-    if (spec.placeholder.empty()) {
+  for (const OptionSpec& option : option_table()) {
+    const std::string& name = option.names.back();
+    if (option.placeholder.empty()) {
       const ParseResult r = parse_options({"a.png", name + "=1"});
       EXPECT_FALSE(r.ok) << name;
       EXPECT_EQ(r.error, name + " takes no value");
@@ -112,14 +112,14 @@ TEST(OptionTable, MissingAndRefusedValuesAreReportedAsTheTableSays) {
     }
     const ParseResult missing = parse_options({"a.png", name});
     EXPECT_FALSE(missing.ok) << name;
-    EXPECT_EQ(missing.error, name + " needs " + spec.needs);
-    if (spec.empty_is_missing) {
-      EXPECT_EQ(parse_options({"a.png", name + "="}).error, name + " needs " + spec.needs);
+    EXPECT_EQ(missing.error, name + " needs " + option.needs);
+    if (option.empty_is_missing) {
+      EXPECT_EQ(parse_options({"a.png", name + "="}).error, name + " needs " + option.needs);
     }
-    if (spec.must_be.empty()) continue;
+    if (option.must_be.empty()) continue;
     const ParseResult refused = parse_options({"a.png", name + "=no-such-value"});
     EXPECT_FALSE(refused.ok) << name;
-    EXPECT_EQ(refused.error, name + " must be " + spec.must_be + ", not 'no-such-value'");
+    EXPECT_EQ(refused.error, name + " must be " + option.must_be + ", not 'no-such-value'");
   }
 }
 
