@@ -8,7 +8,7 @@ mca=$(command -v llvm-mca || command -v llvm-mca-14)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 aarch64-linux-gnu-g++ -std=c++17 -O2 -ffp-contract=off -Isrc/engine/jni -S \
-  src/engine/jni/utils/nv21_kernel_neon.cpp -o "$work/kernel.s"
+  src/engine/jni/image/kernels/nv21_kernel_neon.cpp -o "$work/kernel.s"
 # The loop: from the label that a later conditional branch jumps back to, to that branch.
 awk '/^_ZN12kav_arm_neon6detail21nv21_single_rows_neon/,/\.cfi_endproc/' "$work/kernel.s" |
   awk '!/^[ \t]*\.(cfi|p2align)/' |

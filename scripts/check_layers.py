@@ -1,11 +1,12 @@
 #!/usr/bin/python3
-"""Fails when an engine source file includes a header of a higher layer.
+"""Fails when an engine source file includes a header of a higher layer, or the tree leaves its layers.
 
 The layer order is written once, in src/layers.txt. Quoted includes are resolved as the compiler
 does: beside the including file first, then from the engine root (src/engine/jni), then from the
 public headers (include/, below every layer); anything else (system and library headers) is not
 the engine's and is not checked. A file outside every layer is an error too, so that a new
-directory gets its place in the order.
+directory gets its place in the order; so is a listed folder that does not exist, and a folder of
+the test or benchmark tree (tests/engine/jni, bench/engine/jni) that mirrors no source folder.
 
   check_layers.py [--repo DIR]    DIR defaults to the repository this script is in
 """
@@ -19,27 +20,41 @@ SOURCES = ('.h', '.hpp', '.cpp', '.cc')
 
 
 def read_layers(path):
-    layers = []  # (name, [paths])
+    """[(name, folder)], lowest first; a layer's name is its folder without the final "/"."""
+    layers = []
     with open(path, encoding='utf-8') as f:
         for raw in f:
             line = raw.split('#', 1)[0].strip()
-            if not line:
-                continue
-            name, _, paths = line.partition(':')
-            layers.append((name.strip(), paths.split()))
+            if line:
+                layers.append((line.rstrip('/'), line))
     return layers
 
 
 def layer_of(rel, layers):
     """Index of the layer holding rel (relative to the engine root), or None."""
     best, best_len = None, -1
-    for index, (_, paths) in enumerate(layers):
-        for p in paths:
-            p = os.path.normpath(p) + ('/' if p.endswith('/') else '')
-            held = rel.startswith(p) if p.endswith('/') else rel == p
-            if held and len(p) > best_len:
-                best, best_len = index, len(p)
+    for index, (_, folder) in enumerate(layers):
+        prefix = os.path.normpath(folder) + '/'
+        if rel.startswith(prefix) and len(prefix) > best_len:
+            best, best_len = index, len(prefix)
     return best
+
+
+def layout_problems(repo, engine, layers):
+    """Listed folders that are not folders, and test or benchmark folders that mirror no source one."""
+    problems = []
+    for _, folder in layers:
+        if not folder.endswith('/') or not os.path.isdir(os.path.join(engine, folder)):
+            problems.append('src/layers.txt: "%s" is not a folder of src/engine/jni' % folder)
+    for tree in ('tests', 'bench'):
+        mirror = os.path.join(repo, tree, 'engine', 'jni')
+        for top, dirs, _ in os.walk(mirror):
+            dirs.sort()
+            for d in dirs:
+                rel = os.path.relpath(os.path.join(top, d), mirror)
+                if not os.path.isdir(os.path.join(engine, rel)):
+                    problems.append('%s/engine/jni/%s: mirrors no folder of src/engine/jni' % (tree, rel))
+    return problems
 
 
 def resolve(include, including_dir, engine, public):
@@ -60,7 +75,7 @@ def main():
     engine = os.path.join(src, 'engine', 'jni')
     public = os.path.join(repo, 'include')
     layers = read_layers(os.path.join(src, 'layers.txt'))
-    problems = []
+    problems = layout_problems(repo, engine, layers)
     files = 0
     for top, _, names in os.walk(src):
         for name in sorted(names):

@@ -33,7 +33,7 @@ import onnx
 from onnx import TensorProto, helper, numpy_helper
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-TAXONOMY = os.path.join(ROOT, "src/engine/jni/tagger/data_handler/data/generated/get_json_str_v8.cpp")
+TAXONOMY = os.path.join(ROOT, "src/engine/jni/taxonomy/data/generated/get_json_str_v8.cpp")
 OUT = os.path.join(ROOT, "models", "demo")
 
 OPSET = 11

@@ -97,7 +97,7 @@ def recipe_key():
         if name.endswith((".py", ".txt")):
             h.update(name.encode() + open(path, "rb").read())
     h.update(json.dumps([CLIP_REPO, CLIP_REVISION, IMAGE_SIZE, LOGIT_SCALE, DETR_REPO, DETR_REVISION]).encode())
-    h.update(open(os.path.join(ROOT, "src/engine/jni/tagger/data_handler/data/generated/get_json_str_v8.cpp"),
+    h.update(open(os.path.join(ROOT, "src/engine/jni/taxonomy/data/generated/get_json_str_v8.cpp"),
                   "rb").read())
     return h.hexdigest()[:16]
 

@@ -34,13 +34,13 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "SceneDetectorImpl.h"
+#include "core/SceneDetectorImpl.h"
+#include "image/image_utils.h"
+#include "image/nv21_converter.h"
+#include "image/upright_cropper.h"
 #include "iudl/SceneDetector.h"
-#include "tagger/data_handler/data/data_factory.h"
-#include "tagger/data_handler/data_handler.h"
-#include "utils/image_utils.h"
-#include "utils/nv21_converter.h"
-#include "utils/upright_cropper.h"
+#include "taxonomy/data/data_factory.h"
+#include "taxonomy/data_handler.h"
 
 #if defined(SD_BENCH_WITH_LIBYUV)
 #include <libyuv.h>

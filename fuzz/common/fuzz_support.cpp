@@ -11,13 +11,13 @@
 #include <mutex>
 #include <vector>
 
-#include "SceneDetectorImpl.h"
+#include "core/SceneDetectorImpl.h"
 #include "iudl/SceneInfo.h"
 #include "model_info/config.h"
 #include "tagger/base_tagger.h"
-#include "tagger/data_handler/data/data_factory.h"
-#include "tagger/data_handler/data_handler.h"
 #include "tagger/factory/tagger_factory.h"
+#include "taxonomy/data/data_factory.h"
+#include "taxonomy/data_handler.h"
 
 namespace sd_fuzz {
 namespace {

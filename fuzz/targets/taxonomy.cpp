@@ -11,16 +11,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include "SceneDetectorImpl.h"
 #include "common/FuzzInput.h"
 #include "common/fuzz_support.h"
+#include "core/SceneDetectorImpl.h"
 #include "iudl/SceneDetector.h"
 #include "tagger/base_tagger.h"
-#include "tagger/data_handler/data/data_factory.h"
-#include "tagger/data_handler/data_handler.h"
 #include "tagger/tag_mapper/DefaultMapper.h"
 #include "tagger/tag_mapper/SuppressionConstrainedMapper.h"
 #include "tagger/tag_mapper/UnsuppressedMapper.h"
+#include "taxonomy/data/data_factory.h"
+#include "taxonomy/data_handler.h"
 
 namespace {
 

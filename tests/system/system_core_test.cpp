@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "SceneDetectorImpl.h"
+#include "core/SceneDetectorImpl.h"
 #include "iudl/SceneDetector.h"
 #include "model_info/config.h"
 #include "net/NNet.h"

@@ -28,8 +28,8 @@
 #include "support/file_bytes.h"
 #include "support/init_reports.h"
 #include "support/temp_dir.h"
-#include "tagger/data_handler/data/data_factory.h"
-#include "tagger/data_handler/data_handler.h"
+#include "taxonomy/data/data_factory.h"
+#include "taxonomy/data_handler.h"
 
 namespace sd_system {
 

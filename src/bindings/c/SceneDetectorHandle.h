@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 
-#include "SceneDetectorImpl.h"
+#include "core/SceneDetectorImpl.h"
 #include "iudl/SceneDetector.h"
 #include "iudl/SceneInfo.h"
 #include "iudl/scene_detector_c.h"

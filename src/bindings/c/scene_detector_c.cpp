@@ -14,9 +14,9 @@
 
 #include "CallbackTable.h"
 #include "SceneDetectorHandle.h"
+#include "image/image_utils.h"
 #include "iudl/SceneTypes.h"
 #include "utils/guarded_call.h"
-#include "utils/image_utils.h"
 #include "utils/kav_log.h"
 #include "yuv420_888.h"
 

@@ -10,7 +10,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "CameraBuffer.h"
-#include "utils/nv21_converter.h"
+#include "image/nv21_converter.h"
 
 using namespace scene_detect;
 

@@ -7,12 +7,12 @@
 #include <stdexcept>
 #include <utility>
 
+#include "image/image_preprocessor.h"
 #include "model_info/sys_utils.h"
 #include "model_info/trax_types.h"
 #include "net/ModelInitError.h"
 #include "net/NetworkFrame.h"
 #include "utils/dl_loader.h"
-#include "utils/image_preprocessor.h"
 #include "utils/kav_log.h"
 #include "utils/thread_self.h"
 

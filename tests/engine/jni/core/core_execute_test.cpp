@@ -9,11 +9,11 @@
 #include <thread>
 #include <vector>
 
-#include "SceneDetectorImpl.h"
+#include "core/SceneDetectorImpl.h"
 #include "core_fakes.h"
+#include "image/image_utils.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
-#include "utils/image_utils.h"
 
 using core_test::CallbackLog;
 using core_test::FakeFactory;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "SceneDetectorImpl.h"
+#include "core/SceneDetectorImpl.h"
 #include "core_fakes.h"
 #include "support/log_capture.h"
 

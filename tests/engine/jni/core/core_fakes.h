@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-#include "SceneDetectorImpl.h"
+#include "core/SceneDetectorImpl.h"
 #include "support/temp_dir.h"
 #include "tagger/base_tagger.h"
 #include "tagger/interfaces/IClassifier.h"

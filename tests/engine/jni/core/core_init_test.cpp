@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "SceneDetectorImpl.h"
+#include "core/SceneDetectorImpl.h"
 #include "core_fakes.h"
 #include "iudl/SceneDetector.h"
 #include "support/log_capture.h"

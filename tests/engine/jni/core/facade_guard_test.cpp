@@ -7,7 +7,7 @@
 #include <new>
 #include <utility>
 
-#include "SceneDetectorImpl.h"
+#include "core/SceneDetectorImpl.h"
 #include "iudl/SceneDetector.h"
 #include "iudl/SceneDetectorAbstract.h"
 #include "support/log_capture.h"

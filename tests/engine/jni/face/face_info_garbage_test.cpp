@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "face_info.h"
+#include "face/face_info.h"
 #include "support/log_capture.h"
 #include "support/record_bytes.h"
 

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "image/image_preprocessor.h"
 #include "net/ModelInitError.h"
 #include "net/NetworkFrame.h"
 #include "nnet_fixtures.h"
@@ -20,7 +21,6 @@
 #include "support/scoped_burn_time.h"
 #include "support/temp_dir.h"
 #include "utils/dl_loader.h"
-#include "utils/image_preprocessor.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include "support/log_capture.h"
 #include "support/tagger_fakes.h"
-#include "tagger/data_handler/data/data_factory.h"
-#include "tagger/data_handler/data_handler.h"
 #include "tagger/tag_mapper/UnsuppressedMapper.h"
+#include "taxonomy/data/data_factory.h"
+#include "taxonomy/data_handler.h"
 
 using namespace tagger_fakes;
 

@@ -9,8 +9,6 @@
 #include "net/Classifier.h"
 #include "net/ObjectDetector.h"
 #include "tagger/base_tagger.h"
-#include "tagger/data_handler/data/data_factory.h"
-#include "tagger/data_handler/data_handler.h"
 #include "tagger/versions/ovx_tagger_v2.h"
 #include "tagger/versions/ovx_tagger_v3.h"
 #include "tagger/versions/ovx_tagger_v4.h"
@@ -23,6 +21,8 @@
 #include "tagger/versions/ovx_tagger_v8.h"
 #include "tagger/versions/ovx_tagger_v8_frame.h"
 #include "tagger/versions/ovx_tagger_verifier.h"
+#include "taxonomy/data/data_factory.h"
+#include "taxonomy/data_handler.h"
 #include "utils/kav_log.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "tagger/data_handler/data_handler.h"
+#include "taxonomy/data_handler.h"
 #include "types/Entity.h"
 
 // List operations shared by the image and ROI tag filterers. Each keeps the order of the entities

@@ -6,7 +6,7 @@
 #include <exception>
 #include <string>
 
-#include "tagger/data_handler/data_handler.h"
+#include "taxonomy/data_handler.h"
 #include "utils/kav_log.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "tagger/utils/image_transformer.h"
 
-#include "utils/image_utils.h"
+#include "image/image_utils.h"
 #include "utils/kav_log.h"
 
 cv::Mat get_expanded_image_crop(const cv::Mat& image, Rectangle box, cv::Mat& crop) {

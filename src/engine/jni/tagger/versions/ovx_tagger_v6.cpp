@@ -1,9 +1,9 @@
 #include "tagger/versions/ovx_tagger_v6.h"
 
-#include "tagger/data_handler/data_handler.h"
 #include "tagger/filterer/roi/PersonTypeConstrainedROIFilterer.h"
 #include "tagger/versions/frame_area.h"
 #include "tagger/versions/pipeline_wiring.h"
+#include "taxonomy/data_handler.h"
 #include "utils/debug_stdout.h"
 #include "utils/kav_log.h"
 

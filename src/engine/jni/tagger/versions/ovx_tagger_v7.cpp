@@ -3,12 +3,12 @@
 #include "tagger/classifier/base_classifier_with_textinvalid.h"
 #include "tagger/classifier/decorator/classifier_with_flip_with_textinvalid.h"
 #include "tagger/classifier/decorator/classifier_with_verified_top_crop_with_textinvalid.h"
-#include "tagger/data_handler/data_handler.h"
 #include "tagger/filterer/roi/PersonTypeConstrainedROIFiltererWithTextInvalid.h"
 #include "tagger/filterer/roi_tag/TextPeoplePersonVerifiedROITagFilterer.h"
 #include "tagger/versions/frame_area.h"
 #include "tagger/versions/pipeline_wiring.h"
 #include "tagger/versions/verified_top_crop_classes.h"
+#include "taxonomy/data_handler.h"
 #include "utils/debug_stdout.h"
 #include "utils/kav_log.h"
 

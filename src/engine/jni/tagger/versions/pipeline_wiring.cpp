@@ -7,7 +7,6 @@
 #include "tagger/classifier/base_classifier.h"
 #include "tagger/classifier/decorator/classifier_with_flip.h"
 #include "tagger/classifier/decorator/classifier_with_verified_top_crop.h"
-#include "tagger/data_handler/data_handler.h"
 #include "tagger/detector/base_detector.h"
 #include "tagger/filterer/image_tag/FGConstrainedImageTagFilterer.h"
 #include "tagger/filterer/roi/PersonVerifiedROIFilterer.h"
@@ -19,6 +18,7 @@
 #include "tagger/tag_mapper/DefaultROITagMapper.h"
 #include "tagger/tag_mapper/SuppressionConstrainedMapper.h"
 #include "tagger/versions/verified_top_crop_classes.h"
+#include "taxonomy/data_handler.h"
 
 void wire_roi_branch(BaseTagger& tagger, std::shared_ptr<ObjectDetector> detector,
                      std::shared_ptr<IROIFilterer> roi_filterer, std::shared_ptr<IClassifier> roi_classifier,

@@ -1,6 +1,6 @@
 #include "tagger/versions/verified_top_crop_classes.h"
 
-#include "tagger/data_handler/data_handler.h"
+#include "taxonomy/data_handler.h"
 
 std::vector<int> verified_top_crop_classes(const DataHandler& store) {
   std::vector<int> classes;

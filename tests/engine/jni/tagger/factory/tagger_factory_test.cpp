@@ -24,8 +24,6 @@
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "tagger/base_tagger.h"
-#include "tagger/data_handler/data/data_factory.h"
-#include "tagger/data_handler/data_handler.h"
 #include "tagger/detector/base_detector.h"
 #include "tagger/factory/tagger_factory.h"
 #include "tagger/filterer/image_tag/BinaryTagFilterer.h"
@@ -49,6 +47,8 @@
 #include "tagger/versions/ovx_tagger_v8_frame.h"
 #include "tagger/versions/ovx_tagger_verifier.h"
 #include "tagger/versions/verified_top_crop_classes.h"
+#include "taxonomy/data/data_factory.h"
+#include "taxonomy/data_handler.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <nlohmann/json.hpp>
 
 #include "support/log_capture.h"
-#include "tagger/data_handler/data/data_factory.h"
-#include "tagger/data_handler/data_handler.h"
 #include "tagger/filterer/roi_tag/PeoplePersonVerifiedROITagFilterer.h"
 #include "tagger/filterer/roi_tag/PersonVerifiedROITagFilterer.h"
 #include "tagger/filterer/roi_tag/TextPeoplePersonVerifiedROITagFilterer.h"
+#include "taxonomy/data/data_factory.h"
+#include "taxonomy/data_handler.h"
 
 namespace {
 

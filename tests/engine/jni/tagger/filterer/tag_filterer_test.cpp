@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "tagger/data_handler/data/data_factory.h"
-#include "tagger/data_handler/data_handler.h"
 #include "tagger/filterer/TagFiltererUtils.h"
 #include "tagger/filterer/image_tag/BinaryTagFilterer.h"
 #include "tagger/filterer/image_tag/FGConstrainedImageTagFilterer.h"
+#include "taxonomy/data/data_factory.h"
+#include "taxonomy/data_handler.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <nlohmann/json.hpp>
 
 #include "support/log_capture.h"
-#include "tagger/data_handler/data/data_factory.h"
-#include "tagger/data_handler/data_handler.h"
 #include "tagger/tag_mapper/DefaultMapper.h"
 #include "tagger/tag_mapper/UnsuppressedMapper.h"
+#include "taxonomy/data/data_factory.h"
+#include "taxonomy/data_handler.h"
 
 namespace {
 

@@ -21,8 +21,6 @@
 #include "tagger/classifier/decorator/classifier_with_flip_with_textinvalid.h"
 #include "tagger/classifier/decorator/classifier_with_verified_top_crop.h"
 #include "tagger/classifier/decorator/classifier_with_verified_top_crop_with_textinvalid.h"
-#include "tagger/data_handler/data/data_factory.h"
-#include "tagger/data_handler/data_handler.h"
 #include "tagger/detector/base_detector.h"
 #include "tagger/filterer/image_tag/BinaryTagFilterer.h"
 #include "tagger/filterer/image_tag/FGConstrainedImageTagFilterer.h"
@@ -49,6 +47,8 @@
 #include "tagger/versions/ovx_tagger_v8.h"
 #include "tagger/versions/ovx_tagger_v8_frame.h"
 #include "tagger/versions/ovx_tagger_verifier.h"
+#include "taxonomy/data/data_factory.h"
+#include "taxonomy/data_handler.h"
 #include "utils/debug_stdout.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <opencv2/core.hpp>
 
+#include "image/bgr_mirror.h"
+#include "image/image_utils.h"
 #include "tagger/utils/image_transformer.h"
-#include "utils/bgr_mirror.h"
-#include "utils/image_utils.h"
 #include "utils/kav_log.h"
 
 namespace decorator_utils {

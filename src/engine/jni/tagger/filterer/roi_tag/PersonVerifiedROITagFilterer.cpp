@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "tagger/data_handler/data_handler.h"
 #include "tagger/filterer/roi_tag/VerifiedROITagFiltererSteps.h"
+#include "taxonomy/data_handler.h"
 
 PersonVerifiedROITagFilterer::PersonVerifiedROITagFilterer(std::shared_ptr<DataHandler> data_handler_)
     : IROITagFilterer(std::move(data_handler_)) {}

@@ -3,8 +3,8 @@
 #include <string>
 #include <utility>
 
-#include "tagger/data_handler/data_handler.h"
 #include "tagger/filterer/roi_tag/VerifiedROITagFiltererSteps.h"
+#include "taxonomy/data_handler.h"
 #include "utils/kav_log.h"
 
 TextPeoplePersonVerifiedROITagFilterer::TextPeoplePersonVerifiedROITagFilterer(

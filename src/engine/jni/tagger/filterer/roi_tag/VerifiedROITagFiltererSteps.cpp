@@ -4,9 +4,9 @@
 #include <string>
 #include <utility>
 
-#include "tagger/data_handler/data_handler.h"
 #include "tagger/filterer/TagFiltererUtils.h"
 #include "tagger/utils/ROIUtils.h"
+#include "taxonomy/data_handler.h"
 
 namespace {
 

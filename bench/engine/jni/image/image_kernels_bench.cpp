@@ -1,0 +1,103 @@
+// The quarter turn's transpose and the BGR mirror, each path of each family on its own, at the
+// size of the frame loop's crop (1440 x 1080), one thread. Run with repetitions and read the
+// medians, e.g.
+//   taskset -c 2 image_kernels_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "image/bgr_mirror.h"
+#include "image/kernels/bgr_mirror_kernels.h"
+#include "image/kernels/pixel_transpose_kernels.h"
+
+namespace {
+
+constexpr int kCols = 1440;
+constexpr int kRows = 1080;
+
+// The tiles of the upright crop's quarter turn: 64 camera rows by 128 columns at a time.
+constexpr int kTileRows = 64;
+constexpr int kTileCols = 128;
+
+cv::Mat random_image(int rows, int cols) {
+  cv::Mat m(rows, cols, CV_8UC3);
+  cv::randu(m, 0, 256);
+  return m;
+}
+
+void set_pixels(benchmark::State& state) {
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kRows * kCols * 3);
+  state.counters["Mpix/s"] =
+      benchmark::Counter(static_cast<double>(kRows) * kCols * state.iterations() / 1e6, benchmark::Counter::kIsRate);
+}
+
+// A clockwise quarter turn of a kRows x kCols image, tile by tile as the crop does it: each tile's
+// rows read bottom up into the turned image's rows.
+void transpose_path(benchmark::State& state, kav_kernels::TransposeFn transpose) {
+  // One spare row: the transpose reads a few bytes past a source row.
+  const cv::Mat src = random_image(kRows + 1, kCols);
+  cv::Mat dst(kCols, kRows, CV_8UC3);
+  const std::ptrdiff_t down = static_cast<std::ptrdiff_t>(src.step);
+  const std::ptrdiff_t step = static_cast<std::ptrdiff_t>(dst.step);
+  for (auto _ : state) {
+    for (int c = 0; c < kCols; c += kTileCols) {
+      for (int r = 0; r < kRows; r += kTileRows) {
+        const int rows = std::min(kTileRows, kRows - r);
+        const int cols = std::min(kTileCols, kCols - c);
+        transpose(src.ptr(r + rows - 1) + 3 * c, -down, dst.ptr(c) + 3 * (kRows - r - rows), step, rows, cols);
+      }
+    }
+    benchmark::DoNotOptimize(dst.data);
+    benchmark::ClobberMemory();
+  }
+  set_pixels(state);
+}
+
+void mirror_path(benchmark::State& state, kav_kernels::MirrorFn mirror) {
+  const cv::Mat src = random_image(kRows, kCols);
+  cv::Mat dst(kRows, kCols, CV_8UC3);
+  for (auto _ : state) {
+    for (int r = 0; r < kRows; ++r) mirror(src.ptr(r), dst.ptr(r), kCols);
+    benchmark::DoNotOptimize(dst.data);
+    benchmark::ClobberMemory();
+  }
+  set_pixels(state);
+}
+
+// The public mirror (the fastest path, row by row), as the flip decorator calls it.
+void mirror_bgr_image(benchmark::State& state) {
+  const cv::Mat src = random_image(kRows, kCols);
+  cv::Mat dst;
+  mirror_bgr(src, dst);
+  for (auto _ : state) {
+    mirror_bgr(src, dst);
+    benchmark::DoNotOptimize(dst.data);
+    benchmark::ClobberMemory();
+  }
+  set_pixels(state);
+}
+
+// The paths are known only at run time, so the benchmarks are registered as the program starts.
+const bool kRegistered = [] {
+  const std::string size = "/" + std::to_string(kCols) + "x" + std::to_string(kRows);
+  for (const auto& p : kav_kernels::transpose_paths()) {
+    benchmark::RegisterBenchmark((std::string("transpose_path_") + p.name + size).c_str(), transpose_path, p.transpose)
+        ->Unit(benchmark::kMillisecond);
+  }
+  for (const auto& p : kav_kernels::mirror_paths()) {
+    benchmark::RegisterBenchmark((std::string("mirror_path_") + p.name + size).c_str(), mirror_path, p.mirror)
+        ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::RegisterBenchmark(("mirror_bgr" + size).c_str(), mirror_bgr_image)->Unit(benchmark::kMillisecond);
+  return true;
+}();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,148 @@
+// NV21 to packed BGR at camera sizes, one thread. Run with repetitions and read the medians, e.g.
+//   nv21_bench --benchmark_repetitions=15 --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "image/kernels/nv21_kernels.h"
+#include "image/nv21_converter.h"
+
+#if defined(SD_BENCH_WITH_LIBYUV)
+#include <libyuv.h>
+#endif
+
+namespace {
+
+struct Frame {
+  int width;
+  int height;
+  std::vector<unsigned char> nv21;
+  std::vector<unsigned char> bgr;
+
+  Frame(int w, int h)
+      : width(w), height(h), nv21(static_cast<std::size_t>(w) * h * 3 / 2), bgr(static_cast<std::size_t>(w) * h * 3) {
+    std::mt19937 rng(42);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (auto& b : nv21) b = static_cast<unsigned char>(byte(rng));
+  }
+};
+
+const int kSizes[][2] = {{640, 480}, {1920, 1080}, {4000, 3000}};
+
+void finish(benchmark::State& state, const Frame& f) {
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(f.nv21.size() + f.bgr.size()));
+  state.counters["Mpix/s"] = benchmark::Counter(static_cast<double>(f.width) * f.height * state.iterations() / 1e6,
+                                                benchmark::Counter::kIsRate);
+}
+
+void path(benchmark::State& state, kav_arm_neon::detail::Nv21RowPairFn rows, int w, int h) {
+  Frame f(w, h);
+  for (auto _ : state) {
+    kav_arm_neon::detail::nv21_convert_frame(f.nv21.data(), f.bgr.data(), w, h, rows);
+    benchmark::DoNotOptimize(f.bgr.data());
+    benchmark::ClobberMemory();
+  }
+  finish(state, f);
+}
+
+void converter(benchmark::State& state, int w, int h) {
+  Frame f(w, h);
+  for (auto _ : state) {
+    kav_arm_neon::ics_fconvert_nv21torgb_neon(f.nv21.data(), f.bgr.data(), w, h);
+    benchmark::DoNotOptimize(f.bgr.data());
+    benchmark::ClobberMemory();
+  }
+  finish(state, f);
+}
+
+void opencv_cvtcolor(benchmark::State& state, int w, int h) {
+  Frame f(w, h);
+  const cv::Mat yuv(h + h / 2, w, CV_8UC1, f.nv21.data());
+  cv::Mat bgr(h, w, CV_8UC3, f.bgr.data());
+  for (auto _ : state) {
+    cv::cvtColor(yuv, bgr, cv::COLOR_YUV2BGR_NV21);
+    benchmark::DoNotOptimize(bgr.data);
+    benchmark::ClobberMemory();
+  }
+  finish(state, f);
+}
+
+#if defined(SD_BENCH_WITH_LIBYUV)
+void libyuv_nv21torgb24(benchmark::State& state, int w, int h) {
+  Frame f(w, h);
+  const unsigned char* y = f.nv21.data();
+  const unsigned char* vu = y + static_cast<std::size_t>(w) * h;
+  for (auto _ : state) {
+    libyuv::NV21ToRGB24(y, w, vu, w, f.bgr.data(), w * 3, w, h);
+    benchmark::DoNotOptimize(f.bgr.data());
+    benchmark::ClobberMemory();
+  }
+  finish(state, f);
+}
+#endif
+
+// 64 bytes at a time with plain 16-byte moves. The C library's memcpy switches strategy with the
+// size and at some frame sizes is slower than this on our machine, which would make a poor floor.
+void copy_bytes(unsigned char* dst, const unsigned char* src, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    unsigned char block[64];
+    std::memcpy(block, src + i, 64);
+    std::memcpy(dst + i, block, 64);
+  }
+  std::memcpy(dst + i, src + i, n - i);
+}
+
+// What no converter can beat: read the NV21 bytes and write as many bytes as the BGR image has
+// (twice the NV21 size, so the source is copied twice).
+void memory_floor(benchmark::State& state, int w, int h) {
+  Frame f(w, h);
+  const std::size_t n = f.nv21.size();
+  for (auto _ : state) {
+    copy_bytes(f.bgr.data(), f.nv21.data(), n);
+    copy_bytes(f.bgr.data() + n, f.nv21.data(), f.bgr.size() - n);
+    benchmark::DoNotOptimize(f.bgr.data());
+    benchmark::ClobberMemory();
+  }
+  finish(state, f);
+}
+
+void register_all() {
+  cv::setNumThreads(0);  // single thread, like our converter
+  for (const auto& s : kSizes) {
+    const int w = s[0];
+    const int h = s[1];
+    const std::string size = "/" + std::to_string(w) + "x" + std::to_string(h);
+    for (const auto& p : kav_arm_neon::detail::nv21_paths()) {
+      benchmark::RegisterBenchmark((std::string("nv21_path_") + p.name + size).c_str(), path, p.single_rows, w, h)
+          ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark(("ics_fconvert_nv21torgb_neon" + size).c_str(), converter, w, h)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("opencv_cvtColor_YUV2BGR_NV21" + size).c_str(), opencv_cvtcolor, w, h)
+        ->Unit(benchmark::kMillisecond);
+#if defined(SD_BENCH_WITH_LIBYUV)
+    benchmark::RegisterBenchmark(("libyuv_NV21ToRGB24" + size).c_str(), libyuv_nv21torgb24, w, h)
+        ->Unit(benchmark::kMillisecond);
+#endif
+    benchmark::RegisterBenchmark(("memory_floor" + size).c_str(), memory_floor, w, h)->Unit(benchmark::kMillisecond);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  register_all();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

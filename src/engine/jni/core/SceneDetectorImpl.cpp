@@ -1,0 +1,574 @@
+#include "SceneDetectorImpl.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdint>
+#include <exception>
+#include <iostream>
+#include <utility>
+
+#include "FrameFaces.h"
+#include "FrameTaggerState.h"
+#include "WorkingModeRestore.h"
+#include "frame_geometry.h"
+#include "frame_rules.h"
+#include "image/image_utils.h"
+#include "model_info/ModeProfile.h"
+#include "model_info/VersionProfile.h"
+#include "net/NetworkFrame.h"
+#include "tagger/factory/tagger_factory.h"
+#include "types/get_scene_info_from_tag.h"
+#include "utils/kav_log.h"
+#include "utils/thread_self.h"
+
+namespace iudl {
+
+using Impl = SceneDetector::SceneDetectorImpl;
+
+namespace {
+
+constexpr const char* kInvalidText = "Invalid";
+
+Impl::TaggerFactoryMaker default_tagger_factory_maker() {
+  return [] {
+    auto factory = std::make_shared<TaggerFactory_NX>();
+    return Impl::GetTagger([factory](std::shared_ptr<Config> config, std::function<void(bool)> completion) {
+      return factory->get_tagger(std::move(config), std::move(completion));
+    });
+  };
+}
+
+}  // namespace
+
+Impl::SceneDetectorImpl() : tagger_factory_maker(default_tagger_factory_maker()) {
+  face_info = std::make_shared<FaceInfo>();
+  config = std::make_shared<Config>();
+
+  KAV_LOG("QK Debug: Using OVX Version Built: %s", current_date_time().c_str());
+  KAV_LOG("QK Debug: %s", versionLog().c_str());
+  KAV_LOG("QK Debug: OVX version built: %s", versionLog().c_str());
+}
+
+Impl::~SceneDetectorImpl() {
+  // Destroyed from its own completion callback, the thread ends by itself once the callback
+  // returns, without touching this object again.
+  if (init_thread.joinable() && !detach_if_current(init_thread)) {
+    KAV_LOG("QK Debug: Joining init thread in ~SceneDetectorImpl");
+    init_thread.join();
+  }
+  // A callback running on a network's thread (or on the watchdog's) may be inside a frame of this
+  // detector: everything goes only once it has returned, and no report begins after this.
+  completion_gate->close();
+  KAV_LOG("QK Debug: Destruct of SceneDetectorImpl completed");
+  // Networks still opening report through the factory into this object while they shut down, so
+  // they go first, while everything they may touch is still alive. Destroyed from inside the
+  // callback, this is where the networks and the runtime are released: nothing of the detector is
+  // left for the library's thread once the callback returns.
+  std::atomic_store(&tagger, std::shared_ptr<BaseTagger>());
+  tagger_factory = nullptr;
+}
+
+void Impl::set_tagger_factory_maker(TaggerFactoryMaker maker) { tagger_factory_maker = std::move(maker); }
+
+std::string Impl::versionLog() { return "OVX Code Version: v8.0.1, Type: 64 bit, CXX: Clang"; }
+
+std::string Impl::current_date_time() { return std::string(__DATE__) + " " + __TIME__ + " IST"; }
+
+int Impl::initialize(void (*callback)(bool, int)) {
+  return initialize(callback, config->getModelFilePath(), config->getMode());
+}
+
+int Impl::initialize(void (*callback)(bool, int), const std::string& model_path, Mode mode) {
+  KAV_LOG("RX Debug: Creating thread for async.1 %s", model_path.c_str());
+  // Every refusal is decided before anything is written: a refused call leaves the running
+  // detector, and the frames running on it, exactly as they were. An empty path is refused here
+  // too, before it could stop the frames of a detector that is ready.
+  if (completion_gate->is_calling_here() || init_in_progress || (init_status && model_base_path == model_path) ||
+      model_path.empty()) {
+    return 0;
+  }
+
+  // The modules and the version are read from the models before anything changes.
+  auto next = std::make_shared<Config>(*config);
+  next->setModelFilePath(model_path);
+  next->setMode(mode);
+  list_mode_modules(next);
+
+  user_callback = callback;
+  init_in_progress = true;
+  model_base_path = model_path;
+  {
+    // Once no frame runs: a frame reads the mode and the version throughout, and the next frame
+    // sees the new configuration together with the cleared ready flag, and refuses.
+    const std::lock_guard<TurnLock> frame(frame_lock);
+    init_status = false;
+    *config = *next;
+  }
+  {
+    // Face results are recomputed per frame only in some modes; those of a previous
+    // initialization must not stand in for every frame of the next one.
+    results.lock().face_entities().clear();
+  }
+  KAV_LOG("QK Debug: Creating thread for async.");
+  KAV_LOG("QK Debug: Internal init called");
+
+  init_config = next;
+  init_report = std::make_shared<InitReport>();
+
+  if (ModeProfile::of(mode).starts_on_own_thread) return start_init_thread();
+  initialize_tagger_callback();
+  start_tagger(tagger_callback);
+  return 1;
+}
+
+int Impl::start_init_thread() {
+  // The previous thread has reported (nothing is in progress); at most its return from the
+  // callback is left to wait for.
+  if (init_thread.joinable()) init_thread.join();
+  try {
+    // The thread waits for this lock before it starts: its callback may destroy the detector,
+    // which reads the thread's handle, so the handle must be stored first.
+    const SceneResultStore::Locked held = results.lock();
+    init_thread = std::thread(&SceneDetectorImpl::internal_initialize, this);
+  } catch (const std::exception& e) {
+    KAV_LOG("QK Debug: Exception - %s", e.what());
+    init_in_progress = false;
+    return 0;
+  }
+  return 1;
+}
+
+void Impl::start_tagger(const Completion& completion) {
+  const std::shared_ptr<Config> cfg = init_config;
+  const Mode mode = cfg->getMode();
+  // With a completion the networks report once they have opened; without one this call reports.
+  const bool networks_report = static_cast<bool>(completion);
+  KAV_LOG("QK Debug: Initializing tagger");
+  // The previous networks report through their factory: it goes only after their tagger.
+  GetTagger previous_factory = std::move(tagger_factory);
+  bool built = false;
+  try {
+    tagger_factory = tagger_factory_maker ? tagger_factory_maker() : GetTagger();
+    {
+      std::shared_ptr<BaseTagger> made;
+      if (tagger_factory) made = tagger_factory(cfg, completion);
+      built = static_cast<bool>(made);
+      // The detector is the tagger's only owner from here on: a callback that destroys the
+      // detector releases the networks before it returns, not this thread after it.
+      std::atomic_store(&tagger, std::move(made));
+    }
+    previous_factory = nullptr;
+    if (networks_report) {
+      on_tagger_stored(built, mode);
+    } else if (built) {
+      KAV_LOG("RX Debug: Initializing tagger done for %s", cfg->getModeAsString().c_str());
+    } else {
+      KAV_LOG("RX Debug: Initializing tagger failed for %s", cfg->getModeAsString().c_str());
+    }
+  } catch (const std::exception& e) {
+    KAV_LOG("QK Debug: Exception - %s", e.what());
+    previous_factory = nullptr;
+    if (networks_report) report_start_failure(mode);
+  }
+  if (!networks_report) report_built(built, mode);
+}
+
+void Impl::report_built(bool ok, Mode mode) {
+  auto* const cb = user_callback.load();
+  {
+    const SceneResultStore::Locked held = results.lock();
+    init_status = ok;
+    init_in_progress = false;
+  }
+  // No lock held: the callback may run a frame, query the results or destroy the detector.
+  CompletionGate::call(completion_gate, cb, ok, mode);
+  KAV_LOG("QK Debug: Initializing tagger done.");
+}
+
+void Impl::on_tagger_stored(bool have_tagger, Mode mode) {
+  bool early_result = false;
+  const bool deliver = init_report->tagger_stored(have_tagger, early_result);
+  if (!have_tagger) {
+    KAV_LOG("RX Debug: Initializing tagger failed for %s", init_config->getModeAsString().c_str());
+    report_start_failure(mode);
+  } else if (deliver) {
+    on_tagger_initialized(early_result);
+  }
+}
+
+void Impl::report_start_failure(Mode mode) {
+  if (!init_report || !init_report->claim()) return;
+  // The initialization is over before the application hears of it: a retry once the callback
+  // has returned is never taken for one in progress.
+  auto* const cb = user_callback.load();
+  init_status = false;
+  init_in_progress = false;
+  CompletionGate::call(completion_gate, cb, false, mode);
+}
+
+void Impl::initialize_tagger_callback() {
+  // Bound to this initialization's report: a report that comes after a later initialize has
+  // begun cannot take that one's place.
+  const std::shared_ptr<InitReport> report = init_report;
+  tagger_callback = [this, report](bool ok) {
+    if (report && report->networks_reported(ok)) on_tagger_initialized(ok);
+  };
+}
+
+void Impl::on_tagger_initialized(bool ok) {
+  if (!ok) KAV_LOG("QK Debug: Initilization of Tagger is failed");
+  init_status = ok;
+  const std::string mode_text = init_config->getModeAsString();
+  KAV_LOG("RX Debug: Initializing tagger done for %s", mode_text.c_str());
+  const Mode mode = init_config->getMode();
+  auto* const cb = user_callback.load();
+  init_in_progress = false;
+  // What the callback throws is caught and logged inside; the detector may be gone afterwards,
+  // so only the mode's text, copied before, is used.
+  CompletionGate::call(completion_gate, cb, ok, mode);
+  KAV_LOG("RX Debug: Initdone tagger callback Sent Mode=[%s]", mode_text.c_str());
+}
+
+void Impl::internal_initialize() {
+  { const SceneResultStore::Locked started = results.lock(); }
+  start_tagger(Completion());
+}
+
+int Impl::execute(char* buffer, int width, int height, ImageFormat format, int orientation) {
+  const auto start = std::chrono::steady_clock::now();
+  const std::lock_guard<TurnLock> one_frame(frame_lock);
+  const FrameFaces faces_of_this_frame(*face_info);
+  // Until a later step says otherwise: an exception out of the frame leaves this.
+  last_outcome = ExecuteOutcome::Failed;
+  // Nothing may be read past the caller's buffer: refuse frames whose layout cannot be held. The
+  // frame's pixels are counted in int from here on (its area, the darkness share, box shares).
+  if (!is_frame_acceptable(buffer, width, height, format) || static_cast<std::int64_t>(width) * height > INT_MAX) {
+    KAV_LOG(
+        "QK Debug: Execute called with an unusable frame (buffer %s, %d x %d, format %d). "
+        "Execute aborted !",
+        buffer == nullptr ? "null" : "set", width, height, static_cast<int>(format));
+    last_outcome = ExecuteOutcome::Unusable;
+    return 0;
+  }
+  face_info->setImageSize(width, height);
+  face_info->setImageOrientation(orientation);
+
+  const int result = execute_frame(width, height, orientation, [&] {
+    cv::Rect rect;
+    const cv::Mat crop = cropper.crop(buffer, width, height, format, orientation, rect);
+    if (!rect.empty()) note_crop(rect);
+    return crop;
+  });
+
+  const auto micros =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+  KAV_LOG("QK Debug: Time taken for execution  preprocessing+NN+Postprocessing: %0.3f ms",
+          static_cast<double>(micros) / 1000.0);
+  return result;
+}
+
+int Impl::execute(cv::Mat image, int orientation) {
+  const std::lock_guard<TurnLock> one_frame(frame_lock);
+  const FrameFaces faces_of_this_frame(*face_info);
+  return execute_frame(image.cols, image.rows, orientation,
+                       [&] { return image.empty() ? cv::Mat() : preprocess_image(image, orientation); });
+}
+
+int Impl::execute_frame(int frame_width, int frame_height, int orientation, const std::function<cv::Mat()>& prepare) {
+  if (!init_status) {
+    KAV_LOG("QK Debug: Execute called without proper init completion. Execute aborted !");
+    last_outcome = ExecuteOutcome::NotReady;
+    return 0;
+  }
+  const std::shared_ptr<BaseTagger> frame_tagger = std::atomic_load(&tagger);
+  if (!frame_tagger) {
+    KAV_LOG("QK Debug: Execute called without proper tagger initialization. Execute aborted !");
+    last_outcome = ExecuteOutcome::NotReady;
+    return 0;
+  }
+  cv::Mat image = prepare();
+  if (image.empty()) {
+    KAV_LOG("QK Debug: Execute called with an empty image. Execute aborted !");
+    last_outcome = ExecuteOutcome::Failed;
+    return 0;
+  }
+
+  KAV_LOG("QK Debug: Execute called.");
+  SceneResultStore::Locked frame_results = results.lock();
+  // A network asked again for an input it already answered in this frame answers from memory.
+  const NetworkFrame network_frame;
+  const FrameTaggerState tagger_state_of_this_frame(*frame_tagger);
+  const Mode mode = config->getMode();
+  const VersionProfile::CoreRules& rules = VersionProfile::of(config->getVersion()).core;
+
+  std::vector<Entity>& face_entities = frame_results.face_entities();
+  if (ModeProfile::of(mode).uses_face_metadata) face_entities = get_tags_from_face_info(image, face_info);
+  if (is_image_dark(image)) {
+    answer_dark_frame(frame_results);
+    last_outcome = ExecuteOutcome::Dark;
+    return 0;
+  }
+
+  KAV_LOG("QK Debug: Calling Tagger for entities");
+  frame_results.clear();
+  std::vector<Entity> tags;
+  const bool text_invalid = rules.text_invalid_first && text_invalid_gate(image, tags);
+  const bool face_with_text = !face_entities.empty() && face_entities[0].scene_category == SCENE_FACEWITHTEXT;
+  if (!text_invalid && !face_with_text) {
+    if (!tag_frame(image, tags)) {
+      last_outcome = ExecuteOutcome::Failed;
+      return 0;
+    }
+    if (rules.checks_others_ch(mode) && is_person_or_people(tags[0])) recheck_person(image, tags);
+  }
+  keep_salient_persons(tags, *face_info, crop_x, crop_y, frame_results.entities());
+
+  set_scene_info_from_entities(frame_results);
+  // After the records are made: a renamed entity shows its new text through its record.
+  filter_supported_categories(frame_results.entities());
+  frame_results.rotate_records(frame_width, frame_height, orientation);
+
+  last_outcome = ExecuteOutcome::Tagged;
+  return 1;
+}
+
+void Impl::answer_dark_frame(SceneResultStore::Locked& frame_results) {
+  KAV_LOG("QK Debug: Image is dark.");
+  frame_results.set_invalid_record();
+}
+
+bool Impl::text_invalid_gate(cv::Mat image, std::vector<Entity>& tags) {
+  get_tags_from_tagger(image, SCENE_ONLY, tags);
+  return !tags.empty() && tags[0].scene_category == SCENE_INVALID_TEXT;
+}
+
+bool Impl::tag_frame(cv::Mat image, std::vector<Entity>& tags) {
+  tags.clear();
+  if (get_tags_from_tagger(image, tags) == 0) return false;
+  assign_scene_category(tags);
+  if (tags.empty()) tags.push_back(Entity(SCENE_NONE, kInvalidText, 0.0f, Rectangle(0, 0, 0, 0)));
+  return true;
+}
+
+void Impl::recheck_person(cv::Mat image, std::vector<Entity>& tags) {
+  KAV_LOG("RX Debug: Others_CH verification started");
+  std::vector<Entity> check;
+  get_tags_from_tagger(image, SCENE_ONLY, check);
+  const int others = others_ch_position(check);
+  if (others >= 0) {
+    KAV_LOG("RX Debug: Found Others_CH at pos:%d, while verifying for People", others);
+    tags = {check[static_cast<std::size_t>(others)]};
+  }
+  if (person_on_text(tags[0], check)) {
+    KAV_LOG("RX Debug: Found Person/People on Text ~~~~~~~~~~~");
+    tags = {check[0]};
+  }
+}
+
+cv::Mat Impl::preprocess_image(cv::Mat image, int orientation) {
+  cv::Rect rect;
+  // Into the buffers of the previous frame when nothing holds on to them any more.
+  const cv::Mat crop = cropper.crop(image, orientation, rect);
+  if (!rect.empty()) note_crop(rect);
+  return crop;
+}
+
+void Impl::note_crop(const cv::Rect& rect) {
+  crop_x = rect.x;
+  crop_y = rect.y;
+  KAV_LOG("QK Debug: Crop correction ROI left: %d, top: %d, width: %d, height: %d", rect.x, rect.y, rect.width,
+          rect.height);
+}
+
+int Impl::get_tags_from_tagger(cv::Mat image, WorkingMode mode, std::vector<Entity>& tags) {
+  const std::shared_ptr<BaseTagger> t = std::atomic_load(&tagger);
+  if (!t) return 0;
+  try {
+    if (mode != working_mode) {
+      t->set_working_mode(mode);
+      // Restored on every way out: a throwing tagger must not keep the switched mode.
+      WorkingModeRestore restore(*t, working_mode);
+      tags = t->get_tags(image);
+    } else {
+      tags = t->get_tags(image);
+    }
+    assign_scene_category(tags);
+    return 1;
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << '\n';
+    KAV_LOG("QK Debug: %s", e.what());
+    return 0;
+  } catch (...) {
+    KAV_LOG("QK Debug: Unknown exception caught in execute");
+    return 0;
+  }
+}
+
+int Impl::get_tags_from_tagger(cv::Mat image, std::vector<Entity>& tags) {
+  return get_tags_from_tagger(image, working_mode, tags);
+}
+
+std::vector<Entity> Impl::get_tags_from_face_info(cv::Mat image, std::shared_ptr<FaceInfo> faces) {
+  if (!faces) return {};
+  std::vector<Entity> result = face_result(*faces);
+  const VersionProfile::CoreRules& rules = VersionProfile::of(config->getVersion()).core;
+  if (result.empty() || !rules.face_recheck) return result;
+  if (rules.face_text_recheck && recheck_face_text(image, *faces, result)) return result;
+  recheck_face_scene(image, *faces, result);
+  return result;
+}
+
+std::vector<Entity> Impl::face_result(FaceInfo& faces) {
+  std::vector<Entity> result;
+  faces.process();
+  const int sid = faces.getSalientFaceId();
+  if (sid < 0 || !faces.faces_valid) return result;
+
+  if (faces.n_faces == 1) {
+    KAV_LOG("QK Debug: Face bounds are inside image boundary");
+    if (faces.face_check) {
+      result = {faces.getEntity(sid, SCENE_FACE)};
+    } else if (faces.person_check) {
+      KAV_LOG("Face Debug: Face is bigger than person_check threshold !!!!!!!!!!");
+      result = {faces.getEntity(sid, SCENE_PERSON)};
+    }
+  } else if (faces.n_faces > 1 && faces.people_check) {
+    KAV_LOG("Face Debug: Face is bigger than people_check threshold !!!!!!!!!!");
+    result = {faces.getEntity(sid, SCENE_PEOPLE)};
+  }
+  keep_inside_frame(result, faces);
+  KAV_LOG("QK Debug: TQ Debug  entities.size=[%u], faceentities.size=[%u]", static_cast<unsigned>(result.size()),
+          static_cast<unsigned>(faces.n_faces));
+  return result;
+}
+
+bool Impl::recheck_face_text(cv::Mat image, FaceInfo& faces, std::vector<Entity>& result) {
+  std::vector<Entity> list;
+  get_tags_from_tagger(image, ROI_AND_SCENE, list);
+  KAV_LOG("QK Debug: TQ Debug  tagger_entities_ver.size=[%lu]", static_cast<unsigned long>(list.size()));
+  if (!list.empty()) {
+    KAV_LOG("QK Debug: TQ Debug tagger_entities_ver[0].scenecategory=[%u]",
+            static_cast<unsigned>(list[0].scene_category));
+  }
+  bool text_on_face = false;
+  Rectangle text_box(0, 0, 0, 0);
+  if (!list.empty() && list[0].scene_category == SCENE_TEXT) {
+    const Entity& t = list[0];
+    if (t.box.top == 0 && t.box.bottom == 0) {
+      result = {face_with_text(t.object_score, t.box)};
+      KAV_LOG("QK Debug: Found Setting SCENE_FACEWITHTEXT in scene");
+      return true;
+    }
+    text_on_face = text_covers_a_face(t.box, crop_x, crop_y, faces);
+    if (text_on_face) text_box = t.box;
+  }
+
+  list.clear();
+  get_tags_from_tagger(image, SCENE_ONLY, list);
+  if (list.empty() || list[0].scene_category != SCENE_TEXT) return text_on_face;
+  const Entity& s = list[0];
+  if (text_on_face) {
+    KAV_LOG("QK Debug: Found Setting SCENE_FACEWITHTEXT with roi reverified with scene");
+    result = {face_with_text(s.object_score, text_box)};
+    return true;
+  }
+  KAV_LOG("QK Debug: Found Setting SCENE_FACEWITHTEXT at frame level");
+  result = {face_with_text(s.object_score, Rectangle(0, 0, 0, 0))};
+  return false;
+}
+
+void Impl::recheck_face_scene(cv::Mat image, FaceInfo& faces, std::vector<Entity>& result) {
+  KAV_LOG("QK Debug: verify one more for FD Case");
+  std::vector<Entity> list;
+  get_tags_from_tagger(image, SCENE_ONLY, list);
+  if (list.empty()) return;
+  const Entity& s = list[0];
+  KAV_LOG("QK Debug: verify one more for face_info->n_faces %d", faces.n_faces);
+  KAV_LOG("QK Debug: verify one more for FD Case %s", s.display_string.c_str());
+  SceneCategory category = SCENE_NONE;
+  if (scene_replaces_face(s, faces.n_faces, category)) {
+    result = {Entity(category, s.display_string, static_cast<float>(s.score / 100.0), Rectangle(0, 0, 0, 0))};
+  }
+}
+
+void Impl::assign_scene_category(std::vector<Entity>& tags) {
+  for (Entity& e : tags) e.scene_category = get_scene_info_from_tag(e.display_string);
+}
+
+void Impl::filter_supported_categories(std::vector<Entity>& tags) {
+  apply_category_rules(tags, config->getMode(), VersionProfile::of(config->getVersion()).core.face_rule);
+}
+
+void Impl::set_scene_info_from_entities(SceneResultStore::Locked& frame_results) {
+  std::vector<Entity>& entities = frame_results.entities();
+  if (!frame_results.face_entities().empty()) {
+    KAV_LOG("QK Debug: Found entities from FaceInfo");
+    entities = frame_results.face_entities();
+  }
+  if (VersionProfile::of(config->getVersion()).core.rules_before_records) filter_supported_categories(entities);
+  assign_scene_category(entities);
+  if (!ModeProfile::of(config->getMode()).modules.scores_reported) {
+    for (Entity& e : entities) {
+      e.score = 0.0f;
+      KAV_LOG("Return: scene_info: e.scene_category: %d, e.display_string: %s", static_cast<int>(e.scene_category),
+              e.display_string.c_str());
+    }
+  }
+  frame_results.make_records(crop_x, crop_y);
+}
+
+int Impl::getTopNSceneInfo(int n, SceneInfo& info) {
+  const SceneResultStore::Locked stored = results.lock();
+  if (n < 1 || !init_status || !stored.record(n, info)) return 0;
+  if (info.scene_category == SCENE_INVALID_TEXT) {
+    KAV_LOG("QK Debug: Update SCENE_INVALID_TEXT");
+    info.scene_category = SCENE_TEXT;
+  }
+  return 1;
+}
+
+int Impl::getFrameTagsSceneInfo(int& count, SceneInfo* infos) {
+  const SceneResultStore::Locked stored = results.lock();
+  if (count < 1 || infos == nullptr) {
+    count = 0;
+    return 1;
+  }
+  count = stored.copy_records(count, infos);
+  return 1;
+}
+
+int Impl::getSupportedSceneCategory(int* categories) {
+  const std::vector<int>& list = VersionProfile::of(config->getVersion()).supported_categories;
+  if (list.size() > static_cast<std::size_t>(SCENE_SUPPORTED_CATEGORIES_MAX)) {
+    KAV_LOG("QK Debug: assert SCENE_CATEGORY_COUNT(%d) >= supported_categories", SCENE_SUPPORTED_CATEGORIES_MAX);
+    return -1;
+  }
+  if (categories != nullptr) std::copy(list.begin(), list.end(), categories);
+  return static_cast<int>(list.size());
+}
+
+int Impl::setSceneInfo(char* data, int size, MetaInfo kind) {
+  // Not while a frame (one run from a completion callback, say) is using the face information.
+  const std::lock_guard<TurnLock> one_frame(frame_lock);
+  if (data == nullptr) {
+    face_info->clear();
+    KAV_LOG("QK Debug: Metadata value NULL");
+    return 0;
+  }
+  if (size <= 0) {
+    face_info->clear();
+    KAV_LOG("QK Debug: datasize is NULL");
+    return 0;
+  }
+  if (static_cast<int>(kind) > 4) return 1;
+  return face_info->setFaceInfo(data, size, kind) ? 1 : 0;
+}
+
+int Impl::getIdleTime() { return VersionProfile::of(config->getVersion()).idle_time_ms; }
+
+int Impl::getAccThreshold() { return static_cast<int>(acc_threshold); }
+
+}  // namespace iudl

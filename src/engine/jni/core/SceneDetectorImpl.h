@@ -1,0 +1,157 @@
+#pragma once
+
+#include <opencv2/core.hpp>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CompletionGate.h"
+#include "ExecuteOutcome.h"
+#include "InitReport.h"
+#include "SceneResultStore.h"
+#include "TurnLock.h"
+#include "face/face_info.h"
+#include "frame_geometry.h"
+#include "image/upright_cropper.h"
+#include "iudl/SceneDetector.h"
+#include "iudl/SceneInfo.h"
+#include "iudl/SceneTypes.h"
+#include "model_info/config.h"
+#include "tagger/WorkingMode.h"
+#include "tagger/base_tagger.h"
+#include "types/Entity.h"
+#include "types/Rectangle.h"
+
+namespace iudl {
+
+// The detector behind the facade: initialization, the frame loop with its post-rules, and the
+// stored results of the last frame.
+class SceneDetector::SceneDetectorImpl {
+ public:
+  using Completion = std::function<void(bool)>;
+  // One get_tagger call on a tagger factory: builds the tagger for a configuration and, given a
+  // completion function, reports through it once every network has opened (or failed).
+  using GetTagger = std::function<std::shared_ptr<BaseTagger>(std::shared_ptr<Config>, Completion)>;
+  // Makes a new factory for each initialization. The GetTagger it returns owns that factory and is
+  // kept until the next initialization, because the networks report through the factory.
+  using TaggerFactoryMaker = std::function<GetTagger()>;
+
+  SceneDetectorImpl();
+  ~SceneDetectorImpl();
+  SceneDetectorImpl(const SceneDetectorImpl&) = delete;
+  SceneDetectorImpl& operator=(const SceneDetectorImpl&) = delete;
+
+  // Replaces where initializations get their tagger from (the library's own factory by default).
+  void set_tagger_factory_maker(TaggerFactoryMaker maker);
+
+  // Initializes for the path and mode the configuration holds.
+  int initialize(void (*callback)(bool, int));
+  // Initializes for model_path and mode; a refused call leaves the configuration untouched.
+  int initialize(void (*callback)(bool, int), const std::string& model_path, Mode mode);
+  void internal_initialize();
+  void initialize_tagger_callback();
+  std::string versionLog();
+  std::string current_date_time();
+
+  int execute(char* buffer, int width, int height, ImageFormat format, int orientation);
+  int execute(cv::Mat image, int orientation);
+  cv::Mat preprocess_image(cv::Mat image, int orientation);
+  int get_tags_from_tagger(cv::Mat image, WorkingMode mode, std::vector<Entity>& tags);
+  int get_tags_from_tagger(cv::Mat image, std::vector<Entity>& tags);
+  std::vector<Entity> get_tags_from_face_info(cv::Mat image, std::shared_ptr<FaceInfo> face_info);
+  void assign_scene_category(std::vector<Entity>& tags);
+  void filter_supported_categories(std::vector<Entity>& tags);
+  void set_scene_info_from_entities(SceneResultStore::Locked& frame_results);
+
+  int getTopNSceneInfo(int n, SceneInfo& info);
+  int getFrameTagsSceneInfo(int& count, SceneInfo* infos);
+  int getSupportedSceneCategory(int* categories);
+  int setSceneInfo(char* data, int size, MetaInfo kind);
+  int getIdleTime();
+  int getAccThreshold();
+
+  std::shared_ptr<Config> get_config() const { return config; }
+  std::shared_ptr<FaceInfo> get_face_info() const { return face_info; }
+  bool is_init_in_progress() const { return init_in_progress.load(); }
+  bool is_initialized() const { return init_status.load(); }
+  ExecuteOutcome last_execute_outcome() const { return last_outcome.load(); }
+
+ private:
+  // The frame loop from the refusal checks on; prepare gives the upright, cropped, even-sided image
+  // of the width x height frame (empty when there is none).
+  int execute_frame(int width, int height, int orientation, const std::function<cv::Mat()>& prepare);
+  // Starts the initialization thread (mode CH); 0 when it cannot be started.
+  int start_init_thread();
+  // The one start of both paths: a new factory builds the tagger of init_config and the tagger is
+  // stored. Given a completion, the networks report through it once they have opened; without
+  // one the factory has loaded them when it returns, and this reports.
+  void start_tagger(const Completion& completion);
+  // Reports the outcome of a start whose networks were loaded by the factory call.
+  void report_built(bool ok, Mode mode);
+  // The frame rules, in their order: the dark check answers a frame too dark to tag; the
+  // text-invalid gate's scene-only pass may end the frame with its own result; the frame is tagged
+  // (an "Invalid" entity when nothing is found); a Person or People result is re-checked for
+  // "Others_CH" and for text beneath it; a Person whose box does not fit the salient face is none.
+  void answer_dark_frame(SceneResultStore::Locked& frame_results);
+  bool text_invalid_gate(cv::Mat image, std::vector<Entity>& tags);
+  bool tag_frame(cv::Mat image, std::vector<Entity>& tags);
+  void recheck_person(cv::Mat image, std::vector<Entity>& tags);
+  // The face-derived result and its re-checks: text beside the face (true when it decides the
+  // result), then what the whole scene shows.
+  std::vector<Entity> face_result(FaceInfo& faces);
+  bool recheck_face_text(cv::Mat image, FaceInfo& faces, std::vector<Entity>& result);
+  void recheck_face_scene(cv::Mat image, FaceInfo& faces, std::vector<Entity>& result);
+  // Remembers the crop's origin and logs it.
+  void note_crop(const cv::Rect& rect);
+  // The end of model loading in the modes whose networks open in the background.
+  void on_tagger_initialized(bool ok);
+  // Called once the factory call has returned: delivers a result that came in before.
+  void on_tagger_stored(bool have_tagger, Mode mode);
+  // Reports a failed start (exception, no tagger) unless the loading has already reported.
+  void report_start_failure(Mode mode);
+
+  std::shared_ptr<Config> config;
+  // The factory of the last initialization, behind its get_tagger call.
+  GetTagger tagger_factory;
+  // Read by frames while initialization may store a new one: accessed atomically.
+  std::shared_ptr<BaseTagger> tagger;
+  std::thread init_thread;
+  std::atomic<bool> init_in_progress{false};
+  std::atomic<bool> init_status{false};
+  // One frame at a time: a completion callback may run a frame on a library thread while the
+  // application's frame thread runs one, and the kept buffers, the face information and the crop
+  // origin serve a single frame. Also held while an accepted initialize rewrites the
+  // configuration, so that no frame sees it half written. Taken before the results' mutex.
+  TurnLock frame_lock;
+  // Per-frame pixel buffers, reused from frame to frame (under frame_lock).
+  UprightCropper cropper;
+  int crop_x = 0;
+  int crop_y = 0;
+  // The last frame's results; their mutex also guards the two initialization flags' writes on the
+  // initialization thread and the storing of its handle.
+  SceneResultStore results;
+  std::atomic<void (*)(bool, int)> user_callback{nullptr};
+  std::string model_base_path;
+  std::shared_ptr<FaceInfo> face_info;
+  WorkingMode working_mode = ROI_AND_SCENE;
+  float acc_threshold = 1.7f;
+  Completion tagger_callback;
+
+  TaggerFactoryMaker tagger_factory_maker;
+  // The configuration an initialization started with; its loading reads this copy, never the one
+  // that a later (refused) initialize rewrites.
+  std::shared_ptr<Config> init_config;
+  std::shared_ptr<InitReport> init_report;
+  // Every call of the application's callback goes through here; destruction closes it.
+  std::shared_ptr<CompletionGate> completion_gate = std::make_shared<CompletionGate>();
+  // Written by each execute under frame_lock; read after it returns (the C interface serialises
+  // its frames per handle, so the value read is its own frame's).
+  std::atomic<ExecuteOutcome> last_outcome{ExecuteOutcome::NotReady};
+};
+
+}  // namespace iudl

@@ -1,0 +1,1 @@
+// A test for a folder the source does not have.
