@@ -7,13 +7,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "CompletionGate.h"
 #include "ExecuteOutcome.h"
-#include "InitReport.h"
 #include "SceneResultStore.h"
+#include "StartController.h"
 #include "TurnLock.h"
 #include "face/face_info.h"
 #include "frame_geometry.h"
@@ -33,13 +31,9 @@ namespace iudl {
 // stored results of the last frame.
 class SceneDetector::SceneDetectorImpl {
  public:
-  using Completion = std::function<void(bool)>;
-  // One get_tagger call on a tagger factory: builds the tagger for a configuration and, given a
-  // completion function, reports through it once every network has opened (or failed).
-  using GetTagger = std::function<std::shared_ptr<BaseTagger>(std::shared_ptr<Config>, Completion)>;
-  // Makes a new factory for each initialization. The GetTagger it returns owns that factory and is
-  // kept until the next initialization, because the networks report through the factory.
-  using TaggerFactoryMaker = std::function<GetTagger()>;
+  using Completion = StartController::Completion;
+  using GetTagger = StartController::GetTagger;
+  using TaggerFactoryMaker = StartController::TaggerFactoryMaker;
 
   SceneDetectorImpl();
   ~SceneDetectorImpl();
@@ -77,22 +71,14 @@ class SceneDetector::SceneDetectorImpl {
 
   std::shared_ptr<Config> get_config() const { return config; }
   std::shared_ptr<FaceInfo> get_face_info() const { return face_info; }
-  bool is_init_in_progress() const { return init_in_progress.load(); }
-  bool is_initialized() const { return init_status.load(); }
+  bool is_init_in_progress() const { return start.in_progress(); }
+  bool is_initialized() const { return start.ready(); }
   ExecuteOutcome last_execute_outcome() const { return last_outcome.load(); }
 
  private:
   // The frame loop from the refusal checks on; prepare gives the upright, cropped, even-sided image
   // of the width x height frame (empty when there is none).
   int execute_frame(int width, int height, int orientation, const std::function<cv::Mat()>& prepare);
-  // Starts the initialization thread (mode CH); 0 when it cannot be started.
-  int start_init_thread();
-  // The one start of both paths: a new factory builds the tagger of init_config and the tagger is
-  // stored. Given a completion, the networks report through it once they have opened; without
-  // one the factory has loaded them when it returns, and this reports.
-  void start_tagger(const Completion& completion);
-  // Reports the outcome of a start whose networks were loaded by the factory call.
-  void report_built(bool ok, Mode mode);
   // The frame rules, in their order: the dark check answers a frame too dark to tag; the
   // text-invalid gate's scene-only pass may end the frame with its own result; the frame is tagged
   // (an "Invalid" entity when nothing is found); a Person or People result is re-checked for
@@ -108,21 +94,7 @@ class SceneDetector::SceneDetectorImpl {
   void recheck_face_scene(cv::Mat image, FaceInfo& faces, std::vector<Entity>& result);
   // Remembers the crop's origin and logs it.
   void note_crop(const cv::Rect& rect);
-  // The end of model loading in the modes whose networks open in the background.
-  void on_tagger_initialized(bool ok);
-  // Called once the factory call has returned: delivers a result that came in before.
-  void on_tagger_stored(bool have_tagger, Mode mode);
-  // Reports a failed start (exception, no tagger) unless the loading has already reported.
-  void report_start_failure(Mode mode);
-
-  std::shared_ptr<Config> config;
-  // The factory of the last initialization, behind its get_tagger call.
-  GetTagger tagger_factory;
-  // Read by frames while initialization may store a new one: accessed atomically.
-  std::shared_ptr<BaseTagger> tagger;
-  std::thread init_thread;
-  std::atomic<bool> init_in_progress{false};
-  std::atomic<bool> init_status{false};
+  std::shared_ptr<Config> config = std::make_shared<Config>();
   // One frame at a time: a completion callback may run a frame on a library thread while the
   // application's frame thread runs one, and the kept buffers, the face information and the crop
   // origin serve a single frame. Also held while an accepted initialize rewrites the
@@ -135,23 +107,14 @@ class SceneDetector::SceneDetectorImpl {
   // The last frame's results; their mutex also guards the two initialization flags' writes on the
   // initialization thread and the storing of its handle.
   SceneResultStore results;
-  std::atomic<void (*)(bool, int)> user_callback{nullptr};
-  std::string model_base_path;
-  std::shared_ptr<FaceInfo> face_info;
+  std::shared_ptr<FaceInfo> face_info = std::make_shared<FaceInfo>();
   WorkingMode working_mode = ROI_AND_SCENE;
   float acc_threshold = 1.7f;
-  Completion tagger_callback;
-
-  TaggerFactoryMaker tagger_factory_maker;
-  // The configuration an initialization started with; its loading reads this copy, never the one
-  // that a later (refused) initialize rewrites.
-  std::shared_ptr<Config> init_config;
-  std::shared_ptr<InitReport> init_report;
-  // Every call of the application's callback goes through here; destruction closes it.
-  std::shared_ptr<CompletionGate> completion_gate = std::make_shared<CompletionGate>();
   // Written by each execute under frame_lock; read after it returns (the C interface serialises
   // its frames per handle, so the value read is its own frame's).
   std::atomic<ExecuteOutcome> last_outcome{ExecuteOutcome::NotReady};
+  // The initializations: the tagger frames use, the ready flag and the application's callback.
+  StartController start{config, frame_lock, results};
 };
 
 }  // namespace iudl

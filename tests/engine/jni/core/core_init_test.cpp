@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <set>
@@ -88,6 +89,53 @@ TEST_F(Initialization, OvxSuccessReportsOnceAndReadies) {
   EXPECT_EQ(modules[0].latency, 5);
   EXPECT_EQ(factory.seen_config->getVersion(), iudl::V5);
   EXPECT_EQ(factory.seen_config->getModelFilePath(), models.path());
+}
+
+// The start is written in a file of its own, but its lines are the detector's and name it, as the
+// frame rules' lines do: each line of a start, in both threading models, and of the destruction.
+TEST(StartLines, CarryTheDetectorsName) {
+  const struct {
+    iudl::Mode mode;
+    std::vector<std::string> lines;  // the beginning of each line's text
+  } rows[] = {
+      {iudl::OVX,
+       {"RX Debug: Creating thread for async.1 ", "QK Debug: Creating thread for async.",
+        "QK Debug: Internal init called", "QK Debug: Initializing tagger", "RX Debug: Initializing tagger done for OVX",
+        "RX Debug: Initdone tagger callback Sent Mode=[OVX]"}},
+      {iudl::CH,
+       {"RX Debug: Creating thread for async.1 ", "QK Debug: Internal init called", "QK Debug: Initializing tagger",
+        "RX Debug: Initializing tagger done for CH", "QK Debug: Initializing tagger done.",
+        "QK Debug: Joining init thread in ~SceneDetectorImpl", "QK Debug: Destruct of SceneDetectorImpl completed"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.mode);
+    CallbackLog::instance().take();
+    Models models;
+    FakeFactory factory;
+    factory.tagger = std::make_shared<core_test::ScriptedTagger>();
+    sd_test::LogCapture log;
+    {
+      Impl impl;
+      impl.set_tagger_factory_maker(factory.maker());
+      ASSERT_EQ(impl.initialize(&CallbackLog::record, models.path(), row.mode), 1);
+      ASSERT_EQ(CallbackLog::instance().take_after(1).size(), 1u);
+      ASSERT_TRUE(core_test::wait_until_idle(impl));
+      // The last line of a start comes after the callback has returned.
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (!log.contains("Initdone tagger callback Sent") && !log.contains("Initializing tagger done.") &&
+             std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
+    const auto lines = log.lines();
+    for (const std::string& text : row.lines) {
+      const auto it = std::find_if(lines.begin(), lines.end(), [&](const sd_test::LogCapture::Line& line) {
+        return sd_test::LogCapture::strip_prefix(line.message).rfind(text, 0) == 0;
+      });
+      ASSERT_NE(it, lines.end()) << text;
+      EXPECT_EQ(it->message.rfind("SceneDetectorImpl: ", 0), 0u) << it->message;
+    }
+  }
 }
 
 TEST_F(Initialization, ModulesAndVersionByMode) {

@@ -76,39 +76,12 @@ void TaggerFactory_NX::all_modules_callback(bool ok, const std::string& module_n
             all_opened ? 1u : 0u, module_name.c_str(), outcome(ok));
     if (!done) return;
   }
-  complete(all_opened, completion);
+  // Outside the lock: the completion may start work of its own (the detector core's ready step).
+  completion(all_opened);
 }
 
 void TaggerFactory_NX::single_module_callback(bool ok, const std::string& module_name, const Completion& completion) {
   KAV_LOG("QK Debug: %s module net initialization was %s", module_name.c_str(), outcome(ok));
-  complete(ok, completion);
-}
-
-void TaggerFactory_NX::complete(bool ok, const Completion& completion) {
-  {
-    std::lock_guard<std::mutex> lock(status_mutex);
-    if (building) {
-      held = true;
-      held_ok = ok;
-      held_completion = completion;
-      return;
-    }
-  }
-  // Outside the lock: the completion may start work of its own (the detector core's ready step).
-  completion(ok);
-}
-
-void TaggerFactory_NX::finish_building(bool have_tagger) {
-  Completion completion;
-  bool ok = false;
-  {
-    std::lock_guard<std::mutex> lock(status_mutex);
-    building = false;
-    if (!held) return;
-    held = false;
-    ok = held_ok && have_tagger;
-    completion.swap(held_completion);
-  }
   completion(ok);
 }
 
@@ -119,8 +92,6 @@ std::shared_ptr<BaseTagger> TaggerFactory_NX::get_tagger(std::shared_ptr<Config>
     module_status.clear();
     module_status[kClassifier] = 0;
     module_status[kDetector] = 0;
-    building = true;
-    held = false;
   }
   NNetCallback all_modules = [this, completion](bool ok, std::string name) {
     all_modules_callback(ok, name, completion);
@@ -128,15 +99,7 @@ std::shared_ptr<BaseTagger> TaggerFactory_NX::get_tagger(std::shared_ptr<Config>
   NNetCallback single_module = [this, completion](bool ok, std::string name) {
     single_module_callback(ok, name, completion);
   };
-  std::shared_ptr<BaseTagger> tagger;
-  try {
-    tagger = build(config, all_modules, single_module, true);
-  } catch (...) {
-    finish_building(false);
-    throw;
-  }
-  finish_building(tagger != nullptr);
-  return tagger;
+  return build(config, all_modules, single_module, true);
 }
 
 std::shared_ptr<BaseTagger> TaggerFactory_NX::build(const std::shared_ptr<Config>& config,

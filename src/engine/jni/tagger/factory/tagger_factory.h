@@ -26,8 +26,10 @@ class TaggerFactory_NX {
   TaggerFactory_NX& operator=(const TaggerFactory_NX&) = delete;
 
   // With a completion function the networks open in the background and completion(all_opened) is
-  // called once later; without one they open before this returns. Empty when the version has no
-  // tagger. Exceptions from building a network or the store pass through to the caller.
+  // called once they have all reported, which may be before this returns and says nothing of the
+  // tagger: the caller, which stores the tagger, holds a report until it is in place. Without one
+  // they open before this returns. Empty when the version has no tagger. Exceptions from building
+  // a network or the store pass through to the caller.
   std::shared_ptr<BaseTagger> get_tagger(std::shared_ptr<Config> config, Completion completion);
 
   static ModuleRuntimeConfig get_trax_config(std::shared_ptr<Config> config, std::string module_name);
@@ -43,20 +45,9 @@ class TaggerFactory_NX {
   // Builds the networks, the store and the tagger; the adapters are empty without a completion.
   std::shared_ptr<BaseTagger> build(const std::shared_ptr<Config>& config, const NNetCallback& all_modules,
                                     const NNetCallback& single_module, bool reporting);
-  // Hands a completion on, or holds it while get_tagger is still deciding whether it has a tagger.
-  void complete(bool ok, const Completion& completion);
-  // Ends a get_tagger call: a completion held back is delivered now, false when there is no tagger.
-  void finish_building(bool have_tagger);
 
   // Serialises recording a report with deciding whether every module has reported: the two
   // networks may report at the same moment, and exactly one report must see both done.
   std::mutex status_mutex;
   std::map<std::string, int> module_status;
-  // Reports that complete while get_tagger runs (fast opens, or networks released because no
-  // tagger could be built) wait for its outcome: a call that builds no tagger must not report
-  // success. Guarded by status_mutex.
-  bool building = false;
-  bool held = false;
-  bool held_ok = false;
-  Completion held_completion;
 };

@@ -455,9 +455,10 @@ std::vector<std::string> status_lines(const sd_test::LogCapture& log) {
   return out;
 }
 
-// A call that builds no tagger never reports success: its networks are released before it returns,
-// their reports arrive during the call, and the one completion says false, after both reported.
-TEST(TaggerFactoryAdapters, NoTaggerCompletesOnceWithFalse) {
+// A call that builds no tagger still passes on what its networks said, once: they are released
+// before it returns, so their reports arrive during the call. That no tagger came of it is the
+// detector core's to report (it holds every report until it has stored the tagger).
+TEST(TaggerFactoryAdapters, NoTaggerPassesTheNetworksReportOnce) {
   struct Case {
     iudl::Version version;
     bool throws;
@@ -478,16 +479,16 @@ TEST(TaggerFactoryAdapters, NoTaggerCompletesOnceWithFalse) {
     }
     EXPECT_FALSE(tagger);
     // Delivered before get_tagger returned: nothing is left running that could report later.
-    EXPECT_EQ(reports.get(), std::vector<bool>{false});
+    EXPECT_EQ(reports.get(), std::vector<bool>{true});
     EXPECT_EQ(status_lines(log).size(), 2u);
     const std::map<std::string, int> both_opened = {{"ovx_classifier", 1}, {"ovx_detector", 1}};
     EXPECT_EQ(factory.get_module_status(), both_opened);
   }
 }
 
-// Networks that open before get_tagger has built the tagger: their completion waits for the tagger
-// and then says true, once.
-TEST(TaggerFactoryAdapters, ReportsDuringTheCallWaitForTheTagger) {
+// Networks that open while get_tagger is still building the tagger: their completion says true,
+// once, whenever it comes.
+TEST(TaggerFactoryAdapters, ReportsDuringTheCallArePassedOnOnce) {
   Models models;
   Reports reports;
   TaggerFactory_NX factory;
