@@ -7,14 +7,14 @@
 #   Development  headers, CMake package, pkg-config file
 #   HostRuntime  the host inference runtime the engine loads from its own directory (optional: on a
 #                device the platform provides it)
-#   Models       the demo model directory, share/scene-detect/models/demo
+#   Models       the demo model directory, SD_DEMO_MODELS_DIR
 #   Tools        scene-detect
 #   Debug        the Release build's separate debug information (not installed unless asked for)
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(SD_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/SceneDetector)
-set(SD_INSTALL_MODELDIR ${CMAKE_INSTALL_DATADIR}/scene-detect/models/demo)
+set(SD_INSTALL_MODELDIR ${SD_DEMO_MODELS_DIR})
 
 # A versioned SONAME on Linux. Android packages only files named lib*.so and its loader looks
 # libraries up by that file name, so there the name stays unversioned.
@@ -112,7 +112,7 @@ endif()
 
 if(TARGET scene-detect)
   # The tool looks for the engine in ../<library directory> and for the demo models in
-  # ../share/scene-detect/models/demo, both relative to its own directory.
+  # ../${SD_DEMO_MODELS_DIR}, both relative to its own directory.
   file(RELATIVE_PATH sd_tool_to_lib ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}
        ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR})
   set_property(TARGET scene-detect PROPERTY INSTALL_RPATH "\$ORIGIN/${sd_tool_to_lib}")

@@ -51,11 +51,12 @@ readelf -d "${lib}" | grep -q 'Library soname: \[libscene_detector\.so\.1\]' ||
 export PKG_CONFIG_PATH="${prefix}/install/lib/pkgconfig"
 cc -std=c99 -pedantic-errors -Wall -Wextra -Werror -o "${prefix}/c_program" tests/bindings/c/c_interface_program.c \
   $(pkg-config --cflags --libs scene_detector) -Wl,-rpath,"$(pkg-config --variable=libdir scene_detector)" -lpthread
-"${prefix}/c_program" "$(pkg-config --variable=modelsdir scene_detector)" samples/sunset_320x240.nv21 320 240 10
+models="$(pkg-config --variable=modelsdir scene_detector)"
+"${prefix}/c_program" "${models}" samples/sunset_320x240.nv21 320 240 10
 unset PKG_CONFIG_PATH
 cmake -S examples -B "${prefix}/example" -G Ninja -DCMAKE_PREFIX_PATH="${prefix}/install"
 cmake --build "${prefix}/example"
 cmake -DEXAMPLE="${prefix}/example/scene_detector_example" -DTOOL="${prefix}/install/bin/scene-detect" \
-  -DMODELS="${prefix}/install/share/scene-detect/models/demo/" -DFRAME="${PWD}/samples/sunset_320x240.nv21" \
+  -DMODELS="${models}/" -DFRAME="${PWD}/samples/sunset_320x240.nv21" \
   -DWIDTH=320 -DHEIGHT=240 -DWORK="${prefix}/work" -DFACES=100,60,220,200,98 -DORIENTATION=90 \
   -DYUV420_888=ON -P tests/examples/compare_with_scene_detect.cmake
