@@ -27,6 +27,9 @@ void ProgressBar::draw(long done, long total, const std::string& label) {
   // Keep the line on one terminal row: long paths are shortened from the left.
   constexpr std::size_t kLabel = 36;
   if (shown.size() > kLabel) shown = "..." + shown.substr(shown.size() - (kLabel - 3));
+  // Marked before it is written: a signal that comes once the bar is visible must find it marked
+  // (wiping a line the bar has not reached yet does no harm).
+  on_screen_ = true;
   if (total > 0) {
     const long clamped = done > total ? total : done;
     const int filled = static_cast<int>(clamped * kWidth / total);
@@ -37,7 +40,6 @@ void ProgressBar::draw(long done, long total, const std::string& label) {
   }
   std::fflush(stream_);
   drawn_ = true;
-  on_screen_ = true;
   ever_drawn_ = true;
   last_draw_ = std::chrono::steady_clock::now();
 }
