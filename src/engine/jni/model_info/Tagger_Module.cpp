@@ -1,7 +1,6 @@
 #include "model_info/Tagger_Module.h"
 
 #include <initializer_list>
-#include <map>
 #include <stdexcept>
 #include <utility>
 
@@ -29,10 +28,10 @@ Tagger_Module::Tagger_Module(std::string name, trax::ComputeUnit unit, trax::Exe
     : module_name(std::move(name)), compute_unit(unit), execution_data_type(data_type) {}
 
 Tagger_Module::Tagger_Module(std::string name, std::shared_ptr<Config> config) : module_name(std::move(name)) {
-  std::map<std::string, std::string> props = sys_utils::get_model_properties(
+  const sys_utils::ModelProperties props = sys_utils::model_properties(
       config ? config->getModelInfo(module_name) : sys_utils::read_model_info(module_name, ""));
-  const std::string& model_type = props["model_type"];
-  const std::string& precision = props["precision"];
+  const std::string& model_type = props.model_type;
+  const std::string& precision = props.precision;
   KAV_LOG("QK Debug: setting COMPUTE UNIT to %s, %s", model_type.c_str(), precision.c_str());
 
   if (!find_named(model_type, {{"cpu", trax::CPU}, {"gpu", trax::GPU}, {"dsp", trax::DSP}, {"npu", trax::NPU}},
@@ -55,10 +54,10 @@ Tagger_Module::Tagger_Module(std::string name, std::shared_ptr<Config> config) :
     execution_data_type = trax::FLOAT16;
   }
 
-  model_path = props["model_path"];
+  model_path = props.model_path;
 
   try {
-    latency = std::stoi(props["latency"]);
+    latency = std::stoi(props.latency);
   } catch (const std::invalid_argument& e) {
     KAV_LOG("QK Debug: unable to read latency .. invalid integer=%s", e.what());
     latency = 0;

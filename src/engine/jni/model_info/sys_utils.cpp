@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <exception>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "utils/kav_log.h"
 
@@ -248,7 +249,7 @@ std::string get_model_version(const ModelInfo& info) {
   return info.version_id.value_or(fallback);
 }
 
-std::map<std::string, std::string> get_model_properties(const ModelInfo& info) {
+ModelProperties model_properties(const ModelInfo& info) {
   log_search(info);
   if (info.file == ModelInfo::Corrupt) {
     KAV_LOG("QK Debug: info file is corrupt");
@@ -258,11 +259,18 @@ std::map<std::string, std::string> get_model_properties(const ModelInfo& info) {
     log_latency(info.latency);
   }
   const bool runtime_read = info.model_type.read() && info.precision.read();
-  return {{"version_id", info.version_id.value_or("v6")},
-          {"model_type", info.model_type.value_or("cpu")},
-          {"precision", runtime_read ? info.precision.text : std::string("float16")},
-          {"model_path", info.model_path.value_or("")},
-          {"latency", info.latency.value_or("0")}};
+  return {info.version_id.value_or("v6"), info.model_type.value_or("cpu"),
+          runtime_read ? info.precision.text : std::string("float16"), info.model_path.value_or(""),
+          info.latency.value_or("0")};
+}
+
+std::map<std::string, std::string> get_model_properties(const ModelInfo& info) {
+  ModelProperties props = model_properties(info);
+  return {{"version_id", std::move(props.version_id)},
+          {"model_type", std::move(props.model_type)},
+          {"precision", std::move(props.precision)},
+          {"model_path", std::move(props.model_path)},
+          {"latency", std::move(props.latency)}};
 }
 
 std::string get_model_version(const std::string& module_name, const std::string& base_path,

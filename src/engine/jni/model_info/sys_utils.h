@@ -42,9 +42,20 @@ ModelInfo read_model_info(const std::string& module_name, const std::string& bas
                           const std::vector<std::string>& roots);
 ModelInfo read_model_info(const std::string& module_name, const std::string& base_path);
 
+// The runtime properties of one read, each at its default when it cannot be read.
+struct ModelProperties {
+  std::string version_id;
+  std::string model_type;
+  std::string precision;
+  std::string model_path;
+  std::string latency;
+};
+
 // The two views of one read, each logging what the lookup behind it found (the root search, the
 // opening, each key) as if it had read the file itself.
 std::string get_model_version(const ModelInfo& info);
+ModelProperties model_properties(const ModelInfo& info);
+// The properties by key name: "version_id", "model_type", "precision", "model_path", "latency".
 std::map<std::string, std::string> get_model_properties(const ModelInfo& info);
 
 // The search behind the functions above over an explicit list of fallback roots (tried after
