@@ -1,14 +1,18 @@
 // A whole frame of a camera buffer through the detector in the standard mode, with networks that
 // cost nothing (scripted models answering fixed outputs), for tagger versions 5, 8 and 10, NV21 and
-// NV12, orientations 0, 90 and 270, at 640 x 480, 1920 x 1080 and 4000 x 3000; and the frame's parts
-// on their own: the conversion, the upright 4:3 crop (from the camera buffer, and from a converted
-// frame), the darkness test, the tagger.
+// NV12, orientations 0, 90, 180 and 270, at 1920 x 1080 and 4000 x 3000 (and 640 x 480 for NV21 at 0
+// and 90); and the frame's parts on their own: the conversion, the upright 4:3 crop (from the camera
+// buffer, and from a converted frame), the darkness test, the tagger.
 //
 // Every row also reports, as "x_libyuv", its time as a multiple of libyuv's NV21ToRGB24 of a frame
 // of the same size, measured just before the row (median of 15 runs), so that one run shows the
 // ratios; and "minflt" (minor page faults per iteration after a warm-up frame), which tells whether
-// a frame still allocates and releases frame-sized buffers. Run pinned to one core, e.g.
+// a frame still allocates and releases frame-sized buffers. The kernel paths the image code chose on
+// this processor (one per kernel family) stand in the run's context and in the label of every whole
+// frame row, so that each figure names the instruction sets that produced it. Run pinned to one core,
+// e.g.
 //   taskset -c 9 system_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+// (the whole frame rows alone: --benchmark_filter=BM_Execute; about four minutes on an EPYC core).
 
 #include <android/log.h>
 #include <benchmark/benchmark.h>
@@ -36,6 +40,9 @@
 
 #include "core/SceneDetectorImpl.h"
 #include "image/image_utils.h"
+#include "image/kernels/bgr_mirror_kernels.h"
+#include "image/kernels/nv21_kernels.h"
+#include "image/kernels/pixel_transpose_kernels.h"
 #include "image/nv21_converter.h"
 #include "image/upright_cropper.h"
 #include "iudl/SceneDetector.h"
@@ -158,6 +165,13 @@ double reference_seconds(int width, int height) {
 #endif
 }
 
+// The path of every kernel family that the frame path uses, as the families choose them.
+std::string kernel_paths() {
+  return std::string("nv21=") + kav_arm_neon::detail::nv21_fastest_path().name +
+         " mirror=" + kav_kernels::mirror_fastest_path().name +
+         " transpose=" + kav_kernels::transpose_fastest_path().name;
+}
+
 std::atomic<int> g_reported{0};
 void on_ready(bool, int) { ++g_reported; }
 
@@ -230,6 +244,7 @@ void BM_Execute(benchmark::State& state) {
     benchmark::DoNotOptimize(ok);
   }
   report.finish(state);
+  state.SetLabel(kernel_paths());
 }
 
 // NV21 to BGR of the whole frame into a kept buffer.
@@ -373,9 +388,9 @@ void BM_TaggerSceneOnly(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Execute)
-    ->ArgsProduct({{5, 8, 10}, {0, 90, 270}, {iudl::NV21, iudl::NV12}, {1920}, {1080}})
+    ->ArgsProduct({{5, 8, 10}, {0, 90, 180, 270}, {iudl::NV21, iudl::NV12}, {1920}, {1080}})
     ->ArgsProduct({{5, 8, 10}, {0, 90}, {iudl::NV21}, {640}, {480}})
-    ->ArgsProduct({{5, 8, 10}, {0, 90, 270}, {iudl::NV21, iudl::NV12}, {4000}, {3000}})
+    ->ArgsProduct({{5, 8, 10}, {0, 90, 180, 270}, {iudl::NV21, iudl::NV12}, {4000}, {3000}})
     ->ArgNames({"v", "orientation", "format", "w", "h"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Convert)
@@ -403,4 +418,11 @@ BENCHMARK(BM_DarknessTest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DarknessTestDark)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TaggerSceneOnly)->Arg(5)->Arg(8)->Arg(10)->ArgName("v")->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::AddCustomContext("kernel_paths", kernel_paths());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

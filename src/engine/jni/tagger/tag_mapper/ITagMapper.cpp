@@ -1,6 +1,7 @@
 #include "tagger/interfaces/ITagMapper.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <exception>
@@ -40,6 +41,42 @@ std::vector<std::size_t> positions(std::size_t n) {
   return order;
 }
 
+// The reporting order: above the threshold first, then priority ascending, then score descending.
+// Stable, so that entities equal in every key keep their incoming order from run to run.
+std::vector<std::size_t> report_order(const std::vector<ReportKey>& keys) {
+  std::vector<std::size_t> order = positions(keys.size());
+  std::stable_sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) {
+    if (keys[a].above != keys[b].above) return keys[a].above;
+    if (keys[a].priority != keys[b].priority) return keys[a].priority < keys[b].priority;
+    return keys[a].score > keys[b].score;
+  });
+  return order;
+}
+
+// The n largest values, largest first and the earlier of equal values first: what get_top_n's heap
+// gives, without building a heap over every class of the tag. A NaN has no such order (the heap's
+// own sequence of comparisons places it), so on one this gives up and get_top_n decides.
+bool select_top(const std::vector<float>& values, int n, std::vector<int>& indices, std::vector<float>& tops) {
+  indices.clear();
+  tops.clear();
+  if (n <= 0) return true;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const float v = values[i];
+    if (std::isnan(v)) return false;
+    // A later position ranks below an equal value already held, so only a strictly larger one enters.
+    std::size_t at = tops.size();
+    while (at > 0 && v > tops[at - 1]) --at;
+    if (at >= static_cast<std::size_t>(n)) continue;
+    if (tops.size() == static_cast<std::size_t>(n)) {
+      tops.pop_back();
+      indices.pop_back();
+    }
+    tops.insert(tops.begin() + static_cast<std::ptrdiff_t>(at), v);
+    indices.insert(indices.begin() + static_cast<std::ptrdiff_t>(at), static_cast<int>(i));
+  }
+  return true;
+}
+
 }  // namespace
 
 std::vector<float> ITagMapper::suppress_baselines(std::vector<float> probs) {
@@ -48,7 +85,25 @@ std::vector<float> ITagMapper::suppress_baselines(std::vector<float> probs) {
 }
 
 std::vector<Entity> ITagMapper::get_display_entities(const std::vector<float>& probs) {
+  std::vector<const DisplayTagRow*> rows;
+  return display_entities(probs, rows);
+}
+
+std::vector<Entity> ITagMapper::get_sorted_display_entities(const std::vector<float>& probs) {
+  std::vector<const DisplayTagRow*> rows;
+  std::vector<Entity> entities = display_entities(probs, rows);
+  std::vector<ReportKey> keys;
+  keys.reserve(entities.size());
+  for (std::size_t k = 0; k < entities.size(); ++k) {
+    keys.push_back({entities[k].score >= rows[k]->threshold, rows[k]->priority, entities[k].score});
+  }
+  return permute(entities, report_order(keys));
+}
+
+std::vector<Entity> ITagMapper::display_entities(const std::vector<float>& probs,
+                                                 std::vector<const DisplayTagRow*>& rows) {
   std::vector<Entity> entities;
+  rows.clear();
   if (probs.empty()) {
     KAV_LOG("QK Debug: expected probs.size() > 0");
     return entities;
@@ -58,22 +113,30 @@ std::vector<Entity> ITagMapper::get_display_entities(const std::vector<float>& p
     return entities;
   }
 
+  const std::vector<DisplayTagRow>& table = data_handler->getDisplayRows();
+  const std::vector<int32_t>& base_ids = data_handler->getDisplayBaseIds();
   const int display_count = data_handler->getDisplayCount();
   entities.reserve(static_cast<std::size_t>(std::max(display_count, 0)));
   std::vector<PriorityKey> keys;
   keys.reserve(entities.capacity());
+  std::vector<const DisplayTagRow*> row_of;
+  row_of.reserve(entities.capacity());
 
   std::vector<float> scores;
   std::vector<int> ids;
   std::vector<int> top_indices;
   std::vector<float> top_values;
   for (int i = 0; i < display_count; ++i) {
+    const DisplayTagRow& row = table[static_cast<std::size_t>(i)];
     const std::string name = data_handler->getDisplayTag(i);
     Entity entity(name);
 
+    // Only a row without a list asks the store, for the miss it logs.
+    if (!row.has_base_list) data_handler->getBaseIdsFromDisplay(i);
     scores.clear();
     ids.clear();
-    for (int id : data_handler->getBaseIdsFromDisplay(i)) {
+    for (std::size_t k = row.first_base; k < row.first_base + row.base_count; ++k) {
+      const int id = base_ids[k];
       // A hand-made document may give a tag_id past the network's output; reading it would run
       // off the vector, so such a class simply does not count.
       if (id < 0 || static_cast<std::size_t>(id) >= probs.size()) {
@@ -85,7 +148,7 @@ std::vector<Entity> ITagMapper::get_display_entities(const std::vector<float>& p
     }
 
     const int n = std::min(static_cast<int>(scores.size()), kTopBaselines);
-    get_top_n(top_indices, top_values, scores, n);
+    if (!select_top(scores, n, top_indices, top_values)) get_top_n(top_indices, top_values, scores, n);
 
     float score = 0.0f;
     if (n > 0) {
@@ -108,7 +171,8 @@ std::vector<Entity> ITagMapper::get_display_entities(const std::vector<float>& p
     }
     entity.score = score;
 
-    keys.push_back({data_handler->getDisplayTagPriority(name), score});
+    keys.push_back({row.priority, score});
+    row_of.push_back(&row);
     entities.push_back(std::move(entity));
   }
 
@@ -119,8 +183,11 @@ std::vector<Entity> ITagMapper::get_display_entities(const std::vector<float>& p
     return keys[a].score > keys[b].score;
   });
   entities = permute(entities, order);
-
-  for (Entity& e : entities) e.threshold = data_handler->getDisplayThreshold(e.display_string);
+  rows.reserve(order.size());
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    rows.push_back(row_of[order[k]]);
+    entities[k].threshold = rows.back()->threshold;
+  }
   return entities;
 }
 
@@ -161,15 +228,13 @@ std::vector<Entity> ITagMapper::sort_display_entities(std::vector<Entity> entiti
   std::vector<ReportKey> keys;
   keys.reserve(entities.size());
   for (const Entity& e : entities) {
-    keys.push_back({e.score >= data_handler->getDisplayThreshold(e.display_string),
-                    data_handler->getDisplayTagPriority(e.display_string), e.score});
+    // A name the store lacks takes the lookups, which log the miss.
+    if (const DisplayTagRow* row = data_handler->findDisplayRow(e.display_string)) {
+      keys.push_back({e.score >= row->threshold, row->priority, e.score});
+    } else {
+      keys.push_back({e.score >= data_handler->getDisplayThreshold(e.display_string),
+                      data_handler->getDisplayTagPriority(e.display_string), e.score});
+    }
   }
-  // Stable, so that entities equal in every key keep their incoming order from run to run.
-  std::vector<std::size_t> order = positions(entities.size());
-  std::stable_sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) {
-    if (keys[a].above != keys[b].above) return keys[a].above;
-    if (keys[a].priority != keys[b].priority) return keys[a].priority < keys[b].priority;
-    return keys[a].score > keys[b].score;
-  });
-  return permute(entities, order);
+  return permute(entities, report_order(keys));
 }
