@@ -2,7 +2,7 @@
 // cost nothing (scripted models answering fixed outputs), for tagger versions 5, 8 and 10, NV21 and
 // NV12, orientations 0, 90, 180 and 270, at 1920 x 1080 and 4000 x 3000 (and 640 x 480 for NV21 at 0
 // and 90); and the frame's parts on their own: the conversion, the upright 4:3 crop (from the camera
-// buffer, and from a converted frame), the darkness test, the tagger.
+// buffer, and from a converted frame), the darkness test, the tagger, the taxonomy work.
 //
 // Every row also reports, as "x_libyuv", its time as a multiple of libyuv's NV21ToRGB24 of a frame
 // of the same size, measured just before the row (median of 15 runs), so that one run shows the
@@ -46,6 +46,10 @@
 #include "image/nv21_converter.h"
 #include "image/upright_cropper.h"
 #include "iudl/SceneDetector.h"
+#include "tagger/filterer/image_tag/FGConstrainedImageTagFilterer.h"
+#include "tagger/filterer/roi_tag/TextPeoplePersonVerifiedROITagFilterer.h"
+#include "tagger/tag_mapper/DefaultMapper.h"
+#include "tagger/tag_mapper/SuppressionConstrainedMapper.h"
 #include "taxonomy/data/data_factory.h"
 #include "taxonomy/data_handler.h"
 
@@ -385,6 +389,43 @@ void BM_TaggerSceneOnly(benchmark::State& state) {
   report.finish(state);
 }
 
+// The taxonomy work of a version 8 frame alone, as a whole frame does it (counted under callgrind):
+// the scene branch's mapping and filtering twice (the text-invalid pass and the tagger), one
+// region's mapping and filtering once, on probabilities spread over every class. Its ratio is to
+// libyuv at 1920 x 1080.
+void BM_TaxonomyOfAFrame(benchmark::State& state) {
+  auto store = std::make_shared<DataHandler>(DataFactory::get_data(iudl::V7));
+  DefaultMapper scene_mapper(store);
+  FGConstrainedImageTagFilterer scene_filterer(store, true);
+  SuppressionConstrainedMapper region_mapper(store);
+  TextPeoplePersonVerifiedROITagFilterer region_filterer(store);
+  std::vector<float> probs(static_cast<std::size_t>(store->getBaseCount()));
+  unsigned x = 12345u;
+  float sum = 0.0f;
+  for (float& p : probs) {
+    x = x * 1664525u + 1013904223u;
+    p = static_cast<float>(x >> 8) / 16777216.0f;
+    sum += p;
+  }
+  for (float& p : probs) p /= sum;
+  Entity region;
+  region.object_label = "object";
+  region.object_score = 0.9f;
+  region.box = Rectangle(100, 100, 700, 700);
+  auto region_entity = std::make_shared<Entity>(region);
+  std::size_t kept = 0;
+  const Report report(kWidth, kHeight);
+  for (auto _ : state) {
+    for (int pass = 0; pass < 2; ++pass) kept += scene_filterer.filter(scene_mapper.map(probs)).size();
+    region_mapper.set_roi_entity(region_entity);
+    region_filterer.set_image_dimensions(1440, 1080);
+    region_filterer.set_roi_entities({region});
+    kept += region_filterer.filter(region_mapper.map(probs)).size();
+    benchmark::DoNotOptimize(kept);
+  }
+  report.finish(state);
+}
+
 }  // namespace
 
 BENCHMARK(BM_Execute)
@@ -414,6 +455,7 @@ BENCHMARK(BM_UprightCrop)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RotateCrop)->Arg(0)->Arg(90)->ArgName("orientation")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tagger)->Arg(5)->Arg(8)->Arg(10)->ArgName("v")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TaxonomyOfAFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DarknessTest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DarknessTestDark)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TaggerSceneOnly)->Arg(5)->Arg(8)->Arg(10)->ArgName("v")->Unit(benchmark::kMillisecond);

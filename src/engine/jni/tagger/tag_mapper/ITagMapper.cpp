@@ -53,29 +53,30 @@ std::vector<std::size_t> report_order(const std::vector<ReportKey>& keys) {
   return order;
 }
 
-// The n largest values, largest first and the earlier of equal values first: what get_top_n's heap
-// gives, without building a heap over every class of the tag. A NaN has no such order (the heap's
-// own sequence of comparisons places it), so on one this gives up and get_top_n decides.
-bool select_top(const std::vector<float>& values, int n, std::vector<int>& indices, std::vector<float>& tops) {
-  indices.clear();
-  tops.clear();
-  if (n <= 0) return true;
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    const float v = values[i];
-    if (std::isnan(v)) return false;
-    // A later position ranks below an equal value already held, so only a strictly larger one enters.
-    std::size_t at = tops.size();
-    while (at > 0 && v > tops[at - 1]) --at;
-    if (at >= static_cast<std::size_t>(n)) continue;
-    if (tops.size() == static_cast<std::size_t>(n)) {
-      tops.pop_back();
-      indices.pop_back();
+// The strongest classes of a display tag, picked while its list is read: largest first and the
+// earlier of equal values first, which is what get_top_n's heap gives, without building a heap over
+// every class of the tag. A NaN has no such place (the heap's own sequence of comparisons decides
+// it), so a list with one goes through get_top_n instead.
+struct TopClasses {
+  float value[kTopBaselines];
+  int id[kTopBaselines];
+  int size = 0;
+
+  // Offered in list order, so an equal value already held ranks above the offered one and only a
+  // strictly larger value enters.
+  void offer(float v, int class_id) {
+    int at = size;
+    while (at > 0 && v > value[at - 1]) --at;
+    if (at >= kTopBaselines) return;
+    for (int k = std::min(size, kTopBaselines - 1); k > at; --k) {
+      value[k] = value[k - 1];
+      id[k] = id[k - 1];
     }
-    tops.insert(tops.begin() + static_cast<std::ptrdiff_t>(at), v);
-    indices.insert(indices.begin() + static_cast<std::ptrdiff_t>(at), static_cast<int>(i));
+    value[at] = v;
+    id[at] = class_id;
+    size = std::min(size + 1, kTopBaselines);
   }
-  return true;
-}
+};
 
 }  // namespace
 
@@ -133,41 +134,60 @@ std::vector<Entity> ITagMapper::display_entities(const std::vector<float>& probs
 
     // Only a row without a list asks the store, for the miss it logs.
     if (!row.has_base_list) data_handler->getBaseIdsFromDisplay(i);
-    scores.clear();
-    ids.clear();
-    for (std::size_t k = row.first_base; k < row.first_base + row.base_count; ++k) {
-      const int id = base_ids[k];
+    const int32_t* first = base_ids.data() + row.first_base;
+    const int32_t* last = first + row.base_count;
+    TopClasses top;
+    int counted = 0;
+    bool has_nan = false;
+    for (const int32_t* it = first; it != last; ++it) {
+      const int id = *it;
       // A hand-made document may give a tag_id past the network's output; reading it would run
       // off the vector, so such a class simply does not count.
       if (id < 0 || static_cast<std::size_t>(id) >= probs.size()) {
         KAV_LOG("QK Debug: base id %d outside probs of size %zu", id, probs.size());
         continue;
       }
-      scores.push_back(probs[static_cast<std::size_t>(id)]);
-      ids.push_back(id);
+      const float v = probs[static_cast<std::size_t>(id)];
+      if (std::isnan(v)) has_nan = true;
+      if (!has_nan) top.offer(v, id);
+      ++counted;
     }
 
-    const int n = std::min(static_cast<int>(scores.size()), kTopBaselines);
-    if (!select_top(scores, n, top_indices, top_values)) get_top_n(top_indices, top_values, scores, n);
+    const int n = std::min(counted, kTopBaselines);
+    if (has_nan) {
+      // The same classes again (their misses are logged already), for the heap to order.
+      scores.clear();
+      ids.clear();
+      for (const int32_t* it = first; it != last; ++it) {
+        if (*it < 0 || static_cast<std::size_t>(*it) >= probs.size()) continue;
+        scores.push_back(probs[static_cast<std::size_t>(*it)]);
+        ids.push_back(*it);
+      }
+      get_top_n(top_indices, top_values, scores, n);
+      for (int k = 0; k < n; ++k) {
+        top.value[k] = top_values[static_cast<std::size_t>(k)];
+        top.id[k] = ids[static_cast<std::size_t>(top_indices[static_cast<std::size_t>(k)])];
+      }
+    }
 
     float score = 0.0f;
     if (n > 0) {
       if (name == "Others") {
-        score = top_values[0];
+        score = top.value[0];
       } else {
-        for (int k = 0; k < n; ++k) score += top_values[static_cast<std::size_t>(k)];
+        for (int k = 0; k < n; ++k) score += top.value[k];
       }
       // Only the strongest class's name is reported, so only that one is fetched: a name per
       // class would cost some 1,100 string copies per frame and ROI.
       try {
-        entity.top_baseline_tag = data_handler->getBaseTag(ids[static_cast<std::size_t>(top_indices[0])]);
+        entity.top_baseline_tag = data_handler->getBaseTag(top.id[0]);
       } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         KAV_LOG("QK Debug: %s", e.what());
       } catch (...) {
         KAV_LOG("QK Debug: Unknown exception occured in get_display_entities");
       }
-      entity.top_baseline_score = top_values[0];
+      entity.top_baseline_score = top.value[0];
     }
     entity.score = score;
 

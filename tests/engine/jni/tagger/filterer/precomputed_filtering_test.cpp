@@ -66,8 +66,7 @@ std::vector<Entity> clustered_by_name(std::vector<Entity> tags, const DataHandle
 
 // PersonVerifiedROITagFilterer on a region the person rule does not take: the foreground pass by
 // name, the entity's own threshold, the clusters by name.
-std::vector<Entity> region_by_name(std::vector<Entity> tags, const DataHandler& s, const Entity& region,
-                                   bool centred) {
+std::vector<Entity> region_by_name(std::vector<Entity> tags, const DataHandler& s, const Entity& region, bool centred) {
   s.getDisplayThreshold("Person");  // the person rule's threshold, read (and logged if missing) first
   std::vector<Entity> result;
   for (Entity& tag : tags) {

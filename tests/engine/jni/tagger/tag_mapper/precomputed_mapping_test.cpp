@@ -147,8 +147,8 @@ std::vector<Case> cases() {
     // Display thresholds met exactly: the first class of each display tag at its threshold.
     std::vector<float> at_threshold(n, 0.0f);
     for (const DisplayTagRow& row : store->getDisplayRows()) {
-      if (row.base_count > 0) at_threshold[static_cast<std::size_t>(store->getDisplayBaseIds()[row.first_base])] =
-          row.threshold;
+      if (row.base_count > 0)
+        at_threshold[static_cast<std::size_t>(store->getDisplayBaseIds()[row.first_base])] = row.threshold;
     }
     out.push_back({label + ", at thresholds", store, at_threshold});
     std::vector<float> odd = pseudo_random(n, 9, false);
@@ -209,8 +209,7 @@ TEST(PrecomputedMapping, RegionMappersGiveWhatTheLookupsGive) {
       std::vector<std::string> lines;
       {
         sd_test::LogCapture quiet;
-        expected_constrained =
-            mapped_by_lookups(constrained, *c.store, c.probs, std::string(label) != "person", lines);
+        expected_constrained = mapped_by_lookups(constrained, *c.store, c.probs, std::string(label) != "person", lines);
         expected_plain = mapped_by_lookups(plain, *c.store, c.probs, true, lines);
       }
       sd_test::LogCapture log;
@@ -235,7 +234,7 @@ TEST(PrecomputedMapping, SortingByNameKeepsTheLookupsAnswers) {
   };
   // Food's threshold is 0.15 and Animal_bk a backup (priority 2); Nope is no display tag.
   const std::vector<Entity> input = {entity("Nope", 0.99f), entity("Animal_bk", 0.9f), entity("Food", 0.15f),
-                                     entity("Nope", 1.0f), entity("Food", 0.1499f), entity("Others", 0.9f)};
+                                     entity("Nope", 1.0f),  entity("Food", 0.1499f),   entity("Others", 0.9f)};
   sd_test::LogCapture log;
   const std::vector<Entity> sorted = mapper.sort_display_entities(input);
   std::vector<std::string> order;
