@@ -12,7 +12,9 @@
 // frame row, so that each figure names the instruction sets that produced it. Run pinned to one core,
 // e.g.
 //   taskset -c 9 system_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-// (the whole frame rows alone: --benchmark_filter=BM_Execute; about four minutes on an EPYC core).
+// The whole frame, tagger, taxonomy and libyuv rows alone
+//   (--benchmark_filter='BM_Execute|BM_Tagger/|BM_Libyuv|BM_Taxonomy')
+// take 4.5 to 5 minutes on one EPYC core.
 
 #include <android/log.h>
 #include <benchmark/benchmark.h>
