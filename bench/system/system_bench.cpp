@@ -1,14 +1,20 @@
 // A whole frame of a camera buffer through the detector in the standard mode, with networks that
 // cost nothing (scripted models answering fixed outputs), for tagger versions 5, 8 and 10, NV21 and
-// NV12, orientations 0, 90 and 270, at 640 x 480, 1920 x 1080 and 4000 x 3000; and the frame's parts
-// on their own: the conversion, the upright 4:3 crop (from the camera buffer, and from a converted
-// frame), the darkness test, the tagger.
+// NV12, orientations 0, 90, 180 and 270, at 1920 x 1080 and 4000 x 3000 (and 640 x 480 for NV21 at 0
+// and 90); and the frame's parts on their own: the conversion, the upright 4:3 crop (from the camera
+// buffer, and from a converted frame), the darkness test, the tagger, the taxonomy work.
 //
 // Every row also reports, as "x_libyuv", its time as a multiple of libyuv's NV21ToRGB24 of a frame
 // of the same size, measured just before the row (median of 15 runs), so that one run shows the
 // ratios; and "minflt" (minor page faults per iteration after a warm-up frame), which tells whether
-// a frame still allocates and releases frame-sized buffers. Run pinned to one core, e.g.
+// a frame still allocates and releases frame-sized buffers. The kernel paths the image code chose on
+// this processor (one per kernel family) stand in the run's context and in the label of every whole
+// frame row, so that each figure names the instruction sets that produced it. Run pinned to one core,
+// e.g.
 //   taskset -c 9 system_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+// The whole frame, tagger, taxonomy and libyuv rows alone
+//   (--benchmark_filter='BM_Execute|BM_Tagger/|BM_Libyuv|BM_Taxonomy')
+// take 4.5 to 5 minutes on one EPYC core.
 
 #include <android/log.h>
 #include <benchmark/benchmark.h>
@@ -36,9 +42,16 @@
 
 #include "core/SceneDetectorImpl.h"
 #include "image/image_utils.h"
+#include "image/kernels/bgr_mirror_kernels.h"
+#include "image/kernels/nv21_kernels.h"
+#include "image/kernels/pixel_transpose_kernels.h"
 #include "image/nv21_converter.h"
 #include "image/upright_cropper.h"
 #include "iudl/SceneDetector.h"
+#include "tagger/filterer/image_tag/FGConstrainedImageTagFilterer.h"
+#include "tagger/filterer/roi_tag/TextPeoplePersonVerifiedROITagFilterer.h"
+#include "tagger/tag_mapper/DefaultMapper.h"
+#include "tagger/tag_mapper/SuppressionConstrainedMapper.h"
 #include "taxonomy/data/data_factory.h"
 #include "taxonomy/data_handler.h"
 
@@ -158,6 +171,13 @@ double reference_seconds(int width, int height) {
 #endif
 }
 
+// The path of every kernel family that the frame path uses, as the families choose them.
+std::string kernel_paths() {
+  return std::string("nv21=") + kav_arm_neon::detail::nv21_fastest_path().name +
+         " mirror=" + kav_kernels::mirror_fastest_path().name +
+         " transpose=" + kav_kernels::transpose_fastest_path().name;
+}
+
 std::atomic<int> g_reported{0};
 void on_ready(bool, int) { ++g_reported; }
 
@@ -230,6 +250,7 @@ void BM_Execute(benchmark::State& state) {
     benchmark::DoNotOptimize(ok);
   }
   report.finish(state);
+  state.SetLabel(kernel_paths());
 }
 
 // NV21 to BGR of the whole frame into a kept buffer.
@@ -370,12 +391,49 @@ void BM_TaggerSceneOnly(benchmark::State& state) {
   report.finish(state);
 }
 
+// The taxonomy work of a version 8 frame alone, as a whole frame does it (counted under callgrind):
+// the scene branch's mapping and filtering twice (the text-invalid pass and the tagger), one
+// region's mapping and filtering once, on probabilities spread over every class. Its ratio is to
+// libyuv at 1920 x 1080.
+void BM_TaxonomyOfAFrame(benchmark::State& state) {
+  auto store = std::make_shared<DataHandler>(DataFactory::get_data(iudl::V7));
+  DefaultMapper scene_mapper(store);
+  FGConstrainedImageTagFilterer scene_filterer(store, true);
+  SuppressionConstrainedMapper region_mapper(store);
+  TextPeoplePersonVerifiedROITagFilterer region_filterer(store);
+  std::vector<float> probs(static_cast<std::size_t>(store->getBaseCount()));
+  unsigned x = 12345u;
+  float sum = 0.0f;
+  for (float& p : probs) {
+    x = x * 1664525u + 1013904223u;
+    p = static_cast<float>(x >> 8) / 16777216.0f;
+    sum += p;
+  }
+  for (float& p : probs) p /= sum;
+  Entity region;
+  region.object_label = "object";
+  region.object_score = 0.9f;
+  region.box = Rectangle(100, 100, 700, 700);
+  auto region_entity = std::make_shared<Entity>(region);
+  std::size_t kept = 0;
+  const Report report(kWidth, kHeight);
+  for (auto _ : state) {
+    for (int pass = 0; pass < 2; ++pass) kept += scene_filterer.filter(scene_mapper.map(probs)).size();
+    region_mapper.set_roi_entity(region_entity);
+    region_filterer.set_image_dimensions(1440, 1080);
+    region_filterer.set_roi_entities({region});
+    kept += region_filterer.filter(region_mapper.map(probs)).size();
+    benchmark::DoNotOptimize(kept);
+  }
+  report.finish(state);
+}
+
 }  // namespace
 
 BENCHMARK(BM_Execute)
-    ->ArgsProduct({{5, 8, 10}, {0, 90, 270}, {iudl::NV21, iudl::NV12}, {1920}, {1080}})
+    ->ArgsProduct({{5, 8, 10}, {0, 90, 180, 270}, {iudl::NV21, iudl::NV12}, {1920}, {1080}})
     ->ArgsProduct({{5, 8, 10}, {0, 90}, {iudl::NV21}, {640}, {480}})
-    ->ArgsProduct({{5, 8, 10}, {0, 90, 270}, {iudl::NV21, iudl::NV12}, {4000}, {3000}})
+    ->ArgsProduct({{5, 8, 10}, {0, 90, 180, 270}, {iudl::NV21, iudl::NV12}, {4000}, {3000}})
     ->ArgNames({"v", "orientation", "format", "w", "h"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Convert)
@@ -399,8 +457,16 @@ BENCHMARK(BM_UprightCrop)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RotateCrop)->Arg(0)->Arg(90)->ArgName("orientation")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tagger)->Arg(5)->Arg(8)->Arg(10)->ArgName("v")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TaxonomyOfAFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DarknessTest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DarknessTestDark)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TaggerSceneOnly)->Arg(5)->Arg(8)->Arg(10)->ArgName("v")->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::AddCustomContext("kernel_paths", kernel_paths());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

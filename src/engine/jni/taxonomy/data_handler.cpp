@@ -86,6 +86,33 @@ void DataHandler::initialize(const nlohmann::json& document) {
       }
     }
   }
+  gather_rows();
+}
+
+void DataHandler::gather_rows() {
+  display_rows.clear();
+  display_base_ids.clear();
+  base_suppress_by_id.clear();
+  display_rows.reserve(display_tags.size());
+  for (std::size_t i = 0; i < display_tags.size(); ++i) {
+    const std::string& name = display_tags[i];
+    DisplayTagRow row;
+    if (const float* threshold = find_value(display_thresholds, name)) row.threshold = *threshold;
+    if (const int32_t* priority = find_value(display_priorities, name)) row.priority = *priority;
+    if (const std::string* type = find_value(display_types, name)) row.foreground = *type == "FG";
+    if (const std::string* cluster = find_value(display_clusters, name)) row.cluster = *cluster;
+    row.first_base = display_base_ids.size();
+    if (const std::vector<int32_t>* ids = find_value(display_base_mapping, static_cast<int32_t>(i))) {
+      row.has_base_list = true;
+      display_base_ids.insert(display_base_ids.end(), ids->begin(), ids->end());
+    }
+    row.base_count = display_base_ids.size() - row.first_base;
+    display_rows.push_back(std::move(row));
+  }
+  base_suppress_by_id.reserve(base_tags.size());
+  for (std::size_t b = 0; b < base_tags.size(); ++b) {
+    base_suppress_by_id.push_back(getBaseSuppressThreshold(static_cast<int>(b)));
+  }
 }
 
 std::string DataHandler::getBaseTag(int id) const { return tag_at(base_tags, id); }
@@ -151,8 +178,9 @@ void DataHandler::suppressBaseProbs(std::vector<float>& probs) const {
   if (probs.empty()) return;
   float sum = 0.0f;
   for (size_t i = 0; i < probs.size(); ++i) {
-    auto it = base_suppress_thresholds.find(static_cast<int32_t>(i));
-    const float threshold = it == base_suppress_thresholds.end() ? 0.0f : it->second;
+    // A vector longer than the baseline list (a hand-made document's ids) reads the table itself.
+    const float threshold =
+        i < base_suppress_by_id.size() ? base_suppress_by_id[i] : getBaseSuppressThreshold(static_cast<int>(i));
     if (!(probs[i] > threshold)) probs[i] = 0.0f;
     sum += probs[i];
   }
@@ -163,6 +191,20 @@ void DataHandler::suppressBaseProbs(std::vector<float>& probs) const {
 }
 
 float DataHandler::getThresholdScalingFactor() const { return 2.0f; }
+
+float DataHandler::getBaseSuppressThreshold(int id) const {
+  const float* found = find_value(base_suppress_thresholds, static_cast<int32_t>(id));
+  return found == nullptr ? 0.0f : *found;
+}
+
+const DisplayTagRow* DataHandler::findDisplayRow(const std::string& name) const {
+  const int32_t* id = find_value(display_tag_id_mapping, name);
+  if (id == nullptr || *id < 0 || static_cast<std::size_t>(*id) >= display_rows.size()) return nullptr;
+  // Only a store initialized twice could map a name to another name's row; its callers then take
+  // the lookups by name.
+  if (display_tags[static_cast<std::size_t>(*id)] != name) return nullptr;
+  return &display_rows[static_cast<std::size_t>(*id)];
+}
 
 std::string DataHandler::getDisplayClusterTag(std::string name) const {
   auto it = display_clusters.find(name);

@@ -7,9 +7,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "taxonomy/display_tag_row.h"
+
 // In-memory form of one taxonomy document: display tags are identified by their row position,
 // baseline tags by their tag_id (equal to their row position in every embedded document).
 // Built once, then only read; it holds no lock because the frame thread is its only reader.
+//
+// Besides the tables by name, initialize gathers per display id and per baseline id what a frame
+// asks about every tag (DisplayTagRow, the flat baseline lists, the suppression thresholds), so
+// that the mappers and filterers of the tagger owning the store read them by position. Each entry
+// is the answer of the lookup by name or id it stands for, misses included.
 class DataHandler {
  public:
   explicit DataHandler(const nlohmann::json& document);
@@ -47,6 +54,18 @@ class DataHandler {
 
   float getThresholdScalingFactor() const;
 
+  // The suppression threshold of a baseline id: 0 for an id without one.
+  float getBaseSuppressThreshold(int id) const;
+
+  // Entry i answers for the name of display row i (rows sharing a name answer alike, as the lookups
+  // by that name do).
+  const std::vector<DisplayTagRow>& getDisplayRows() const { return display_rows; }
+  // The lists of getBaseIdsFromDisplay(i) one after the other; a row's span gives its own.
+  const std::vector<int32_t>& getDisplayBaseIds() const { return display_base_ids; }
+  // The row that the lookups by this display name answer from, or null for a name the document
+  // lacks (without a log line; the lookup that a caller falls back to logs its own).
+  const DisplayTagRow* findDisplayRow(const std::string& name) const;
+
   std::string getDisplayClusterTag(std::string name) const;
   std::string getDisplayClusterTag(int id) const;
 
@@ -65,4 +84,11 @@ class DataHandler {
   std::map<int32_t, std::vector<int32_t>> display_base_mapping;
   std::map<std::string, float> display_thresholds;
   std::map<int32_t, float> base_suppress_thresholds;
+
+  // Gathered from the tables above at the end of initialize.
+  std::vector<DisplayTagRow> display_rows;
+  std::vector<int32_t> display_base_ids;
+  std::vector<float> base_suppress_by_id;  // for the ids 0 .. getBaseCount() - 1
+
+  void gather_rows();
 };

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/log_capture.h"
+#include "support/taxonomy_documents.h"
 #include "taxonomy/data/data_factory.h"
 #include "taxonomy/data_handler.h"
+#include "taxonomy/display_tag_row.h"
 
 namespace {
 
@@ -332,6 +336,124 @@ TEST(DataHandler, MissingPartsGiveEmptyTables) {
   EXPECT_EQ(no_display.getBaseId("a2"), 2);
   sd_test::LogCapture log;
   EXPECT_EQ(no_display.getDisplayIdFromBase(2), -1);
+}
+
+// Every document the factory hands out (the tagger versions 2 to 10 that have one, and the
+// verifier's), then hand-made ones whose quirks the precomputed rows must follow: a display name
+// given twice (the lookups by name answer with its last row), baseline ids that are not row
+// positions, a class joining displays only by add_display_tags, and names no display row has.
+std::vector<std::pair<std::string, json>> documents_to_gather() {
+  std::vector<std::pair<std::string, json>> docs = sd_test::every_taxonomy_document();
+  docs.emplace_back("small", small_document());
+  docs.emplace_back("twice named", sd_test::twice_named_document());
+  return docs;
+}
+
+TEST(DataHandler, GatheredRowsAnswerAsTheLookups) {
+  for (const auto& [label, document] : documents_to_gather()) {
+    SCOPED_TRACE(label);
+    const DataHandler s(document);
+    const std::vector<DisplayTagRow>& rows = s.getDisplayRows();
+    const std::vector<int32_t>& ids = s.getDisplayBaseIds();
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(s.getDisplayCount()));
+    sd_test::LogCapture log;
+    for (int i = 0; i < s.getDisplayCount(); ++i) {
+      SCOPED_TRACE(i);
+      const DisplayTagRow& row = rows[static_cast<std::size_t>(i)];
+      const std::string name = s.getDisplayTag(i);
+      EXPECT_EQ(row.threshold, s.getDisplayThreshold(name));
+      EXPECT_EQ(row.priority, s.getDisplayTagPriority(name));
+      EXPECT_EQ(row.foreground, s.isForegroundCategory(name));
+      EXPECT_EQ(row.cluster, s.getDisplayClusterTag(name));
+      EXPECT_TRUE(row.has_base_list);
+      ASSERT_LE(row.first_base + row.base_count, ids.size());
+      const std::vector<int> span(ids.begin() + static_cast<std::ptrdiff_t>(row.first_base),
+                                  ids.begin() + static_cast<std::ptrdiff_t>(row.first_base + row.base_count));
+      EXPECT_EQ(span, s.getBaseIdsFromDisplay(i));
+      // The row found by name is the one the name's lookups answer from.
+      EXPECT_EQ(s.findDisplayRow(name), &rows[static_cast<std::size_t>(s.getDisplayId(name))]);
+    }
+    // Every list once, in display order: no id is left over.
+    std::size_t listed = 0;
+    for (const DisplayTagRow& row : rows) {
+      EXPECT_EQ(row.first_base, listed);
+      listed += row.base_count;
+    }
+    EXPECT_EQ(listed, ids.size());
+    EXPECT_TRUE(log.texts().empty());
+
+    // The suppression thresholds by id, against the document's rows (0 where no row has the id).
+    std::map<int, float> suppress;
+    for (const json& r : document["baseline"]) suppress[r["tag_id"].get<int>()] = r["suppress_th"].get<float>();
+    for (int b = -1; b < s.getBaseCount() + 12; ++b) {
+      const auto it = suppress.find(b);
+      EXPECT_EQ(s.getBaseSuppressThreshold(b), it == suppress.end() ? 0.0f : it->second) << b;
+    }
+  }
+}
+
+TEST(DataHandler, RowsOfANameGivenTwice) {
+  const DataHandler s(sd_test::twice_named_document());
+  const std::vector<DisplayTagRow>& rows = s.getDisplayRows();
+  ASSERT_EQ(rows.size(), 3u);
+  // Both rows named A answer with the last one's values; the baseline rows naming A join the last
+  // one's list (they find it by name), so the first keeps an empty list of its own.
+  for (std::size_t i : {0u, 2u}) {
+    EXPECT_EQ(rows[i].threshold, 0.2f) << i;
+    EXPECT_EQ(rows[i].priority, 3) << i;
+    EXPECT_FALSE(rows[i].foreground) << i;
+    EXPECT_EQ(rows[i].cluster, "Z") << i;
+  }
+  EXPECT_EQ(rows[1].cluster, "Others");
+  EXPECT_EQ(rows[1].priority, 1);
+  EXPECT_EQ(s.findDisplayRow("A"), &rows[2]);
+  EXPECT_TRUE(s.getBaseIdsFromDisplay(0).empty());
+  EXPECT_EQ(s.getBaseIdsFromDisplay(2), (std::vector<int>{4, 0}));
+  EXPECT_EQ(s.getBaseIdsFromDisplay(1), (std::vector<int>{0, 1}));
+  EXPECT_EQ(rows[0].base_count, 0u);
+  EXPECT_EQ(rows[2].base_count, 2u);
+  // Id 4 lies beyond the three baseline rows; its threshold is still found by id.
+  EXPECT_EQ(s.getBaseSuppressThreshold(4), 0.25f);
+  EXPECT_EQ(s.getBaseSuppressThreshold(2), 0.0f);
+
+  // A name no row has: no row, and no line (the lookups a caller falls back to log their own).
+  sd_test::LogCapture log;
+  EXPECT_EQ(s.findDisplayRow("Nowhere"), nullptr);
+  EXPECT_EQ(s.findDisplayRow(""), nullptr);
+  EXPECT_TRUE(log.texts().empty());
+}
+
+// The suppression reads its thresholds by position now; the result must be the one the thresholds
+// by id give, for every document, with the same float operations in the same order.
+TEST(DataHandler, SuppressionOfEveryDocumentAsByItsIds) {
+  for (const auto& [label, document] : documents_to_gather()) {
+    SCOPED_TRACE(label);
+    const DataHandler s(document);
+    std::map<int, float> suppress;
+    for (const json& r : document["baseline"]) suppress[r["tag_id"].get<int>()] = r["suppress_th"].get<float>();
+    // Longer than the baseline list too, where the hand-made ids lie beyond it.
+    const std::size_t n = static_cast<std::size_t>(s.getBaseCount()) + 8;
+    for (unsigned seed : {1u, 2u, 3u}) {
+      std::vector<float> p(n);
+      unsigned x = seed * 2654435761u;
+      for (float& v : p) {
+        x = x * 1664525u + 1013904223u;
+        // Quarters, so that many probabilities equal their thresholds exactly.
+        v = static_cast<float>((x >> 24) % 5) * 0.25f;
+      }
+      std::vector<float> expected = p;
+      float sum = 0.0f;
+      for (std::size_t i = 0; i < n; ++i) {
+        const auto it = suppress.find(static_cast<int>(i));
+        if (!(expected[i] > (it == suppress.end() ? 0.0f : it->second))) expected[i] = 0.0f;
+        sum += expected[i];
+      }
+      if (sum != 0.0f)
+        for (float& v : expected) v = v / sum;
+      s.suppressBaseProbs(p);
+      EXPECT_EQ(p, expected) << seed;
+    }
+  }
 }
 
 }  // namespace

@@ -9,7 +9,10 @@ std::vector<Entity> TagFiltererUtils::apply_thresholding(std::vector<Entity> ent
   std::vector<Entity> kept;
   kept.reserve(entities.size());
   for (Entity& e : entities) {
-    if (e.score >= data_handler->getDisplayThreshold(e.display_string)) kept.push_back(std::move(e));
+    // A name the store lacks takes the lookup, which logs the miss.
+    const DisplayTagRow* row = data_handler->findDisplayRow(e.display_string);
+    const float threshold = row != nullptr ? row->threshold : data_handler->getDisplayThreshold(e.display_string);
+    if (e.score >= threshold) kept.push_back(std::move(e));
   }
   return kept;
 }
@@ -30,7 +33,8 @@ std::vector<Entity> TagFiltererUtils::assign_cluster_tags(std::vector<Entity> en
   std::vector<Entity> kept;
   kept.reserve(entities.size());
   for (Entity& e : entities) {
-    e.display_string = data_handler->getDisplayClusterTag(e.display_string);
+    const DisplayTagRow* row = data_handler->findDisplayRow(e.display_string);
+    e.display_string = row != nullptr ? row->cluster : data_handler->getDisplayClusterTag(e.display_string);
     if (seen.insert(e.display_string).second) kept.push_back(std::move(e));
   }
   return kept;

@@ -5,5 +5,5 @@
 DefaultMapper::DefaultMapper(std::shared_ptr<DataHandler> data_handler_) : ITagMapper(std::move(data_handler_)) {}
 
 std::vector<Entity> DefaultMapper::map(std::vector<float> probs) {
-  return sort_display_entities(get_display_entities(suppress_baselines(std::move(probs))));
+  return get_sorted_display_entities(suppress_baselines(std::move(probs)));
 }

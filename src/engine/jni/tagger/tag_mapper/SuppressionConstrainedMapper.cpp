@@ -8,7 +8,7 @@ SuppressionConstrainedMapper::SuppressionConstrainedMapper(std::shared_ptr<DataH
 std::vector<Entity> SuppressionConstrainedMapper::map(std::vector<float> probs) {
   if (!roi_entity) return {};
   if (roi_entity->object_label != "person") probs = suppress_baselines(std::move(probs));
-  std::vector<Entity> entities = assign_roi(sort_display_entities(get_display_entities(probs)));
+  std::vector<Entity> entities = assign_roi(get_sorted_display_entities(probs));
   roi_entity.reset();
   return entities;
 }

@@ -5,6 +5,4 @@
 UnsuppressedMapper::UnsuppressedMapper(std::shared_ptr<DataHandler> data_handler_)
     : ITagMapper(std::move(data_handler_)) {}
 
-std::vector<Entity> UnsuppressedMapper::map(std::vector<float> probs) {
-  return sort_display_entities(get_display_entities(probs));
-}
+std::vector<Entity> UnsuppressedMapper::map(std::vector<float> probs) { return get_sorted_display_entities(probs); }

@@ -30,13 +30,17 @@ std::vector<Entity> VerifiedROITagFiltererSteps::foreground_pass(IROITagFilterer
   std::vector<Entity> result;
   result.reserve(tags.size());
   for (Entity& tag : tags) {
-    const std::string cluster = store.getDisplayClusterTag(tag.display_string);
-    float threshold = store.getDisplayThreshold(tag.display_string);
+    // One row answers all three questions; a name the store lacks takes the lookups, which log the
+    // miss of its threshold.
+    const DisplayTagRow* row = store.findDisplayRow(tag.display_string);
+    const std::string cluster = row != nullptr ? row->cluster : store.getDisplayClusterTag(tag.display_string);
+    float threshold = row != nullptr ? row->threshold : store.getDisplayThreshold(tag.display_string);
     if ((cluster == "Animal" || cluster == "Bird") &&
         !ROIUtils::isCentered(roi.box, filterer.width, filterer.height, kCentreMargin)) {
       threshold = std::min(std::max(threshold, kOffCentreFloor), threshold * store.getThresholdScalingFactor());
     }
-    if (store.isForegroundCategory(tag.display_string)) {
+    const bool foreground = row != nullptr ? row->foreground : store.isForegroundCategory(tag.display_string);
+    if (foreground) {
       tag.box = roi.box;
       tag.object_label = roi.object_label;
       tag.threshold = threshold;
