@@ -54,8 +54,11 @@ class ClipTextEncoder:
     def encode(self, prompts, batch=64):
         """L2-normalised embeddings, one row per prompt."""
         out = []
+        # Batches of prompts of similar length waste little on padding.
+        tokens = self.tokens(prompts)
+        order = sorted(range(len(prompts)), key=lambda i: len(tokens[i]))
         for start in range(0, len(prompts), batch):
-            ids = self.tokens(prompts[start:start + batch])
+            ids = [tokens[i] for i in order[start:start + batch]]
             # The mask is causal, so padding after the end token never reaches it: pad to the
             # longest prompt of the batch instead of the full context.
             n = max(len(s) for s in ids)
@@ -70,4 +73,6 @@ class ClipTextEncoder:
             ends = np.array([len(s) - 1 for s in ids])
             feats = x[np.arange(len(ids)), ends] @ self.w["text_projection"]
             out.append(feats / np.linalg.norm(feats, axis=1, keepdims=True))
-        return np.concatenate(out).astype(np.float32)
+        emb = np.empty((len(prompts), out[0].shape[1]), np.float32)
+        emb[order] = np.concatenate(out)
+        return emb
