@@ -2,6 +2,8 @@
 
 #include "common/repeat_fill.h"
 
+#include <sanitizer/asan_interface.h>
+
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -17,10 +19,10 @@ namespace {
 
 struct LayerScript {
   int dims[4] = {1, 1, 1, 1};
-  // The layer's whole contents, expanded once when it is scripted: every execute of every network
-  // hands out the same floats, and repeating the pattern per execute would cost more than the
-  // engine's own work on them.
-  std::vector<float> expanded;
+  // What the layer's values repeat. A layer is expanded only when a network's output is read: most
+  // inputs script layers no network of the detector they pick reads, and expanding megabytes that
+  // nothing reads would cost more than the engine's own work.
+  std::vector<float> pattern;
   bool delivered = true;
   // Not scripted since the last reset: as if the layer did not exist. Entries outlive a reset so
   // that their buffers are reused instead of allocated anew for every input.
@@ -40,11 +42,60 @@ struct Answers {
 std::mutex g_mutex;
 Answers g_answers;
 
-// One delivered layer: exactly as many floats as its shape claims.
+// Layer memory, kept for the whole run: large blocks fresh from the system for every execute would
+// cost more in page faults than the engine's work on them, and an input that allocates more than it
+// frees makes the fuzzing engine run it again to look for a leak. A block is handed out with what
+// lies past the layer's end poisoned, so a read past it is still a sanitizer report, and poisoned
+// whole while it waits, so a read through a stale pointer is one too.
+class BlockPool {
+ public:
+  struct Block {
+    std::unique_ptr<float[]> data;
+    std::size_t capacity = 0;
+  };
+
+  Block take(std::size_t size) {
+    const int cls = size_class(size);
+    std::vector<Block>& free = free_[cls];
+    Block b;
+    if (free.empty()) {
+      b.capacity = std::size_t{1} << (kMinLog + cls);
+      b.data.reset(new float[b.capacity]);
+    } else {
+      b = std::move(free.back());
+      free.pop_back();
+    }
+    ASAN_UNPOISON_MEMORY_REGION(b.data.get(), size * sizeof(float));
+    ASAN_POISON_MEMORY_REGION(b.data.get() + size, (b.capacity - size) * sizeof(float));
+    return b;
+  }
+
+  void give(Block b) {
+    if (!b.data) return;
+    ASAN_POISON_MEMORY_REGION(b.data.get(), b.capacity * sizeof(float));
+    free_[size_class(b.capacity)].push_back(std::move(b));
+  }
+
+ private:
+  static constexpr int kMinLog = 8;
+  static constexpr int kClasses = 64 - kMinLog;
+  // Blocks of one power of two per class: a block poisons at most half of itself past a layer.
+  static int size_class(std::size_t size) {
+    int cls = 0;
+    while (cls + 1 < kClasses && (std::size_t{1} << (kMinLog + cls)) < size) ++cls;
+    return cls;
+  }
+  std::vector<Block> free_[kClasses];
+};
+
+BlockPool g_pool;
+
+// One delivered layer: exactly as many floats as its shape claims, filled when first read.
 struct Output {
   int dims[4];
   std::size_t size = 0;
-  std::unique_ptr<float[]> data;
+  const LayerScript* script = nullptr;
+  BlockPool::Block block;
 };
 
 struct Session {
@@ -63,17 +114,41 @@ std::int64_t element_count(const int dims[4]) {
   return n;
 }
 
+void fill(Output& out) {
+  if (out.block.data) return;
+  out.block = g_pool.take(out.size);
+  if (out.size != 0 && out.script->pattern.empty()) {
+    std::memset(out.block.data.get(), 0, out.size * sizeof(float));
+  } else {
+    sd_fuzz::repeat_fill(out.block.data.get(), out.size, out.script->pattern.data(), out.script->pattern.size());
+  }
+}
+
+void release(std::map<std::string, Output>& outputs) {
+  for (auto& entry : outputs) g_pool.give(std::move(entry.second.block));
+  outputs.clear();
+}
+
+// A layer delivered but not read yet still shows what the script said at its execute: fill it before
+// the script changes.
+void fill_pending() {
+  for (Session* s : g_sessions) {
+    for (auto& entry : s->outputs) fill(entry.second);
+  }
+}
+
 }  // namespace
 
 FUZZ_RT_EXPORT void FuzzRuntime_reset() {
   std::lock_guard<std::mutex> lock(g_mutex);
+  fill_pending();
   std::map<std::string, LayerScript> layers;
   layers.swap(g_answers.layers);
   g_answers = Answers();
   for (auto& entry : layers) {
     LayerScript& script = entry.second;
     for (int& d : script.dims) d = 1;
-    script.expanded.clear();
+    script.pattern.clear();
     script.delivered = true;
     script.scripted = false;
   }
@@ -82,7 +157,7 @@ FUZZ_RT_EXPORT void FuzzRuntime_reset() {
 
 FUZZ_RT_EXPORT void FuzzRuntime_releaseOutputs() {
   std::lock_guard<std::mutex> lock(g_mutex);
-  for (Session* s : g_sessions) s->outputs.clear();
+  for (Session* s : g_sessions) release(s->outputs);
 }
 
 FUZZ_RT_EXPORT void FuzzRuntime_setOpenResult(bool ok) {
@@ -105,18 +180,18 @@ FUZZ_RT_EXPORT void FuzzRuntime_setExecuteResult(bool ok) {
 FUZZ_RT_EXPORT void FuzzRuntime_setLayer(const char* name, const int dims[4], const float* values, std::size_t count) {
   int shape[4];
   for (int i = 0; i < 4; ++i) shape[i] = dims[i];
-  const std::int64_t n = element_count(shape);
   std::lock_guard<std::mutex> lock(g_mutex);
+  fill_pending();
   LayerScript& s = g_answers.layers[name];
   for (int i = 0; i < 4; ++i) s.dims[i] = shape[i];
-  s.expanded.assign(static_cast<std::size_t>(n), 0.0f);
-  sd_fuzz::repeat_fill(s.expanded.data(), s.expanded.size(), values, count);
+  s.pattern.assign(values, values + (values == nullptr ? 0 : count));
   s.delivered = true;
   s.scripted = true;
 }
 
 FUZZ_RT_EXPORT void FuzzRuntime_dropLayer(const char* name) {
   std::lock_guard<std::mutex> lock(g_mutex);
+  fill_pending();
   LayerScript& s = g_answers.layers[name];
   s.delivered = false;
   s.scripted = true;
@@ -167,29 +242,16 @@ FUZZ_RT_EXPORT bool KelvraWrapper_execute(void* session, void*, int, int, int) {
   auto* s = static_cast<Session*>(session);
   std::lock_guard<std::mutex> lock(g_mutex);
   ++g_answers.executes;
-  // The previous outputs are invalid from here on, as with a real runtime; a buffer of the same
-  // size is refilled rather than freed and allocated again (large ones come fresh from the system
-  // each time, which would cost more than the engine's work on them).
-  std::map<std::string, Output> previous;
-  previous.swap(s->outputs);
+  // The previous outputs are invalid from here on, as with a real runtime.
+  release(s->outputs);
   if (!g_answers.execute_ok) return false;
   for (const auto& entry : g_answers.layers) {
     const LayerScript& script = entry.second;
     if (!script.scripted || !script.delivered) continue;
-    Output out;
+    Output& out = s->outputs[entry.first];
     for (int i = 0; i < 4; ++i) out.dims[i] = script.dims[i];
-    // A buffer of exactly the announced size.
-    auto old = previous.find(entry.first);
-    if (old != previous.end() && old->second.size == script.expanded.size()) {
-      out.data = std::move(old->second.data);
-    } else {
-      out.data.reset(new float[script.expanded.size()]);
-    }
-    out.size = script.expanded.size();
-    if (!script.expanded.empty()) {
-      std::memcpy(out.data.get(), script.expanded.data(), script.expanded.size() * sizeof(float));
-    }
-    s->outputs[entry.first] = std::move(out);
+    out.size = static_cast<std::size_t>(element_count(script.dims));
+    out.script = &script;
   }
   return true;
 }
@@ -198,13 +260,15 @@ FUZZ_RT_EXPORT float* KelvraWrapper_getLayerOutput(void* session, const char* la
                                                    int* d3) {
   if (session == nullptr || layer_name == nullptr) return nullptr;
   auto* s = static_cast<Session*>(session);
+  std::lock_guard<std::mutex> lock(g_mutex);
   auto it = s->outputs.find(layer_name);
   if (it == s->outputs.end()) return nullptr;
+  fill(it->second);
   *d0 = it->second.dims[0];
   *d1 = it->second.dims[1];
   *d2 = it->second.dims[2];
   *d3 = it->second.dims[3];
-  return it->second.data.get();
+  return it->second.block.data.get();
 }
 
 FUZZ_RT_EXPORT void KelvraWrapper_destroy(void* session) {
@@ -212,6 +276,7 @@ FUZZ_RT_EXPORT void KelvraWrapper_destroy(void* session) {
   {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_sessions.erase(s);
+    release(s->outputs);
   }
   delete s;
 }

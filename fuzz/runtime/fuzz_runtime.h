@@ -7,9 +7,9 @@
 // named output layer. It carries the runtime's file name and soname, so the engine's load by bare
 // name finds this copy already in the process instead of a real runtime.
 //
-// Layer memory is allocated at exactly the size the shape claims (product of the four sizes, none
-// when a size is not positive), so a read past what the runtime announced is caught by the address
-// sanitizer.
+// Layer memory holds exactly what the shape claims (product of the four sizes, none when a size is
+// not positive) and everything past it is poisoned, so a read past what the runtime announced is
+// caught by the address sanitizer.
 extern "C" {
 
 // Forgets every answer and layer script (the defaults again); layer buffers are kept for reuse.

@@ -44,10 +44,20 @@ struct Fixture {
   std::unique_ptr<iudl::SceneDetector> detectors[kSetupCount];
   int classes[kSetupCount];
   std::unique_ptr<BaseDetector> mbox;
+  static constexpr int kInputSide = 32;
+  static constexpr int kWidth = 96;
+  static constexpr int kHeight = 72;
+  // The frame every input sees; each gets a fresh copy, as the engine may convert it in place.
+  std::vector<char> frame;
 
-  Fixture() {
+  Fixture() : frame(static_cast<std::size_t>(kWidth) * kHeight * 3) {
+    for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<char>(40 + (i * 13) % 180);
     sd_fuzz::quiet_engine_log();
     FuzzRuntime_reset();
+    // The networks read their input size once, when they open. What an input scripts is what the
+    // networks answer, not what they are given, so a small input keeps the crop and resize of every
+    // run (and the fresh pages a large one takes under the sanitizers) out of each input's cost.
+    FuzzRuntime_setInputDimens(kInputSide, kInputSide, true);
     for (int i = 0; i < kSetupCount; ++i) {
       const std::string root = models.path() + "/" + std::to_string(i);
       for (const char* m : {"ovx_classifier", "ovx_detector", "ovx_verifier"}) {
@@ -194,9 +204,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   static const int orientations[] = {0, 90, 180, 270};
   const int orientation = orientations[in.u8() % 4];
-  const int w = 96, h = 72;
-  std::vector<char> frame(static_cast<std::size_t>(w) * h * 3);
-  for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<char>(40 + (i * 13) % 180);
+  const int w = Fixture::kWidth, h = Fixture::kHeight;
+  std::vector<char> frame = f.frame;
   if (kSetups[setup].mbox_only) {
     const cv::Mat image(h, w, CV_8UC3, frame.data());
     for (const Entity& e : f.mbox->detect(image)) {

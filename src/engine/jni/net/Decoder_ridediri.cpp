@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "net/softmax_terms.h"
 #include "utils/kav_log.h"
@@ -178,8 +179,8 @@ void suppress_all_pairs(const std::vector<BoxInfo>& boxes, const std::vector<flo
 // m = min(x2), M = max(x1). Rounding is monotone and -1 is exact, so whenever m - M <= -1 in exact
 // arithmetic that term is 0, the intersection is 0 (or NaN against an infinite height) and the
 // overlap is +-0 or NaN, neither of which reaches a positive threshold. A pair can therefore
-// suppress only if m - M > -1 exactly, which needs x1j < x2i + 1 and x1j > x1i - 1 - (widest x2 - x1).
-// Finite coordinates keep every one of those bounds meaningful.
+// suppress only if m - M > -1 exactly, which needs x1j < x2i + 1 and x1j > x1i - 1 - (widest x2 - x1),
+// and likewise in y for the height term. Finite coordinates keep every one of those bounds meaningful.
 bool sweep_applies(const std::vector<BoxInfo>& boxes, float threshold) {
   if (!(threshold > 0.0f)) return false;
   for (const BoxInfo& b : boxes) {
@@ -188,65 +189,217 @@ bool sweep_applies(const std::vector<BoxInfo>& boxes, float threshold) {
   return true;
 }
 
-// Boxes of one width class, sorted by x1, and the widest x2 - x1 among them.
-struct WidthClass {
-  std::vector<float> x1;
+// Boxes of one class of widths and heights: split into columns of nearby x1 (consecutive in x1
+// order), each column sorted by y1, so that a window in both x and y is a few binary searches.
+struct SizeClass {
+  double reach_x = 0.0;  // the widest x2 - x1 among the boxes
+  double reach_y = 0.0;  // the tallest y2 - y1
+  double least_x = 0.0;  // the narrowest x2 - x1
+  double least_y = 0.0;  // the shortest y2 - y1
   std::vector<uint32_t> index;
-  double reach = 0.0;
+  std::vector<float> x1;
+  std::vector<float> y1;
+  // Column c holds entries [column_begin[c], column_begin[c + 1]).
+  std::vector<size_t> column_begin;
+  std::vector<float> column_min_x1;
+  std::vector<float> column_max_x1;
+  // The next entry at or after each one still waiting for its turn (neither removed nor already a
+  // kept box), with a last entry past the end; a box is taken out once it is one or the other, so a
+  // window walks only the boxes that can still be removed.
+  std::vector<uint32_t> next;
+
+  size_t waiting_from(size_t k) {
+    while (next[k] != k) {
+      next[k] = next[next[k]];
+      k = next[k];
+    }
+    return k;
+  }
+  void take_out(size_t k) { next[k] = static_cast<uint32_t>(k + 1); }
 };
+
+int size_class(double extent) {
+  constexpr int kClasses = 132;
+  return extent > 1.0 ? std::min(1 + std::ilogb(extent), kClasses - 1) : 0;
+}
+
+// One reach for all boxes would let a single wide (or tall) box widen every box's window; classes
+// of widths and of heights within a factor of two keep each window close to the boxes that can
+// really meet it.
+// A finite float's bits, turned so that unsigned order is the float order (-0 just below +0).
+uint64_t ordered_bits(float v) {
+  uint32_t b;
+  std::memcpy(&b, &v, sizeof b);
+  return (b & 0x80000000u) != 0 ? ~b : (b | 0x80000000u);
+}
+
+std::vector<SizeClass> size_classes(const std::vector<BoxInfo>& boxes) {
+  const size_t n = boxes.size();
+  // Sorting plain integers keeps the sort cheap: (class, x1) above the box's index.
+  std::vector<std::pair<uint64_t, uint32_t>> order(n);
+  for (size_t k = 0; k < n; ++k) {
+    const double w = static_cast<double>(boxes[k].x2) - static_cast<double>(boxes[k].x1);
+    const double h = static_cast<double>(boxes[k].y2) - static_cast<double>(boxes[k].y1);
+    const uint64_t key = static_cast<uint64_t>(size_class(w) * 256 + size_class(h));
+    order[k] = {key << 32 | ordered_bits(boxes[k].x1), static_cast<uint32_t>(k)};
+  }
+  // Which later boxes a kept box removes does not depend on the order they are looked at in, so
+  // any order of equal keys will do.
+  std::sort(
+      order.begin(), order.end(),
+      [](const std::pair<uint64_t, uint32_t>& a, const std::pair<uint64_t, uint32_t>& b) { return a.first < b.first; });
+  std::vector<SizeClass> classes;
+  std::vector<uint64_t> column;
+  for (size_t first = 0; first < n;) {
+    size_t last = first;
+    while (last < n && (order[last].first >> 32) == (order[first].first >> 32)) ++last;
+    SizeClass sc;
+    const BoxInfo& f = boxes[order[first].second];
+    sc.least_x = static_cast<double>(f.x2) - static_cast<double>(f.x1);
+    sc.least_y = static_cast<double>(f.y2) - static_cast<double>(f.y1);
+    for (size_t k = first; k < last; ++k) {
+      const BoxInfo& b = boxes[order[k].second];
+      const double w = static_cast<double>(b.x2) - static_cast<double>(b.x1);
+      const double h = static_cast<double>(b.y2) - static_cast<double>(b.y1);
+      sc.least_x = std::min(sc.least_x, w);
+      sc.least_y = std::min(sc.least_y, h);
+      sc.reach_x = std::max(sc.reach_x, w);
+      sc.reach_y = std::max(sc.reach_y, h);
+    }
+    // A column as wide as the widest box: a window then spans the query's width in columns plus
+    // about two, however the boxes are spread.
+    const double column_width = sc.reach_x + 1.0;
+    const size_t m = last - first;
+    sc.index.resize(m);
+    sc.x1.resize(m);
+    sc.y1.resize(m);
+    for (size_t c = 0; c < m;) {
+      const float start = boxes[order[first + c].second].x1;
+      size_t end = c;
+      while (end < m && static_cast<double>(boxes[order[first + end].second].x1) - start <= column_width) ++end;
+      sc.column_begin.push_back(c);
+      sc.column_min_x1.push_back(start);
+      sc.column_max_x1.push_back(boxes[order[first + end - 1].second].x1);
+      // (y1, index) as one integer, sorted.
+      column.clear();
+      for (size_t k = c; k < end; ++k) {
+        const uint32_t j = order[first + k].second;
+        column.push_back(ordered_bits(boxes[j].y1) << 32 | j);
+      }
+      std::sort(column.begin(), column.end());
+      for (size_t k = c; k < end; ++k) {
+        const uint32_t j = static_cast<uint32_t>(column[k - c]);
+        sc.index[k] = j;
+        sc.x1[k] = boxes[j].x1;
+        sc.y1[k] = boxes[j].y1;
+      }
+      c = end;
+    }
+    sc.column_begin.push_back(m);
+    sc.next.resize(m + 1);
+    for (size_t k = 0; k <= m; ++k) sc.next[k] = static_cast<uint32_t>(k);
+    classes.push_back(std::move(sc));
+    first = last;
+  }
+  return classes;
+}
+
+// The bounds are sums of values below 2^129 in double precision; a margin of 2^-30 of their size
+// dwarfs the few rounding errors, so no box the exact bounds admit falls outside.
+double bound_margin(double near_side, double far_side, double reach) {
+  return (std::fabs(near_side) + std::fabs(far_side) + reach + 1.0) * 0x1p-30;
+}
+
+size_t first_at_least(const float* begin, const float* end, double bound) {
+  return static_cast<size_t>(std::lower_bound(begin, end, bound, [](float v, double b) { return v < b; }) - begin);
+}
+
+// How much of a box's own extent (x2 - x1 + 1, or y2 - y1 + 1) the overlap of a pair must span, at
+// least, for the pair to reach the threshold; 0 where no such share is known.
+//
+// Why: let every box have x2 >= x1, y2 >= y1 and a finite area, and let u = 2^-24. A box's width
+// term Wa = fl(fl(x2 - x1) + 1) is then at least 1 and at most Wa' for any box it is compared with
+// (the pair's width term W = max(0, fl(fl(m - M) + 1)) has m - M <= x2a - x1a, and rounding is
+// monotone), so W <= Wa, H <= Ha, the intersection I = fl(W * H) <= fl(Wa * Ha) = Aa, and likewise
+// for b. The union fl(fl(Aa + Ab) - I) is then at least max(Aa, Ab)(1 - 3u) > 0, and an overlap
+// rounding to t or more needs I >= t(1 - 5u) max(Aa, Ab). With I <= W * H (1 + u), H <= Ha and
+// Aa >= Wa * Ha (1 - u) that gives W >= t(1 - 7u) Wa, and the same with Wb. W > 0 needs m - M > -1,
+// so |m - M| <= wa = x2a - x1a + 1, and fl(fl(d) + 1) <= (d + 1 + |d| u)(1 + u) turns W >= t(1 - 7u) Wa
+// into (m - M + 1) >= (t(1 - 10u) - u) wa in exact arithmetic (Wa >= wa (1 - u)^2): the share
+// returned here is smaller still. The same holds for b's extent and for heights.
+double overlap_share(const std::vector<BoxInfo>& boxes, const std::vector<float>& area, float threshold) {
+  if (!std::isfinite(threshold)) return 0.0;
+  for (size_t k = 0; k < boxes.size(); ++k) {
+    if (!(boxes[k].x2 >= boxes[k].x1) || !(boxes[k].y2 >= boxes[k].y1) || !std::isfinite(area[k])) return 0.0;
+  }
+  return std::max(0.0, static_cast<double>(threshold) * (1.0 - 0x1p-16) - 0x1p-16);
+}
 
 void suppress_by_sweep(const std::vector<BoxInfo>& boxes, const std::vector<float>& area, float threshold,
                        std::vector<char>& removed) {
   const size_t n = boxes.size();
-  // One reach for all boxes would let a single wide box widen every box's window; classes of widths
-  // within a factor of two keep each window close to the boxes that can really meet it.
-  constexpr int kClasses = 132;
-  std::vector<WidthClass> classes(kClasses);
-  for (size_t k = 0; k < n; ++k) {
-    const double w = static_cast<double>(boxes[k].x2) - static_cast<double>(boxes[k].x1);
-    const int c = w > 1.0 ? std::min(1 + std::ilogb(w), kClasses - 1) : 0;
-    classes[c].index.push_back(static_cast<uint32_t>(k));
-    classes[c].reach = std::max(classes[c].reach, w);
-  }
-  std::vector<WidthClass*> used;
-  for (WidthClass& wc : classes) {
-    if (wc.index.empty()) continue;
-    // Which later boxes a kept box removes does not depend on the order they are looked at in, so
-    // any order of equal x1 will do.
-    std::sort(wc.index.begin(), wc.index.end(), [&](uint32_t a, uint32_t b) { return boxes[a].x1 < boxes[b].x1; });
-    wc.x1.resize(wc.index.size());
-    for (size_t k = 0; k < wc.index.size(); ++k) wc.x1[k] = boxes[wc.index[k]].x1;
-    used.push_back(&wc);
+  const double share = overlap_share(boxes, area, threshold);
+  std::vector<SizeClass> classes = size_classes(boxes);
+  // Where each box sits: its class and its entry there.
+  std::vector<uint32_t> class_of(n);
+  std::vector<uint32_t> entry_of(n);
+  for (size_t c = 0; c < classes.size(); ++c) {
+    for (size_t k = 0; k < classes[c].index.size(); ++k) {
+      class_of[classes[c].index[k]] = static_cast<uint32_t>(c);
+      entry_of[classes[c].index[k]] = static_cast<uint32_t>(k);
+    }
   }
   for (size_t i = 0; i < n; ++i) {
     if (removed[i]) continue;
+    // Every box still in the classes comes after i in score order from here on.
+    classes[class_of[i]].take_out(entry_of[i]);
     const BoxInfo& a = boxes[i];
     const double x1 = a.x1;
     const double x2 = a.x2;
     const double y1 = a.y1;
     const double y2 = a.y2;
-    for (const WidthClass* wc : used) {
-      // The bounds are sums of values below 2^129 in double precision; a margin of 2^-30 of their
-      // size dwarfs the few rounding errors, so no box the exact bounds admit falls outside.
-      const double margin = (std::fabs(x1) + std::fabs(x2) + wc->reach + 1.0) * 0x1p-30;
-      const double lo = x1 - 1.0 - wc->reach - margin;
-      const double hi = x2 + 1.0 + margin;
-      const size_t m = wc->x1.size();
-      size_t k = static_cast<size_t>(
-          std::lower_bound(wc->x1.begin(), wc->x1.end(), lo, [](float v, double bound) { return v < bound; }) -
-          wc->x1.begin());
-      for (; k < m && static_cast<double>(wc->x1[k]) <= hi; ++k) {
-        const uint32_t j = wc->index[k];
-        if (j <= i || removed[j]) continue;
-        const BoxInfo& b = boxes[j];
-        // Rounding is monotone, so an exact difference above -1 is never computed below it: these
-        // tests only drop pairs whose exact gap already rules out any overlap (the x ones as above,
-        // the y ones by the same reasoning for the height term).
-        if (static_cast<double>(b.x2) - x1 < -1.0 || static_cast<double>(b.y2) - y1 < -1.0 ||
-            y2 - static_cast<double>(b.y1) < -1.0) {
+    // The overlap m - M + 1 of a pair that can suppress spans at least need_x (see overlap_share),
+    // and never more than either box's own extent.
+    const double need_x = share * (x2 - x1 + 1.0);
+    const double need_y = share * (y2 - y1 + 1.0);
+    for (SizeClass& sc : classes) {
+      const double mx = bound_margin(x1, x2, sc.reach_x);
+      const double my = bound_margin(y1, y2, sc.reach_y);
+      if (share > 0.0) {
+        // b's extent lies between need and a's extent / share.
+        if (sc.reach_x + 1.0 < need_x - mx || sc.reach_y + 1.0 < need_y - my) continue;
+        if ((sc.least_x + 1.0) * share > x2 - x1 + 1.0 + mx || (sc.least_y + 1.0) * share > y2 - y1 + 1.0 + my) {
           continue;
         }
-        if (pair_overlap(a, b, area[i], area[j]) >= threshold) removed[j] = 1;
+      }
+      // A box b can meet a only where x1b <= x2a + 1 - need and x2b >= x1a - 1 + need (so
+      // x1b >= x1a - 1 + need - reach), and the same in y (see sweep_applies and overlap_share).
+      const double lo_x = x1 - 1.0 + need_x - sc.reach_x - mx;
+      const double hi_x = x2 + 1.0 - need_x + mx;
+      const double lo_y = y1 - 1.0 + need_y - sc.reach_y - my;
+      const double hi_y = y2 + 1.0 - need_y + my;
+      const size_t columns = sc.column_min_x1.size();
+      for (size_t c = first_at_least(sc.column_max_x1.data(), sc.column_max_x1.data() + columns, lo_x);
+           c < columns && static_cast<double>(sc.column_min_x1[c]) <= hi_x; ++c) {
+        const size_t begin = sc.column_begin[c];
+        const size_t end = sc.column_begin[c + 1];
+        for (size_t k = sc.waiting_from(begin + first_at_least(sc.y1.data() + begin, sc.y1.data() + end, lo_y));
+             k < end && static_cast<double>(sc.y1[k]) <= hi_y; k = sc.waiting_from(k + 1)) {
+          const double bx1 = sc.x1[k];
+          if (bx1 < lo_x || bx1 > hi_x) continue;
+          const uint32_t j = sc.index[k];
+          const BoxInfo& b = boxes[j];
+          // Rounding is monotone, so an exact difference above -1 is never computed below it: these
+          // tests only drop pairs whose exact gap already rules out any overlap.
+          if (static_cast<double>(b.x2) - x1 < -1.0 + need_x - mx ||
+              static_cast<double>(b.y2) - y1 < -1.0 + need_y - my) {
+            continue;
+          }
+          if (pair_overlap(a, b, area[i], area[j]) >= threshold) {
+            removed[j] = 1;
+            sc.take_out(k);
+          }
+        }
       }
     }
   }

@@ -221,7 +221,18 @@ void expect_same_boxes(const std::vector<BoxInfo>& got, const std::vector<BoxInf
   }
 }
 
-enum class Layout { Clustered, Spread, Tiny, Huge, Touching, LargeCoordinates, Mixed };
+enum class Layout {
+  Clustered,
+  Spread,
+  Tiny,
+  Huge,
+  Touching,
+  LargeCoordinates,
+  Mixed,
+  TouchingVertically,
+  MixedTall,
+  Grid
+};
 
 std::vector<BoxInfo> random_boxes(std::mt19937& rng, Layout layout, size_t n, bool few_scores, bool non_finite) {
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
@@ -277,6 +288,29 @@ std::vector<BoxInfo> random_boxes(std::mt19937& rng, Layout layout, size_t n, bo
         b.x2 = b.x1 + (k % 17 == 0 ? 400.0f : 6.0f) * unit(rng);
         b.y2 = b.y1 + 6.0f * unit(rng);
         break;
+      case Layout::TouchingVertically:  // the same gaps as Touching, between rows of boxes
+        b.x1 = 0.25f * static_cast<float>(small(rng) % 3);
+        b.y1 = 0.25f * static_cast<float>(small(rng) * 4 + small(rng) % 4);
+        b.x2 = b.x1 + 2.0f;
+        b.y2 = b.y1 + static_cast<float>(small(rng) % 3);
+        break;
+      case Layout::MixedTall:  // a few very tall boxes among many small ones
+        b.x1 = 416.0f * unit(rng);
+        b.y1 = 416.0f * unit(rng);
+        b.x2 = b.x1 + 6.0f * unit(rng);
+        b.y2 = b.y1 + (k % 13 == 0 ? 400.0f : 6.0f) * unit(rng);
+        break;
+      case Layout::Grid: {  // what the decoder hands over: centres on a stride grid, whole-bin sides
+        const float stride = static_cast<float>(8 << (small(rng) % 3));
+        const float cx = stride * static_cast<float>(small(rng) * 4 % 52);
+        const float cy = stride * static_cast<float>(small(rng) * 3 % 52);
+        const float side = 0.5f * stride * static_cast<float>(small(rng) % 8);
+        b.x1 = std::max(cx - side, 0.0f);
+        b.y1 = std::max(cy - side, 0.0f);
+        b.x2 = std::min(cx + side, 416.0f);
+        b.y2 = std::min(cy + side * 0.5f, 416.0f);
+        break;
+      }
     }
     b.score = few_scores ? 0.25f * static_cast<float>(1 + small(rng) % 3) : unit(rng);
     b.label = static_cast<int>(k % 5);
@@ -306,8 +340,11 @@ TEST(RidedIriDecoder, NmsMatchesTheAllPairsWalkOnRandomBoxes) {
                               2.0f,
                               std::numeric_limits<float>::quiet_NaN(),
                               std::numeric_limits<float>::infinity()};
-  const Layout layouts[] = {Layout::Clustered, Layout::Spread,           Layout::Tiny, Layout::Huge,
-                            Layout::Touching,  Layout::LargeCoordinates, Layout::Mixed};
+  const Layout layouts[] = {Layout::Clustered, Layout::Spread,
+                            Layout::Tiny,      Layout::Huge,
+                            Layout::Touching,  Layout::LargeCoordinates,
+                            Layout::Mixed,     Layout::TouchingVertically,
+                            Layout::MixedTall, Layout::Grid};
   const size_t sizes[] = {0, 1, 2, 7, 60, 400};
   std::mt19937 rng(2027);
   size_t sets = 0;
@@ -332,24 +369,89 @@ TEST(RidedIriDecoder, NmsMatchesTheAllPairsWalkOnRandomBoxes) {
       }
     }
   }
-  EXPECT_EQ(sets, 7u * 6u * 4u * 10u);
+  EXPECT_EQ(sets, 10u * 6u * 4u * 10u);
   // The sets must both suppress and keep, or the comparison says little.
   EXPECT_GT(removed, 1000u);
   EXPECT_GT(kept, 1000u);
 }
 
 TEST(RidedIriDecoder, NmsHonoursOverlapsOfLessThanAPixelPastTheEdge) {
-  // The second box starts a little less than one pixel after the first ends: the "+1" leaves a
-  // sliver of width 2^-10, an overlap of about 1e-4.
+  // The second box starts a little less than one pixel after the first ends, beside it or below
+  // it: the "+1" leaves a sliver 2^-10 wide, an overlap of about 1e-4.
   const float start = 10.0f + 1.0f - 0x1p-10f;
-  const std::vector<BoxInfo> boxes = {{0, 0, 10, 10, 0.9f, 0}, {start, 0, start + 10, 10, 0.8f, 0}};
-  for (const float t : {1e-5f, 1e-3f}) {
-    std::vector<BoxInfo> want = boxes;
-    RidedIriDecoder::nms_all_pairs(want, t);
-    std::vector<BoxInfo> got = boxes;
-    RidedIriDecoder::nms(got, t);
-    expect_same_boxes(got, want, "sliver");
-    EXPECT_EQ(got.size(), t < 1e-4f ? 1u : 2u);
+  const std::vector<BoxInfo> beside = {{0, 0, 10, 10, 0.9f, 0}, {start, 0, start + 10, 10, 0.8f, 0}};
+  const std::vector<BoxInfo> below = {{0, 0, 10, 10, 0.9f, 0}, {0, start, 10, start + 10, 0.8f, 0}};
+  for (const std::vector<BoxInfo>* boxes : {&beside, &below}) {
+    for (const float t : {1e-5f, 1e-3f}) {
+      std::vector<BoxInfo> want = *boxes;
+      RidedIriDecoder::nms_all_pairs(want, t);
+      std::vector<BoxInfo> got = *boxes;
+      RidedIriDecoder::nms(got, t);
+      expect_same_boxes(got, want, boxes == &beside ? "sliver beside" : "sliver below");
+      EXPECT_EQ(got.size(), t < 1e-4f ? 1u : 2u);
+    }
+  }
+}
+
+// The largest threshold at which the reference walk still removes the second of two boxes: the
+// pair's overlap exactly, found by bisection over the bit patterns of positive floats.
+float overlap_by_bisection(const BoxInfo& a, const BoxInfo& b) {
+  auto removes = [&](uint32_t pattern) {
+    float t;
+    std::memcpy(&t, &pattern, sizeof t);
+    std::vector<BoxInfo> pair = {a, b};
+    RidedIriDecoder::nms_all_pairs(pair, t);
+    return pair.size() == 1;
+  };
+  uint32_t lo = 1;            // the smallest positive float: removes any pair that meets at all
+  uint32_t hi = 0x7F800000u;  // infinity: removes none
+  while (hi - lo > 1) {
+    const uint32_t mid = lo + (hi - lo) / 2;
+    (removes(mid) ? lo : hi) = mid;
+  }
+  float t;
+  std::memcpy(&t, &lo, sizeof t);
+  return t;
+}
+
+TEST(RidedIriDecoder, NmsAgreesAtThresholdsEqualToAPairsOverlap) {
+  // Pairs whose overlap only just reaches the threshold. A narrower or shorter box inside a wider
+  // one is where the overlap comes closest to the share of the wider box's extent the windows rely on.
+  struct Pair {
+    const char* what;
+    BoxInfo a;
+    BoxInfo b;
+  };
+  const Pair pairs[] = {
+      {"narrower inside", {0, 0, 99, 9, 0.9f, 0}, {0, 0, 39, 9, 0.8f, 0}},
+      {"narrower inside, off the left edge", {10, 0, 109, 9, 0.9f, 0}, {70.5f, 0, 109, 9, 0.8f, 0}},
+      {"shorter inside", {0, 0, 9, 99, 0.9f, 0}, {0, 30, 9, 69.25f, 0.8f, 0}},
+      {"wider around", {20, 0, 59, 9, 0.9f, 0}, {0, 0, 99, 9, 0.8f, 0}},
+      {"taller around", {0, 20, 9, 59, 0.9f, 0}, {0, 0, 9, 99, 0.8f, 0}},
+      {"shifted right", {0, 0, 15, 15, 0.9f, 0}, {6.125f, 0, 21.125f, 15, 0.8f, 0}},
+      {"shifted down and right", {0, 0, 15, 15, 0.9f, 0}, {3.5f, 4.75f, 18.5f, 19.75f, 0.8f, 0}},
+      {"a point on a box", {0, 0, 3, 3, 0.9f, 0}, {2, 2, 2, 2, 0.8f, 0}},
+      {"sliver past the edge", {0, 0, 10, 10, 0.9f, 0}, {11.0f - 0x1p-10f, 0, 21.0f - 0x1p-10f, 10, 0.8f, 0}},
+      {"large coordinates", {3e6f, 0, 3e6f + 64, 64, 0.9f, 0}, {3e6f + 40, 0, 3e6f + 64, 64, 0.8f, 0}},
+  };
+  for (const Pair& p : pairs) {
+    const float t = overlap_by_bisection(p.a, p.b);
+    ASSERT_GT(t, 0.0f) << p.what;
+    // The pair among boxes far from it, so that the windows and size classes of the walk are in play.
+    std::vector<BoxInfo> scene = {p.a, p.b};
+    for (int k = 0; k < 40; ++k) {
+      const float x = 300.0f + 9.0f * static_cast<float>(k % 8);
+      const float y = 300.0f + 11.0f * static_cast<float>(k / 8);
+      scene.push_back({x, y, x + static_cast<float>(k % 5), y + static_cast<float>(k % 3), 0.5f, 0});
+    }
+    for (const float threshold : {t, std::nextafter(t, 2.0f)}) {
+      std::vector<BoxInfo> want = scene;
+      RidedIriDecoder::nms_all_pairs(want, threshold);
+      std::vector<BoxInfo> got = scene;
+      RidedIriDecoder::nms(got, threshold);
+      expect_same_boxes(got, want, p.what);
+      EXPECT_EQ(got.size(), threshold == t ? scene.size() - 1 : scene.size()) << p.what;
+    }
   }
 }
 
