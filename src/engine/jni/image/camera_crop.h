@@ -2,8 +2,8 @@
 
 #include <opencv2/core.hpp>
 
-#include "iudl/SceneTypes.h"
 #include "image/crop_pixels.h"
+#include "iudl/SceneTypes.h"
 
 // The 4:3 centre crop of a camera frame turned upright (90, 180, 270 clockwise; any other angle
 // leaves it as it is), read straight from the camera buffer: each pixel is converted when a row

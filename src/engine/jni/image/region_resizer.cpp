@@ -23,8 +23,8 @@ bool RegionResizer::to_bytes(const CropPixels& crop, const cv::Rect& region, cv:
   return resize(crop, region, size, mirrored, out, CV_8UC3);
 }
 
-bool RegionResizer::resize(const CropPixels& crop, const cv::Rect& region, cv::Size size, bool mirrored,
-                           cv::Mat& out, int type) {
+bool RegionResizer::resize(const CropPixels& crop, const cv::Rect& region, cv::Size size, bool mirrored, cv::Mat& out,
+                           int type) {
   if (size.width <= 0 || size.height <= 0 || !inside(region, crop.size())) return false;
   if (resize_is_exact_half(region.width, region.height, size.width, size.height)) {
     resize_by_area(crop, region, size, mirrored, out, type);

@@ -209,8 +209,8 @@ TEST(RegionResizer, RefusesRegionsOutsideTheCropAndEmptySizes) {
   const MatCrop crop(image);
   RegionResizer resizer;
   cv::Mat out(2, 2, CV_32FC3, cv::Scalar(9, 9, 9));
-  const cv::Rect bad[] = {{-1, 0, 4, 4}, {0, -1, 4, 4}, {13, 0, 4, 4}, {0, 9, 4, 4},
-                          {16, 12, 1, 1}, {20, 20, 2, 2}, {0, 0, 0, 4}, {0, 0, 4, 0}};
+  const cv::Rect bad[] = {{-1, 0, 4, 4},  {0, -1, 4, 4},  {13, 0, 4, 4}, {0, 9, 4, 4},
+                          {16, 12, 1, 1}, {20, 20, 2, 2}, {0, 0, 0, 4},  {0, 0, 4, 0}};
   for (const cv::Rect& r : bad) {
     EXPECT_FALSE(resizer.to_float(crop, r, {4, 4}, false, out)) << r;
   }
