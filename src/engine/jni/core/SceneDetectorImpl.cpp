@@ -309,7 +309,7 @@ int Impl::execute_frame(int frame_width, int frame_height, int orientation,
 
   std::vector<Entity>& face_entities = frame_results.face_entities();
   if (ModeProfile::of(mode).uses_face_metadata) face_entities = get_tags_from_face_info(image, face_info);
-  if (is_image_dark(image.pixels())) {
+  if (image.is_dark()) {
     answer_dark_frame(frame_results);
     last_outcome = ExecuteOutcome::Dark;
     return 0;

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "image/image_utils.h"
 #include "image/mat_crop.h"
 #include "image/region_resizer.h"
 
@@ -29,8 +30,7 @@ int FrameImage::type() const { return source_ || image_.empty() ? CV_8UC3 : imag
 
 FrameImage FrameImage::region(const cv::Rect& r) const {
   FrameImage part;
-  if (empty() || r.width <= 0 || r.height <= 0 || r.x < 0 || r.y < 0 || r.width > cols - r.x ||
-      r.height > rows - r.y) {
+  if (empty() || r.width <= 0 || r.height <= 0 || r.x < 0 || r.y < 0 || r.width > cols - r.x || r.height > rows - r.y) {
     return part;
   }
   part = *this;
@@ -67,6 +67,15 @@ cv::Mat FrameImage::pixels() const {
 
 bool FrameImage::network_input(cv::Size size, RegionResizer& resizer, cv::Mat& out) const {
   return source_ && resizer.to_float(*source_, region_, size, mirrored_, out);
+}
+
+bool FrameImage::is_dark() const {
+  if (empty()) return false;
+  // Whether read mirrored or not, the same pixels are counted and summed.
+  if (source_ && image_.empty() && region_ == cv::Rect(cv::Point(0, 0), source_->size())) {
+    return is_image_dark(*source_);
+  }
+  return is_image_dark(pixels());
 }
 
 bool FrameImage::resized(cv::Size size, RegionResizer& resizer, cv::Mat& out) const {

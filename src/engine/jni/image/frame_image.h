@@ -41,6 +41,9 @@ class FrameImage {
   bool network_input(cv::Size size, RegionResizer& resizer, cv::Mat& out) const;
   // The same in 8 bits.
   bool resized(cv::Size size, RegionResizer& resizer, cv::Mat& out) const;
+  // The darkness decision of is_image_dark (image_utils.h) over the image; a frame's crop is
+  // converted only as far as the decision reads it.
+  bool is_dark() const;
 
   int rows = 0;
   int cols = 0;
