@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <numeric>
+#include <vector>
 
 #include "image/image_utils.h"
 #include "image/kernels/nv21_kernels.h"
+#include "image/nv21_span_converter.h"
 
 namespace {
 
@@ -96,6 +99,90 @@ void CameraCrop::row(int y, const int* columns, int count, unsigned char* bgr) c
         bgr[2] = p[2];
         break;
       }
+    }
+  }
+}
+
+void CameraCrop::grid(const int* rows, int row_count, const int* columns, int column_count, unsigned char* bgr) const {
+  if (format_ == iudl::ImageFormat::NV21 && row_count > 0 && column_count > 0) {
+    grid_nv21(rows, row_count, columns, column_count, bgr);
+    return;
+  }
+  CropPixels::grid(rows, row_count, columns, column_count, bgr);
+}
+
+// The camera row pairs the grid touches are converted over the span of camera columns it reads,
+// each pair once, and the grid's pixels picked out of them. Unturned (and half-turned) a crop row
+// is a camera row; turned a quarter, a crop column is.
+void CameraCrop::grid_nv21(const int* rows, int row_count, const int* columns, int column_count,
+                           unsigned char* bgr) const {
+  const bool quarter = orientation_ == 90 || orientation_ == 270;
+  const std::ptrdiff_t w = width_;
+  const std::ptrdiff_t h = height_;
+  // Camera row of crop row y (unturned) or crop column c (turned), camera column of the other.
+  const auto camera_row = [&](int i) -> std::ptrdiff_t {
+    switch (orientation_) {
+      case 90:
+        return h - 1 - (rect_.x + i);
+      case 270:
+        return rect_.x + i;
+      case 180:
+        return h - 1 - (rect_.y + i);
+      default:
+        return rect_.y + i;
+    }
+  };
+  const auto camera_column = [&](int i) -> std::ptrdiff_t {
+    switch (orientation_) {
+      case 90:
+        return rect_.y + i;
+      case 270:
+        return w - 1 - (rect_.y + i);
+      case 180:
+        return w - 1 - (rect_.x + i);
+      default:
+        return rect_.x + i;
+    }
+  };
+  // Along a camera row: the grid's columns (unturned) or rows (turned).
+  const int* along = quarter ? rows : columns;
+  const int along_count = quarter ? row_count : column_count;
+  const int* across = quarter ? columns : rows;
+  const int across_count = quarter ? column_count : row_count;
+  std::vector<int> offsets(static_cast<std::size_t>(along_count));
+  std::ptrdiff_t lo = w;
+  std::ptrdiff_t hi = -1;
+  for (int i = 0; i < along_count; ++i) {
+    const std::ptrdiff_t x = camera_column(along[i]);
+    lo = std::min(lo, x);
+    hi = std::max(hi, x);
+  }
+  for (int i = 0; i < along_count; ++i)
+    offsets[static_cast<std::size_t>(i)] = static_cast<int>(camera_column(along[i]) - lo);
+  // The grid lines across, in the order of their camera rows.
+  std::vector<int> order(static_cast<std::size_t>(across_count));
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return camera_row(across[a]) < camera_row(across[b]); });
+
+  const std::size_t span = static_cast<std::size_t>(hi - lo + 1);
+  std::vector<unsigned char> pair(2 * 3 * span);
+  const Nv21SpanConverter convert(buffer_, width_, height_);
+  std::ptrdiff_t converted = -1;
+  const std::ptrdiff_t stride = 3 * static_cast<std::ptrdiff_t>(column_count);
+  for (int k : order) {
+    const std::ptrdiff_t r = camera_row(across[k]);
+    const std::ptrdiff_t even = r & ~static_cast<std::ptrdiff_t>(1);
+    if (even != converted) {
+      convert(even, static_cast<int>(lo), static_cast<int>(hi + 1), pair.data(), pair.data() + 3 * span);
+      converted = even;
+    }
+    const unsigned char* src = pair.data() + (r - even) * 3 * static_cast<std::ptrdiff_t>(span);
+    for (int i = 0; i < along_count; ++i) {
+      const unsigned char* p = src + 3 * static_cast<std::ptrdiff_t>(offsets[static_cast<std::size_t>(i)]);
+      unsigned char* q = quarter ? bgr + i * stride + 3 * static_cast<std::ptrdiff_t>(k) : bgr + k * stride + 3 * i;
+      q[0] = p[0];
+      q[1] = p[1];
+      q[2] = p[2];
     }
   }
 }

@@ -19,6 +19,8 @@ class CameraCrop : public CropPixels {
   const cv::Rect& rect() const { return rect_; }
   cv::Size size() const override { return rect_.size(); }
   void row(int y, const int* columns, int count, unsigned char* bgr) const override;
+  // An NV21 frame's rows are converted a span of a row pair at a time by the vector kernels.
+  void grid(const int* rows, int row_count, const int* columns, int column_count, unsigned char* bgr) const override;
 
  private:
   const unsigned char* buffer_ = nullptr;
@@ -28,4 +30,6 @@ class CameraCrop : public CropPixels {
   int orientation_ = 0;
   int single_end_ = 0;
   cv::Rect rect_;
+
+  void grid_nv21(const int* rows, int row_count, const int* columns, int column_count, unsigned char* bgr) const;
 };

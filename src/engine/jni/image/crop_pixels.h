@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include <opencv2/core.hpp>
 
 // The pixels of an upright crop, read a row at a time where they are needed instead of being
@@ -12,4 +14,11 @@ class CropPixels {
   // The 8-bit B, G, R of row y at columns[0 .. count), packed into bgr (3 * count bytes); every
   // column and y inside size().
   virtual void row(int y, const int* columns, int count, unsigned char* bgr) const = 0;
+  // The pixels of rows[0 .. row_count) (ascending) at columns[0 .. column_count), row after row
+  // into bgr (3 * column_count bytes a row). A source that converts whole runs of pixels at a time
+  // reads each of its rows once here.
+  virtual void grid(const int* rows, int row_count, const int* columns, int column_count, unsigned char* bgr) const {
+    const std::ptrdiff_t stride = 3 * static_cast<std::ptrdiff_t>(column_count);
+    for (int i = 0; i < row_count; ++i) row(rows[i], columns, column_count, bgr + i * stride);
+  }
 };

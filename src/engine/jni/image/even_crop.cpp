@@ -17,13 +17,15 @@ EvenCrop::EvenCrop(const CropPixels& source) : source_(source) {
   rows_ = ResizeTaps::rows(s.height, even.height);
 }
 
-void EvenCrop::row(int y, const int* columns, int count, unsigned char* bgr) const {
+void EvenCrop::row(int y, const int* columns, int count, unsigned char* bgr) const { grid(&y, 1, columns, count, bgr); }
+
+void EvenCrop::grid(const int* rows, int row_count, const int* columns, int column_count, unsigned char* bgr) const {
   if (!shrinks_) {
-    source_.row(y, columns, count, bgr);
+    source_.grid(rows, row_count, columns, column_count, bgr);
     return;
   }
-  // The columns asked for, with their taps in the source.
-  const std::size_t n = static_cast<std::size_t>(count);
+  // The source rows and columns the asked ones weigh, read in one go, then the two passes.
+  const std::size_t n = static_cast<std::size_t>(column_count);
   std::vector<int> source_columns(2 * n);
   ResizeTaps taps;
   taps.first_weight.resize(n);
@@ -35,19 +37,28 @@ void EvenCrop::row(int y, const int* columns, int count, unsigned char* bgr) con
     taps.first_weight[i] = columns_.first_weight[c];
     taps.second_weight[i] = columns_.second_weight[c];
   }
-  std::vector<unsigned char> pairs(6 * n);
-  std::vector<int> sums[2] = {std::vector<int>(3 * n), std::vector<int>(3 * n)};
-  const std::size_t r = static_cast<std::size_t>(y);
-  const int source_rows[2] = {rows_.first[r], rows_.second[r]};
-  for (int k = 0; k < 2; ++k) {
-    if (k == 1 && source_rows[1] == source_rows[0]) {
-      sums[1] = sums[0];
-      break;
+  std::vector<int> source_rows;
+  for (int i = 0; i < row_count; ++i) {
+    const std::size_t r = static_cast<std::size_t>(rows[i]);
+    for (int t : {rows_.first[r], rows_.second[r]}) {
+      if (source_rows.empty() || source_rows.back() < t) source_rows.push_back(t);
     }
-    source_.row(source_rows[k], source_columns.data(), 2 * count, pairs.data());
-    resize_blend_columns(pairs.data(), taps, count, sums[k].data());
   }
-  const int w0 = rows_.first_weight[r];
-  const int w1 = rows_.second_weight[r];
-  for (std::size_t e = 0; e < 3 * n; ++e) bgr[e] = resize_blend(sums[0][e], sums[1][e], w0, w1);
+  const std::size_t pair_row = 6 * n;
+  std::vector<unsigned char> pairs(source_rows.size() * pair_row);
+  source_.grid(source_rows.data(), static_cast<int>(source_rows.size()), source_columns.data(), 2 * column_count,
+               pairs.data());
+  std::vector<int> sums(source_rows.size() * 3 * n);
+  for (std::size_t k = 0; k < source_rows.size(); ++k) {
+    resize_blend_columns(pairs.data() + k * pair_row, taps, column_count, sums.data() + k * 3 * n);
+  }
+  std::size_t k = 0;
+  for (int i = 0; i < row_count; ++i) {
+    const std::size_t r = static_cast<std::size_t>(rows[i]);
+    while (source_rows[k] < rows_.first[r]) ++k;
+    std::size_t k1 = k;
+    while (source_rows[k1] < rows_.second[r]) ++k1;
+    resize_blend_rows(sums.data() + k * 3 * n, sums.data() + k1 * 3 * n, rows_.first_weight[r], rows_.second_weight[r],
+                      column_count, bgr + static_cast<std::size_t>(i) * 3 * n);
+  }
 }

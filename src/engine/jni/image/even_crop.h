@@ -13,6 +13,7 @@ class EvenCrop : public CropPixels {
 
   cv::Size size() const override { return size_; }
   void row(int y, const int* columns, int count, unsigned char* bgr) const override;
+  void grid(const int* rows, int row_count, const int* columns, int column_count, unsigned char* bgr) const override;
 
  private:
   const CropPixels& source_;

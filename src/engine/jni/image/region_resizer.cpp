@@ -33,47 +33,51 @@ bool RegionResizer::resize(const CropPixels& crop, const cv::Rect& region, cv::S
   columns_ = ResizeTaps::columns(region.width, size.width);
   if (mirrored) columns_.mirror(region.width);
   const ResizeTaps rows = ResizeTaps::rows(region.height, size.height);
-  count_ = size.width;
   const std::size_t n = static_cast<std::size_t>(size.width);
   crop_columns_.resize(2 * n);
   for (std::size_t d = 0; d < n; ++d) {
     crop_columns_[2 * d] = region.x + columns_.first[d];
     crop_columns_[2 * d + 1] = region.x + columns_.second[d];
   }
-  pairs_.resize(6 * n);
+  // Every crop row a tap reads, once, in order (the taps only move down).
+  crop_rows_.clear();
+  for (std::size_t d = 0; d < static_cast<std::size_t>(size.height); ++d) {
+    for (int t : {rows.first[d], rows.second[d]}) {
+      if (crop_rows_.empty() || crop_rows_.back() < region.y + t) crop_rows_.push_back(region.y + t);
+    }
+  }
+  const std::size_t grid_row = 6 * n;
+  grid_.resize(crop_rows_.size() * grid_row);
+  crop.grid(crop_rows_.data(), static_cast<int>(crop_rows_.size()), crop_columns_.data(), 2 * size.width, grid_.data());
   for (std::vector<int>& s : sums_) s.resize(3 * n);
-  sums_row_[0] = sums_row_[1] = -1;
+  int held[2] = {-1, -1};
+  // The horizontal sums of grid row k, in one of the two slots (not in keep's).
+  const auto sums_of = [&](std::size_t k, int keep) -> const int* {
+    for (int s = 0; s < 2; ++s) {
+      if (held[s] == static_cast<int>(k)) return sums_[s].data();
+    }
+    const int slot = keep >= 0 ? 1 - keep : (held[0] <= held[1] ? 0 : 1);
+    resize_blend_columns(grid_.data() + k * grid_row, columns_, size.width, sums_[slot].data());
+    held[slot] = static_cast<int>(k);
+    return sums_[slot].data();
+  };
   bytes_.resize(3 * n);
-
   out.create(size, type);
+  std::size_t k = 0;
   for (int dy = 0; dy < size.height; ++dy) {
     const std::size_t i = static_cast<std::size_t>(dy);
-    const int y0 = region.y + rows.first[i];
-    const int y1 = region.y + rows.second[i];
-    const int* s0 = sums_of(crop, y0, -1);
-    const int* s1 = sums_of(crop, y1, s0 == sums_[0].data() ? 0 : 1);
+    while (crop_rows_[k] < region.y + rows.first[i]) ++k;
+    std::size_t k1 = k;
+    while (crop_rows_[k1] < region.y + rows.second[i]) ++k1;
+    const int* s0 = sums_of(k, -1);
+    const int* s1 = sums_of(k1, s0 == sums_[0].data() ? 0 : 1);
     unsigned char* row = type == CV_8UC3 ? out.ptr<unsigned char>(dy) : bytes_.data();
     resize_blend_rows(s0, s1, rows.first_weight[i], rows.second_weight[i], size.width, row);
     if (type == CV_8UC3) continue;
     float* f = out.ptr<float>(dy);
-    for (std::size_t k = 0; k < 3 * n; ++k) f[k] = static_cast<float>(bytes_[k]);
+    for (std::size_t e = 0; e < 3 * n; ++e) f[e] = static_cast<float>(bytes_[e]);
   }
   return true;
-}
-
-// The horizontal sums of crop row y, computed unless one of the two slots holds them; keep is the
-// slot that must not be overwritten (-1: none).
-const int* RegionResizer::sums_of(const CropPixels& crop, int y, int keep) {
-  for (int s = 0; s < 2; ++s) {
-    if (sums_row_[s] == y) return sums_[s].data();
-  }
-  // Rows only move down the crop: the slot of the upper row is the one not needed again.
-  int slot = sums_row_[0] <= sums_row_[1] ? 0 : 1;
-  if (keep >= 0) slot = 1 - keep;
-  crop.row(y, crop_columns_.data(), 2 * count_, pairs_.data());
-  resize_blend_columns(pairs_.data(), columns_, count_, sums_[slot].data());
-  sums_row_[slot] = y;
-  return sums_[slot].data();
 }
 
 void RegionResizer::resize_by_area(const CropPixels& crop, const cv::Rect& region, cv::Size size, bool mirrored,

@@ -22,13 +22,12 @@ class RegionResizer {
   bool resize(const CropPixels& crop, const cv::Rect& region, cv::Size size, bool mirrored, cv::Mat& out, int type);
   void resize_by_area(const CropPixels& crop, const cv::Rect& region, cv::Size size, bool mirrored, cv::Mat& out,
                       int type);
-  const int* sums_of(const CropPixels& crop, int y, int keep);
 
   ResizeTaps columns_;
   std::vector<int> crop_columns_;
-  std::vector<unsigned char> pairs_;
+  std::vector<int> crop_rows_;
+  // The two taps' pixels of every destination column, for every crop row read.
+  std::vector<unsigned char> grid_;
   std::vector<int> sums_[2];
-  int sums_row_[2] = {-1, -1};
   std::vector<unsigned char> bytes_;
-  int count_ = 0;
 };

@@ -19,6 +19,9 @@ class UprightCrop : public CropPixels {
   void row(int y, const int* columns, int count, unsigned char* bgr) const override {
     even_.row(y, columns, count, bgr);
   }
+  void grid(const int* rows, int row_count, const int* columns, int column_count, unsigned char* bgr) const override {
+    even_.grid(rows, row_count, columns, column_count, bgr);
+  }
 
  private:
   CameraCrop camera_;

@@ -42,7 +42,9 @@ struct Frame {
 // both thresholds (lit shares about 2 %, means about 20), for every format and orientation.
 TEST(UprightCrop, DarknessFromTheBufferIsThatOfTheConvertedCrop) {
   std::mt19937 rng(3);
-  const Frame frames[] = {{ImageFormat::NV21, 64, 48}, {ImageFormat::NV12, 50, 28}, {ImageFormat::RGBA, 31, 27},
+  const Frame frames[] = {{ImageFormat::NV21, 64, 48},
+                          {ImageFormat::NV12, 50, 28},
+                          {ImageFormat::RGBA, 31, 27},
                           {ImageFormat::BGR, 40, 30}};
   int dark = 0;
   int lit = 0;
@@ -56,8 +58,8 @@ TEST(UprightCrop, DarknessFromTheBufferIsThatOfTheConvertedCrop) {
           const cv::Mat image = cropper.crop(frame.data(), f.width, f.height, f.format, orientation, rect);
           const UprightCrop crop(frame.data(), f.width, f.height, f.format, orientation);
           const bool want = is_image_dark(image);
-          EXPECT_EQ(is_image_dark(crop), want) << static_cast<int>(f.format) << " " << orientation << " " << share
-                                               << " " << dark_max;
+          EXPECT_EQ(is_image_dark(crop), want)
+              << static_cast<int>(f.format) << " " << orientation << " " << share << " " << dark_max;
           (want ? dark : lit) += 1;
         }
       }
