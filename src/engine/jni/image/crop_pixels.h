@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include <opencv2/core.hpp>
 
@@ -20,5 +21,14 @@ class CropPixels {
   virtual void grid(const int* rows, int row_count, const int* columns, int column_count, unsigned char* bgr) const {
     const std::ptrdiff_t stride = 3 * static_cast<std::ptrdiff_t>(column_count);
     for (int i = 0; i < row_count; ++i) row(rows[i], columns, column_count, bgr + i * stride);
+  }
+  // All of the pixels as a new 8-bit BGR image, for the readers that need them all.
+  virtual cv::Mat pixels() const {
+    const cv::Size s = size();
+    cv::Mat image(s, CV_8UC3);
+    std::vector<int> columns(static_cast<std::size_t>(s.width));
+    for (int c = 0; c < s.width; ++c) columns[static_cast<std::size_t>(c)] = c;
+    for (int r = 0; r < s.height; ++r) row(r, columns.data(), s.width, image.ptr(r));
+    return image;
   }
 };

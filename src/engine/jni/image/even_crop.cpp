@@ -24,7 +24,8 @@ void EvenCrop::grid(const int* rows, int row_count, const int* columns, int colu
     source_.grid(rows, row_count, columns, column_count, bgr);
     return;
   }
-  // The source rows and columns the asked ones weigh, read in one go, then the two passes.
+  // The source rows and columns the asked ones weigh, read in one go (the first taps of all the
+  // columns, then the second ones), then the two passes.
   const std::size_t n = static_cast<std::size_t>(column_count);
   std::vector<int> source_columns(2 * n);
   ResizeTaps taps;
@@ -32,11 +33,12 @@ void EvenCrop::grid(const int* rows, int row_count, const int* columns, int colu
   taps.second_weight.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t c = static_cast<std::size_t>(columns[i]);
-    source_columns[2 * i] = columns_.first[c];
-    source_columns[2 * i + 1] = columns_.second[c];
+    source_columns[i] = columns_.first[c];
+    source_columns[n + i] = columns_.second[c];
     taps.first_weight[i] = columns_.first_weight[c];
     taps.second_weight[i] = columns_.second_weight[c];
   }
+  const std::vector<std::int32_t> weights = taps.packed_weights();
   std::vector<int> source_rows;
   for (int i = 0; i < row_count; ++i) {
     const std::size_t r = static_cast<std::size_t>(rows[i]);
@@ -44,13 +46,14 @@ void EvenCrop::grid(const int* rows, int row_count, const int* columns, int colu
       if (source_rows.empty() || source_rows.back() < t) source_rows.push_back(t);
     }
   }
-  const std::size_t pair_row = 6 * n;
-  std::vector<unsigned char> pairs(source_rows.size() * pair_row);
+  const std::size_t grid_row = 6 * n;
+  std::vector<unsigned char> grid(source_rows.size() * grid_row);
   source_.grid(source_rows.data(), static_cast<int>(source_rows.size()), source_columns.data(), 2 * column_count,
-               pairs.data());
-  std::vector<int> sums(source_rows.size() * 3 * n);
+               grid.data());
+  std::vector<std::int32_t> sums(source_rows.size() * 3 * n);
   for (std::size_t k = 0; k < source_rows.size(); ++k) {
-    resize_blend_columns(pairs.data() + k * pair_row, taps, column_count, sums.data() + k * 3 * n);
+    const unsigned char* t = grid.data() + k * grid_row;
+    resize_blend_columns(t, t + 3 * n, weights.data(), 3 * column_count, sums.data() + k * 3 * n);
   }
   std::size_t k = 0;
   for (int i = 0; i < row_count; ++i) {
@@ -59,6 +62,6 @@ void EvenCrop::grid(const int* rows, int row_count, const int* columns, int colu
     std::size_t k1 = k;
     while (source_rows[k1] < rows_.second[r]) ++k1;
     resize_blend_rows(sums.data() + k * 3 * n, sums.data() + k1 * 3 * n, rows_.first_weight[r], rows_.second_weight[r],
-                      column_count, bgr + static_cast<std::size_t>(i) * 3 * n);
+                      3 * column_count, bgr + static_cast<std::size_t>(i) * 3 * n);
   }
 }

@@ -56,6 +56,7 @@ cv::Mat FrameImage::pixels() const {
     cv::flip(view, m, 1);
     return m;
   }
+  if (!mirrored_ && region_ == cv::Rect(cv::Point(0, 0), source_->size())) return source_->pixels();
   cv::Mat out(rows, cols, CV_8UC3);
   std::vector<int> columns(static_cast<std::size_t>(cols));
   for (int c = 0; c < cols; ++c) {

@@ -227,14 +227,10 @@ bool is_image_dark(const CropPixels& crop) {
   // converts nothing more. A frame still open after them is most likely dark, skips the networks,
   // and is converted whole.
   const auto row = [&](int r) {
-    crop.row(r, columns.data(), size.width, pixels.data());
+    crop.grid(&r, 1, columns.data(), size.width, pixels.data());
     return pixels.data();
   };
-  const auto whole = [&] {
-    cv::Mat image(size, CV_8UC3);
-    for (int r = 0; r < size.height; ++r) crop.row(r, columns.data(), size.width, image.ptr(r));
-    return is_image_dark_by_full_pass(image);
-  };
+  const auto whole = [&] { return is_image_dark_by_full_pass(crop.pixels()); };
   return dark_by_rows(size.height, size.width, row, whole);
 }
 

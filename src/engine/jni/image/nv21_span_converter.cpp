@@ -11,8 +11,7 @@ Nv21SpanConverter::Nv21SpanConverter(const unsigned char* nv21, int width, int h
       single_rows_(kav_arm_neon::detail::nv21_fastest_path().single_rows),
       scratch_() {}
 
-void Nv21SpanConverter::operator()(std::ptrdiff_t row, int c0, int c1, unsigned char* out0,
-                                   unsigned char* out1) const {
+void Nv21SpanConverter::operator()(std::ptrdiff_t row, int c0, int c1, unsigned char* out0, unsigned char* out1) const {
   const unsigned char* y0 = luma_ + row * width_;
   const unsigned char* y1 = y0 + width_;
   const unsigned char* vu = chroma_ + (row / 2) * width_;

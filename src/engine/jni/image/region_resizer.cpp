@@ -34,11 +34,14 @@ bool RegionResizer::resize(const CropPixels& crop, const cv::Rect& region, cv::S
   if (mirrored) columns_.mirror(region.width);
   const ResizeTaps rows = ResizeTaps::rows(region.height, size.height);
   const std::size_t n = static_cast<std::size_t>(size.width);
+  // The first taps of all destination columns, then the second ones: a grid row holds the two
+  // taps' pixels as two runs, which the horizontal pass weighs element by element.
   crop_columns_.resize(2 * n);
   for (std::size_t d = 0; d < n; ++d) {
-    crop_columns_[2 * d] = region.x + columns_.first[d];
-    crop_columns_[2 * d + 1] = region.x + columns_.second[d];
+    crop_columns_[d] = region.x + columns_.first[d];
+    crop_columns_[n + d] = region.x + columns_.second[d];
   }
+  weights_ = columns_.packed_weights();
   // Every crop row a tap reads, once, in order (the taps only move down).
   crop_rows_.clear();
   for (std::size_t d = 0; d < static_cast<std::size_t>(size.height); ++d) {
@@ -49,19 +52,19 @@ bool RegionResizer::resize(const CropPixels& crop, const cv::Rect& region, cv::S
   const std::size_t grid_row = 6 * n;
   grid_.resize(crop_rows_.size() * grid_row);
   crop.grid(crop_rows_.data(), static_cast<int>(crop_rows_.size()), crop_columns_.data(), 2 * size.width, grid_.data());
-  for (std::vector<int>& s : sums_) s.resize(3 * n);
+  for (std::vector<std::int32_t>& s : sums_) s.resize(3 * n);
   int held[2] = {-1, -1};
   // The horizontal sums of grid row k, in one of the two slots (not in keep's).
-  const auto sums_of = [&](std::size_t k, int keep) -> const int* {
+  const auto sums_of = [&](std::size_t k, int keep) -> const std::int32_t* {
     for (int s = 0; s < 2; ++s) {
       if (held[s] == static_cast<int>(k)) return sums_[s].data();
     }
     const int slot = keep >= 0 ? 1 - keep : (held[0] <= held[1] ? 0 : 1);
-    resize_blend_columns(grid_.data() + k * grid_row, columns_, size.width, sums_[slot].data());
+    const unsigned char* taps = grid_.data() + k * grid_row;
+    resize_blend_columns(taps, taps + 3 * n, weights_.data(), 3 * size.width, sums_[slot].data());
     held[slot] = static_cast<int>(k);
     return sums_[slot].data();
   };
-  bytes_.resize(3 * n);
   out.create(size, type);
   std::size_t k = 0;
   for (int dy = 0; dy < size.height; ++dy) {
@@ -69,13 +72,14 @@ bool RegionResizer::resize(const CropPixels& crop, const cv::Rect& region, cv::S
     while (crop_rows_[k] < region.y + rows.first[i]) ++k;
     std::size_t k1 = k;
     while (crop_rows_[k1] < region.y + rows.second[i]) ++k1;
-    const int* s0 = sums_of(k, -1);
-    const int* s1 = sums_of(k1, s0 == sums_[0].data() ? 0 : 1);
-    unsigned char* row = type == CV_8UC3 ? out.ptr<unsigned char>(dy) : bytes_.data();
-    resize_blend_rows(s0, s1, rows.first_weight[i], rows.second_weight[i], size.width, row);
-    if (type == CV_8UC3) continue;
-    float* f = out.ptr<float>(dy);
-    for (std::size_t e = 0; e < 3 * n; ++e) f[e] = static_cast<float>(bytes_[e]);
+    const std::int32_t* s0 = sums_of(k, -1);
+    const std::int32_t* s1 = sums_of(k1, s0 == sums_[0].data() ? 0 : 1);
+    if (type == CV_8UC3) {
+      resize_blend_rows(s0, s1, rows.first_weight[i], rows.second_weight[i], 3 * size.width,
+                        out.ptr<unsigned char>(dy));
+    } else {
+      resize_blend_rows(s0, s1, rows.first_weight[i], rows.second_weight[i], 3 * size.width, out.ptr<float>(dy));
+    }
   }
   return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -28,6 +29,6 @@ class RegionResizer {
   std::vector<int> crop_rows_;
   // The two taps' pixels of every destination column, for every crop row read.
   std::vector<unsigned char> grid_;
-  std::vector<int> sums_[2];
-  std::vector<unsigned char> bytes_;
+  std::vector<std::int32_t> weights_;
+  std::vector<std::int32_t> sums_[2];
 };

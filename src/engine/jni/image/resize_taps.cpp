@@ -7,6 +7,30 @@
 
 #include <opencv2/core.hpp>
 
+#include "image/kernels/kernel_paths.h"
+#include "image/kernels/resize_rows_kernels.h"
+
+namespace kav_kernels {
+
+std::vector<ResizeRowsPath> resize_rows_paths() {
+  return available_paths<ResizeRowsPath>({
+    {"scalar", blend_columns_scalar, blend_rows_scalar, blend_rows_float_scalar},
+#if defined(__x86_64__) || defined(__i386__)
+        {"avx2", blend_columns_avx2, blend_rows_avx2, blend_rows_float_avx2},
+#endif
+#if defined(__aarch64__)
+        {"neon", blend_columns_neon, blend_rows_neon, blend_rows_float_neon},
+#endif
+  });
+}
+
+const ResizeRowsPath& resize_rows_fastest_path() {
+  static const ResizeRowsPath fastest = resize_rows_paths().back();
+  return fastest;
+}
+
+}  // namespace kav_kernels
+
 namespace {
 
 constexpr int kOne = 2048;
@@ -81,20 +105,32 @@ void ResizeTaps::mirror(int source) {
   for (int& i : second) i = source - 1 - i;
 }
 
-void resize_blend_columns(const unsigned char* pairs, const ResizeTaps& taps, int count, int* sums) {
-  for (int d = 0; d < count; ++d) {
-    const std::size_t i = static_cast<std::size_t>(d);
-    const int w0 = taps.first_weight[i];
-    const int w1 = taps.second_weight[i];
-    const unsigned char* a = pairs + 6 * i;
-    for (int k = 0; k < 3; ++k) sums[3 * i + k] = a[k] * w0 + a[3 + k] * w1;
+std::vector<std::int32_t> ResizeTaps::packed_weights() const {
+  std::vector<std::int32_t> packed(3 * first_weight.size());
+  for (std::size_t d = 0; d < first_weight.size(); ++d) {
+    const std::int32_t w =
+        static_cast<std::int32_t>(first_weight[d]) | (static_cast<std::int32_t>(second_weight[d]) << 16);
+    for (std::size_t k = 0; k < 3; ++k) packed[3 * d + k] = w;
   }
+  return packed;
 }
 
-void resize_blend_rows(const int* first, const int* second, short first_weight, short second_weight, int width,
-                       unsigned char* out) {
-  const int n = 3 * width;
-  for (int x = 0; x < n; ++x) out[x] = resize_blend(first[x], second[x], first_weight, second_weight);
+void resize_blend_columns(const unsigned char* first, const unsigned char* second, const std::int32_t* weights,
+                          int count, std::int32_t* sums) {
+  static const kav_kernels::BlendColumnsFn fastest = kav_kernels::resize_rows_fastest_path().columns;
+  fastest(first, second, weights, count, sums);
+}
+
+void resize_blend_rows(const std::int32_t* first, const std::int32_t* second, int first_weight, int second_weight,
+                       int count, unsigned char* out) {
+  static const kav_kernels::BlendRowsFn fastest = kav_kernels::resize_rows_fastest_path().rows;
+  fastest(first, second, first_weight, second_weight, count, out);
+}
+
+void resize_blend_rows(const std::int32_t* first, const std::int32_t* second, int first_weight, int second_weight,
+                       int count, float* out) {
+  static const kav_kernels::BlendRowsFloatFn fastest = kav_kernels::resize_rows_fastest_path().rows_float;
+  fastest(first, second, first_weight, second_weight, count, out);
 }
 
 bool resize_is_exact_half(int source_width, int source_height, int destination_width, int destination_height) {

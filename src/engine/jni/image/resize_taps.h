@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 // The two source indices and fixed-point weights OpenCV's 8-bit bilinear resize (INTER_LINEAR, no
@@ -13,6 +14,9 @@ class ResizeTaps {
   static ResizeTaps rows(int source, int destination);
   // Taps of a mirrored source: index i becomes source - 1 - i.
   void mirror(int source);
+  // The weights of the destination's 3-channel pixels, one per channel value, packed as
+  // first | second << 16.
+  std::vector<std::int32_t> packed_weights() const;
 
   std::vector<int> first;
   std::vector<int> second;
@@ -20,23 +24,19 @@ class ResizeTaps {
   std::vector<short> second_weight;
 };
 
-// The horizontal pass: pairs holds, for each of count destination pixels, the first and second
-// tap's 3-byte pixel one after the other; sums gets 3 * count weighted sums.
-void resize_blend_columns(const unsigned char* pairs, const ResizeTaps& taps, int count, int* sums);
+// The horizontal pass over count channel values: first and second hold the two taps' bytes,
+// weights their weights packed as w0 | w1 << 16 (packed_weights), sums gets the weighted sums.
+void resize_blend_columns(const unsigned char* first, const unsigned char* second, const std::int32_t* weights,
+                          int count, std::int32_t* sums);
 
-// One element of the vertical pass from the two rows' sums: OpenCV's 16-bit form, in its vector
-// body and its tail alike (the sums shifted to 16 bits, the high halves of the 16 x 16 products,
-// a rounding shift by 2), not the 22-bit rounding its generic form would give.
-inline unsigned char resize_blend(int first, int second, int first_weight, int second_weight) {
-  // At most 1020 + 1020 weighted by 2048 in all, so the result fits a byte.
-  return static_cast<unsigned char>(
-      ((((first >> 4) * first_weight) >> 16) + (((second >> 4) * second_weight) >> 16) + 2) >> 2);
-}
-
-// The vertical pass over a destination row of width pixels: out[x] from the sums of the two source
-// rows.
-void resize_blend_rows(const int* first, const int* second, short first_weight, short second_weight, int width,
-                       unsigned char* out);
+// The vertical pass over count channel values from the sums of the two source rows, in OpenCV's
+// 16-bit form, in its vector body and its tail alike (the sums shifted to 16 bits, the high halves
+// of the 16 x 16 products, a rounding shift by 2), not the 22-bit rounding its generic form would
+// give: as bytes, or as the floats convertTo(CV_32F) would make of them.
+void resize_blend_rows(const std::int32_t* first, const std::int32_t* second, int first_weight, int second_weight,
+                       int count, unsigned char* out);
+void resize_blend_rows(const std::int32_t* first, const std::int32_t* second, int first_weight, int second_weight,
+                       int count, float* out);
 
 // True when OpenCV resizes source to destination (both axes) by its exact 2 x area reduction
 // rather than by the taps.

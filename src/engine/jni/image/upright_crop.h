@@ -2,14 +2,24 @@
 
 #include "image/camera_crop.h"
 #include "image/even_crop.h"
+#include "image/upright_cropper.h"
 
 // The frame loop's image of a camera buffer without converting it: the upright 4:3 crop with even
 // sides (see UprightCropper for the same pixels converted whole), read a row at a time. Empty when
-// the frame is refused or a side of the crop is 1. The buffer must outlive it.
+// the frame is refused or a side of the crop is 1. The buffer must outlive it, and so must the
+// cropper that converts it whole when asked (whose buffers serve frame after frame).
 class UprightCrop : public CropPixels {
  public:
-  UprightCrop(const char* buffer, int width, int height, iudl::ImageFormat format, int orientation)
-      : camera_(buffer, width, height, format, orientation), even_(camera_) {}
+  UprightCrop(const char* buffer, int width, int height, iudl::ImageFormat format, int orientation,
+              UprightCropper& whole)
+      : camera_(buffer, width, height, format, orientation),
+        even_(camera_),
+        buffer_(buffer),
+        width_(width),
+        height_(height),
+        format_(format),
+        orientation_(orientation),
+        whole_(whole) {}
   UprightCrop(const UprightCrop&) = delete;
   UprightCrop& operator=(const UprightCrop&) = delete;
 
@@ -22,8 +32,16 @@ class UprightCrop : public CropPixels {
   void grid(const int* rows, int row_count, const int* columns, int column_count, unsigned char* bgr) const override {
     even_.grid(rows, row_count, columns, column_count, bgr);
   }
+  // Converted whole by the blocked conversion of the upright cropper.
+  cv::Mat pixels() const override;
 
  private:
   CameraCrop camera_;
   EvenCrop even_;
+  const char* buffer_;
+  int width_;
+  int height_;
+  iudl::ImageFormat format_;
+  int orientation_;
+  UprightCropper& whole_;
 };

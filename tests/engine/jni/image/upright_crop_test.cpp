@@ -55,8 +55,9 @@ TEST(UprightCrop, DarknessFromTheBufferIsThatOfTheConvertedCrop) {
           std::vector<char> frame = mixed_frame(f.width, f.height, f.format, share, dark_max, rng);
           UprightCropper cropper;
           cv::Rect rect;
-          const cv::Mat image = cropper.crop(frame.data(), f.width, f.height, f.format, orientation, rect);
-          const UprightCrop crop(frame.data(), f.width, f.height, f.format, orientation);
+          const cv::Mat image = cropper.crop(frame.data(), f.width, f.height, f.format, orientation, rect).clone();
+          UprightCropper whole;
+          const UprightCrop crop(frame.data(), f.width, f.height, f.format, orientation, whole);
           const bool want = is_image_dark(image);
           EXPECT_EQ(is_image_dark(crop), want)
               << static_cast<int>(f.format) << " " << orientation << " " << share << " " << dark_max;
@@ -78,8 +79,10 @@ TEST(UprightCrop, PixelsAndPartsAreThoseOfTheConvertedCrop) {
     std::vector<char> frame = mixed_frame(50, 28, ImageFormat::NV21, 0.5, 255, rng);
     UprightCropper cropper;
     cv::Rect rect;
-    const cv::Mat image = cropper.crop(frame.data(), 50, 28, ImageFormat::NV21, orientation, rect);
-    const FrameImage whole(std::make_shared<UprightCrop>(frame.data(), 50, 28, ImageFormat::NV21, orientation));
+    const cv::Mat image = cropper.crop(frame.data(), 50, 28, ImageFormat::NV21, orientation, rect).clone();
+    UprightCropper converter;
+    const FrameImage whole(
+        std::make_shared<UprightCrop>(frame.data(), 50, 28, ImageFormat::NV21, orientation, converter));
     ASSERT_EQ(whole.size(), image.size());
     EXPECT_EQ(cv::norm(whole.pixels(), image, cv::NORM_INF), 0.0) << orientation;
     const cv::Rect part(3, 5, 11, 7);
