@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <numeric>
+#include <utility>
 #include <vector>
 
 #include "image/image_utils.h"
 #include "image/kernels/nv21_kernels.h"
+#include "image/kernels/pixel_transpose_kernels.h"
 #include "image/nv21_span_converter.h"
 
 namespace {
@@ -160,29 +161,37 @@ void CameraCrop::grid_nv21(const int* rows, int row_count, const int* columns, i
   for (int i = 0; i < along_count; ++i)
     offsets[static_cast<std::size_t>(i)] = static_cast<int>(camera_column(along[i]) - lo);
   // The grid lines across, in the order of their camera rows.
-  std::vector<int> order(static_cast<std::size_t>(across_count));
-  std::iota(order.begin(), order.end(), 0);
-  std::sort(order.begin(), order.end(), [&](int a, int b) { return camera_row(across[a]) < camera_row(across[b]); });
+  std::vector<std::pair<std::ptrdiff_t, int>> order(static_cast<std::size_t>(across_count));
+  for (int k = 0; k < across_count; ++k) order[static_cast<std::size_t>(k)] = {camera_row(across[k]), k};
+  std::sort(order.begin(), order.end());
+  // Turned, each camera row gives a grid column: the lines are gathered as rows of their own, then
+  // transposed into the grid by the quarter turn's transpose (which reads up to 8 bytes past a
+  // line).
+  const std::ptrdiff_t line = 3 * static_cast<std::ptrdiff_t>(along_count);
+  std::vector<unsigned char> lines(quarter ? static_cast<std::size_t>(across_count * line + 8) : 0);
 
   const std::size_t span = static_cast<std::size_t>(hi - lo + 1);
   std::vector<unsigned char> pair(2 * 3 * span);
   const Nv21SpanConverter convert(buffer_, width_, height_);
   std::ptrdiff_t converted = -1;
   const std::ptrdiff_t stride = 3 * static_cast<std::ptrdiff_t>(column_count);
-  for (int k : order) {
-    const std::ptrdiff_t r = camera_row(across[k]);
+  for (const auto& [r, k] : order) {
     const std::ptrdiff_t even = r & ~static_cast<std::ptrdiff_t>(1);
     if (even != converted) {
       convert(even, static_cast<int>(lo), static_cast<int>(hi + 1), pair.data(), pair.data() + 3 * span);
       converted = even;
     }
     const unsigned char* src = pair.data() + (r - even) * 3 * static_cast<std::ptrdiff_t>(span);
-    for (int i = 0; i < along_count; ++i) {
+    unsigned char* q = quarter ? lines.data() + k * line : bgr + k * stride;
+    for (int i = 0; i < along_count; ++i, q += 3) {
       const unsigned char* p = src + 3 * static_cast<std::ptrdiff_t>(offsets[static_cast<std::size_t>(i)]);
-      unsigned char* q = quarter ? bgr + i * stride + 3 * static_cast<std::ptrdiff_t>(k) : bgr + k * stride + 3 * i;
       q[0] = p[0];
       q[1] = p[1];
       q[2] = p[2];
     }
+  }
+  if (quarter) {
+    static const kav_kernels::TransposeFn transpose = kav_kernels::transpose_fastest_path().transpose;
+    transpose(lines.data(), line, bgr, stride, across_count, along_count);
   }
 }

@@ -222,13 +222,23 @@ bool is_image_dark(const CropPixels& crop) {
   if (size.empty()) return false;
   std::vector<int> columns(static_cast<std::size_t>(size.width));
   for (int c = 0; c < size.width; ++c) columns[static_cast<std::size_t>(c)] = c;
-  std::vector<unsigned char> pixels(3 * columns.size());
-  // The rows are converted as they are read: a lit frame is decided within its first rows and
-  // converts nothing more. A frame still open after them is most likely dark, skips the networks,
-  // and is converted whole.
+  // The rows are converted as they are read, a band of them at a time (a quarter-turned crop's row
+  // is a camera column, converted best with its neighbours): a lit frame is decided within its
+  // first band and converts nothing more. A frame still open after them is most likely dark, skips
+  // the networks, and is converted whole.
+  constexpr int kBand = 16;
+  const std::size_t row_bytes = 3 * columns.size();
+  std::vector<unsigned char> band(kBand * row_bytes);
+  std::vector<int> band_rows;
+  int band_start = -1;
   const auto row = [&](int r) {
-    crop.grid(&r, 1, columns.data(), size.width, pixels.data());
-    return pixels.data();
+    if (band_start < 0 || r >= band_start + kBand) {
+      band_start = r;
+      band_rows.clear();
+      for (int k = r; k < std::min(r + kBand, size.height); ++k) band_rows.push_back(k);
+      crop.grid(band_rows.data(), static_cast<int>(band_rows.size()), columns.data(), size.width, band.data());
+    }
+    return band.data() + static_cast<std::size_t>(r - band_start) * row_bytes;
   };
   const auto whole = [&] { return is_image_dark_by_full_pass(crop.pixels()); };
   return dark_by_rows(size.height, size.width, row, whole);

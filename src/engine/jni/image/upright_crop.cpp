@@ -1,6 +1,5 @@
 #include "image/upright_crop.h"
 
-
 cv::Mat UprightCrop::pixels() const {
   if (size().empty()) return cv::Mat();
   cv::Rect rect;

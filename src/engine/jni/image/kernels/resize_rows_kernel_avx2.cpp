@@ -49,8 +49,8 @@ KAV_TARGET_AVX2 __m256i blend16(const std::int32_t* first, const std::int32_t* s
 
 }  // namespace
 
-KAV_TARGET_AVX2 void blend_rows_avx2(const std::int32_t* first, const std::int32_t* second, int w0, int w1,
-                                     int count, unsigned char* out) {
+KAV_TARGET_AVX2 void blend_rows_avx2(const std::int32_t* first, const std::int32_t* second, int w0, int w1, int count,
+                                     unsigned char* out) {
   const __m256i v0 = _mm256_set1_epi16(static_cast<short>(w0));
   const __m256i v1 = _mm256_set1_epi16(static_cast<short>(w1));
   int i = 0;

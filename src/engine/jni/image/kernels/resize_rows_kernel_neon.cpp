@@ -8,8 +8,8 @@ namespace kav_kernels {
 
 // 16 elements a step: the taps' bytes widened to 16 bits and multiplied by their weights into
 // 32-bit sums (the weights are at most 2048 and the sums below 2^20).
-void blend_columns_neon(const unsigned char* first, const unsigned char* second, const std::int32_t* weights,
-                        int count, std::int32_t* sums) {
+void blend_columns_neon(const unsigned char* first, const unsigned char* second, const std::int32_t* weights, int count,
+                        std::int32_t* sums) {
   int i = 0;
   for (; i + 16 <= count; i += 16) {
     const uint8x16_t a = vld1q_u8(first + i);
@@ -41,10 +41,10 @@ namespace {
 // multiplied by its weight in 32 bits and shifted by 16 (the high half a 16-bit multiply keeps),
 // the two added and rounded by 2.
 int16x8_t blend8(const std::int32_t* first, const std::int32_t* second, int16x4_t w0, int16x4_t w1) {
-  const int16x8_t a = vcombine_s16(vmovn_s32(vshrq_n_s32(vld1q_s32(first), 4)),
-                                   vmovn_s32(vshrq_n_s32(vld1q_s32(first + 4), 4)));
-  const int16x8_t b = vcombine_s16(vmovn_s32(vshrq_n_s32(vld1q_s32(second), 4)),
-                                   vmovn_s32(vshrq_n_s32(vld1q_s32(second + 4), 4)));
+  const int16x8_t a =
+      vcombine_s16(vmovn_s32(vshrq_n_s32(vld1q_s32(first), 4)), vmovn_s32(vshrq_n_s32(vld1q_s32(first + 4), 4)));
+  const int16x8_t b =
+      vcombine_s16(vmovn_s32(vshrq_n_s32(vld1q_s32(second), 4)), vmovn_s32(vshrq_n_s32(vld1q_s32(second + 4), 4)));
   const int32x4_t pa_lo = vshrq_n_s32(vmull_s16(vget_low_s16(a), w0), 16);
   const int32x4_t pa_hi = vshrq_n_s32(vmull_s16(vget_high_s16(a), w0), 16);
   const int32x4_t pb_lo = vshrq_n_s32(vmull_s16(vget_low_s16(b), w1), 16);

@@ -35,16 +35,16 @@ void blend_rows_scalar(const std::int32_t* first, const std::int32_t* second, in
 void blend_rows_float_scalar(const std::int32_t* first, const std::int32_t* second, int w0, int w1, int count,
                              float* out);
 #if defined(__x86_64__) || defined(__i386__)
-void blend_columns_avx2(const unsigned char* first, const unsigned char* second, const std::int32_t* weights,
-                        int count, std::int32_t* sums);
+void blend_columns_avx2(const unsigned char* first, const unsigned char* second, const std::int32_t* weights, int count,
+                        std::int32_t* sums);
 void blend_rows_avx2(const std::int32_t* first, const std::int32_t* second, int w0, int w1, int count,
                      unsigned char* out);
 void blend_rows_float_avx2(const std::int32_t* first, const std::int32_t* second, int w0, int w1, int count,
                            float* out);
 #endif
 #if defined(__aarch64__)
-void blend_columns_neon(const unsigned char* first, const unsigned char* second, const std::int32_t* weights,
-                        int count, std::int32_t* sums);
+void blend_columns_neon(const unsigned char* first, const unsigned char* second, const std::int32_t* weights, int count,
+                        std::int32_t* sums);
 void blend_rows_neon(const std::int32_t* first, const std::int32_t* second, int w0, int w1, int count,
                      unsigned char* out);
 void blend_rows_float_neon(const std::int32_t* first, const std::int32_t* second, int w0, int w1, int count,
