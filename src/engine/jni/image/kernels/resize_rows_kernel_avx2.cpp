@@ -35,7 +35,9 @@ KAV_TARGET_AVX2 void blend_columns_avx2(const unsigned char* first, const unsign
 namespace {
 
 // 16 elements of the vertical pass as 16-bit values, in order.
-KAV_TARGET_AVX2 __m256i blend16(const std::int32_t* first, const std::int32_t* second, __m256i w0, __m256i w1) {
+KAV_TARGET_AVX2 inline __attribute__((always_inline)) __m256i blend16(const std::int32_t* first,
+                                                                      const std::int32_t* second, __m256i w0,
+                                                                      __m256i w1) {
   const __m256i a0 = _mm256_srai_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(first)), 4);
   const __m256i a1 = _mm256_srai_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + 8)), 4);
   const __m256i b0 = _mm256_srai_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(second)), 4);

@@ -40,7 +40,8 @@ namespace {
 // 8 elements of the vertical pass as 16-bit values: the sums shifted by 4 and narrowed, each
 // multiplied by its weight in 32 bits and shifted by 16 (the high half a 16-bit multiply keeps),
 // the two added and rounded by 2.
-int16x8_t blend8(const std::int32_t* first, const std::int32_t* second, int16x4_t w0, int16x4_t w1) {
+inline __attribute__((always_inline)) int16x8_t blend8(const std::int32_t* first, const std::int32_t* second,
+                                                       int16x4_t w0, int16x4_t w1) {
   const int16x8_t a =
       vcombine_s16(vmovn_s32(vshrq_n_s32(vld1q_s32(first), 4)), vmovn_s32(vshrq_n_s32(vld1q_s32(first + 4), 4)));
   const int16x8_t b =
