@@ -70,9 +70,10 @@ void direct(benchmark::State& state, int w, int h, int orientation) {
   Frame f(w, h);
   RegionResizer resizer;
   UprightCropper whole;
+  PairCache pairs;
   cv::Mat input;
   for (auto _ : state) {
-    const UprightCrop crop(f.nv21.data(), w, h, iudl::ImageFormat::NV21, orientation, whole);
+    const UprightCrop crop(f.nv21.data(), w, h, iudl::ImageFormat::NV21, orientation, whole, &pairs);
     benchmark::DoNotOptimize(is_image_dark(crop));
     const cv::Rect whole(cv::Point(0, 0), crop.size());
     // The region's box is widened as the network input's is.

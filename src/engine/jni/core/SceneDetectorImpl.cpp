@@ -260,7 +260,7 @@ int Impl::execute(char* buffer, int width, int height, ImageFormat format, int o
   const int result = execute_frame(width, height, orientation, [&] {
     // Nothing of the frame is converted here: each network input is resized straight from the
     // camera buffer, which outlives the frame.
-    auto crop = std::make_shared<UprightCrop>(buffer, width, height, format, orientation, cropper);
+    auto crop = std::make_shared<UprightCrop>(buffer, width, height, format, orientation, cropper, &frame_pairs);
     if (!crop->rect().empty()) note_crop(crop->rect());
     return FrameImage(std::shared_ptr<const CropPixels>(std::move(crop)));
   });

@@ -18,6 +18,7 @@
 #include "face/face_info.h"
 #include "frame_geometry.h"
 #include "image/frame_image.h"
+#include "image/pair_cache.h"
 #include "image/upright_cropper.h"
 #include "iudl/SceneDetector.h"
 #include "iudl/SceneInfo.h"
@@ -131,6 +132,8 @@ class SceneDetector::SceneDetectorImpl {
   TurnLock frame_lock;
   // Per-frame pixel buffers, reused from frame to frame (under frame_lock).
   UprightCropper cropper;
+  // The camera row pairs a frame's network inputs read, converted once per frame.
+  PairCache frame_pairs;
   int crop_x = 0;
   int crop_y = 0;
   // The last frame's results; their mutex also guards the two initialization flags' writes on the

@@ -34,7 +34,8 @@ void nv12_pixel(unsigned char luma, unsigned char u, unsigned char v, unsigned c
 
 }  // namespace
 
-CameraCrop::CameraCrop(const char* buffer, int width, int height, iudl::ImageFormat format, int orientation)
+CameraCrop::CameraCrop(const char* buffer, int width, int height, iudl::ImageFormat format, int orientation,
+                       PairCache* cache)
     : format_(format), orientation_(orientation) {
   if (!is_frame_acceptable(buffer, width, height, format)) return;
   buffer_ = reinterpret_cast<const unsigned char*>(buffer);
@@ -43,6 +44,32 @@ CameraCrop::CameraCrop(const char* buffer, int width, int height, iudl::ImageFor
   single_end_ = kav_arm_neon::detail::nv21_single_precision_end(width);
   const bool quarter = orientation == 90 || orientation == 270;
   rect_ = get_4_3_center_crop_rect(quarter ? cv::Size(height, width) : cv::Size(width, height));
+  if (cache == nullptr || format != iudl::ImageFormat::NV21 || rect_.empty()) return;
+  // The crop's camera columns and rows.
+  const cv::Rect r = rect_;
+  cv::Rect camera(r.x, r.y, r.width, r.height);
+  switch (orientation) {
+    case 90:
+      camera = cv::Rect(r.y, height - r.x - r.width, r.height, r.width);
+      break;
+    case 270:
+      camera = cv::Rect(width - r.y - r.height, r.x, r.height, r.width);
+      break;
+    case 180:
+      camera = cv::Rect(width - r.x - r.width, height - r.y - r.height, r.width, r.height);
+      break;
+    default:
+      break;
+  }
+  const int first_pair = camera.y / 2;
+  const int last_pair = (camera.y + camera.height - 1) / 2;
+  // Measured (network_input_bench): the kept pairs save a 1920 x 1080 frame's inputs about a tenth
+  // of their time, and cost a 4000 x 3000 one's a fifth and more (its inputs share fewer of its
+  // rows, and the pairs outgrow the caches): only crops up to about 8 MB of pixels keep them.
+  const std::size_t bytes = 2 * 3 * static_cast<std::size_t>(camera.width) * (last_pair - first_pair + 1);
+  if (bytes > (std::size_t{8} << 20)) return;
+  cache->start(first_pair, last_pair - first_pair + 1, camera.x, camera.width);
+  cache_ = cache;
 }
 
 void CameraCrop::row(int y, const int* columns, int count, unsigned char* bgr) const {
@@ -170,18 +197,29 @@ void CameraCrop::grid_nv21(const int* rows, int row_count, const int* columns, i
   const std::ptrdiff_t line = 3 * static_cast<std::ptrdiff_t>(along_count);
   std::vector<unsigned char> lines(quarter ? static_cast<std::size_t>(across_count * line + 8) : 0);
 
-  const std::size_t span = static_cast<std::size_t>(hi - lo + 1);
-  std::vector<unsigned char> pair(2 * 3 * span);
   const Nv21SpanConverter convert(buffer_, width_, height_);
+  // Pairs come from the frame's cache, or are converted here over the columns read.
+  const std::ptrdiff_t origin = cache_ != nullptr ? cache_->first_column() : lo;
+  const std::size_t span =
+      cache_ != nullptr ? static_cast<std::size_t>(cache_->span()) : static_cast<std::size_t>(hi - lo + 1);
+  if (origin != lo) {
+    for (int& o : offsets) o += static_cast<int>(lo - origin);
+  }
+  std::vector<unsigned char> own(cache_ != nullptr ? 0 : 2 * 3 * span);
+  const unsigned char* pair = own.data();
   std::ptrdiff_t converted = -1;
   const std::ptrdiff_t stride = 3 * static_cast<std::ptrdiff_t>(column_count);
   for (const auto& [r, k] : order) {
     const std::ptrdiff_t even = r & ~static_cast<std::ptrdiff_t>(1);
     if (even != converted) {
-      convert(even, static_cast<int>(lo), static_cast<int>(hi + 1), pair.data(), pair.data() + 3 * span);
+      if (cache_ != nullptr) {
+        pair = cache_->pair(even, lo, hi + 1, convert);
+      } else {
+        convert(even, static_cast<int>(lo), static_cast<int>(hi + 1), own.data(), own.data() + 3 * span);
+      }
       converted = even;
     }
-    const unsigned char* src = pair.data() + (r - even) * 3 * static_cast<std::ptrdiff_t>(span);
+    const unsigned char* src = pair + (r - even) * 3 * static_cast<std::ptrdiff_t>(span);
     unsigned char* q = quarter ? lines.data() + k * line : bgr + k * stride;
     for (int i = 0; i < along_count; ++i, q += 3) {
       const unsigned char* p = src + 3 * static_cast<std::ptrdiff_t>(offsets[static_cast<std::size_t>(i)]);

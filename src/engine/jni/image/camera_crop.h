@@ -3,6 +3,7 @@
 #include <opencv2/core.hpp>
 
 #include "image/crop_pixels.h"
+#include "image/pair_cache.h"
 #include "iudl/SceneTypes.h"
 
 // The 4:3 centre crop of a camera frame turned upright (90, 180, 270 clockwise; any other angle
@@ -12,8 +13,10 @@
 // be odd (EvenCrop shrinks them). The buffer must outlive the crop.
 class CameraCrop : public CropPixels {
  public:
-  // An empty crop when the frame is refused as is_frame_acceptable does.
-  CameraCrop(const char* buffer, int width, int height, iudl::ImageFormat format, int orientation);
+  // An empty crop when the frame is refused as is_frame_acceptable does. With a cache, an NV21
+  // frame's row pairs are converted once for all the reads of this crop (see PairCache).
+  CameraCrop(const char* buffer, int width, int height, iudl::ImageFormat format, int orientation,
+             PairCache* cache = nullptr);
 
   // Where the crop lies in the upright frame; empty when refused.
   const cv::Rect& rect() const { return rect_; }
@@ -30,6 +33,7 @@ class CameraCrop : public CropPixels {
   int orientation_ = 0;
   int single_end_ = 0;
   cv::Rect rect_;
+  PairCache* cache_ = nullptr;
 
   void grid_nv21(const int* rows, int row_count, const int* columns, int column_count, unsigned char* bgr) const;
 };

@@ -11,8 +11,8 @@
 class UprightCrop : public CropPixels {
  public:
   UprightCrop(const char* buffer, int width, int height, iudl::ImageFormat format, int orientation,
-              UprightCropper& whole)
-      : camera_(buffer, width, height, format, orientation),
+              UprightCropper& whole, PairCache* pairs = nullptr)
+      : camera_(buffer, width, height, format, orientation, pairs),
         even_(camera_),
         buffer_(buffer),
         width_(width),

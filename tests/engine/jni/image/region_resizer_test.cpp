@@ -136,8 +136,13 @@ TEST(RegionResizer, CameraBufferInputsEqualTheComposedOnes) {
       cv::Rect rect;
       const cv::Mat image = cropper.crop(frame.data(), f.width, f.height, f.format, orientation, rect);
       ASSERT_FALSE(image.empty());
+      // Each region read straight from the frame, and read from the frame's converted row pairs
+      // as the inputs before it left them.
+      PairCache pairs;
       const CameraCrop camera(frame.data(), f.width, f.height, f.format, orientation);
+      const CameraCrop cached(frame.data(), f.width, f.height, f.format, orientation, &pairs);
       const EvenCrop even(camera);
+      const EvenCrop even_cached(cached);
       ASSERT_EQ(camera.rect(), rect);
       ASSERT_EQ(even.size(), image.size());
       for (const Case& c : cases_for(image.size(), rng)) {
@@ -148,7 +153,10 @@ TEST(RegionResizer, CameraBufferInputsEqualTheComposedOnes) {
                        (mirrored ? " mirrored" : ""));
           cv::Mat out;
           ASSERT_TRUE(resizer.to_float(even, c.region, c.size, mirrored, out));
-          ASSERT_EQ(first_difference(out, composed_input(image, c.region, c.size, mirrored)), "");
+          const cv::Mat want = composed_input(image, c.region, c.size, mirrored);
+          ASSERT_EQ(first_difference(out, want), "");
+          ASSERT_TRUE(resizer.to_float(even_cached, c.region, c.size, mirrored, out));
+          ASSERT_EQ(first_difference(out, want), "") << "from the row pairs";
           ++compared;
         }
       }
@@ -168,7 +176,8 @@ TEST(RegionResizer, NetworkSizedInputsEqualTheComposedOnes) {
       UprightCropper cropper;
       cv::Rect rect;
       const cv::Mat image = cropper.crop(frame.data(), 320, 240, format, orientation, rect);
-      const CameraCrop camera(frame.data(), 320, 240, format, orientation);
+      PairCache pairs;
+      const CameraCrop camera(frame.data(), 320, 240, format, orientation, &pairs);
       const EvenCrop even(camera);
       const cv::Rect whole(0, 0, image.cols, image.rows);
       for (const Case& c : {Case{whole, {224, 224}}, Case{whole, {300, 300}}, Case{{37, 20, 101, 77}, {224, 224}}}) {
