@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -205,7 +206,7 @@ void CameraCrop::grid_nv21(const int* rows, int row_count, const int* columns, i
   if (origin != lo) {
     for (int& o : offsets) o += static_cast<int>(lo - origin);
   }
-  std::vector<unsigned char> own(cache_ != nullptr ? 0 : 2 * 3 * span);
+  std::vector<unsigned char> own(cache_ != nullptr ? 0 : 2 * 3 * span + 1);
   const unsigned char* pair = own.data();
   std::ptrdiff_t converted = -1;
   const std::ptrdiff_t stride = 3 * static_cast<std::ptrdiff_t>(column_count);
@@ -221,12 +222,13 @@ void CameraCrop::grid_nv21(const int* rows, int row_count, const int* columns, i
     }
     const unsigned char* src = pair + (r - even) * 3 * static_cast<std::ptrdiff_t>(span);
     unsigned char* q = quarter ? lines.data() + k * line : bgr + k * stride;
-    for (int i = 0; i < along_count; ++i, q += 3) {
-      const unsigned char* p = src + 3 * static_cast<std::ptrdiff_t>(offsets[static_cast<std::size_t>(i)]);
-      q[0] = p[0];
-      q[1] = p[1];
-      q[2] = p[2];
+    // Four bytes a pixel, the fourth overwritten by the next pixel (the pair buffers have a byte to
+    // spare at their end); the line's last pixel in its three.
+    const int last = along_count - 1;
+    for (int i = 0; i < last; ++i, q += 3) {
+      std::memcpy(q, src + 3 * static_cast<std::ptrdiff_t>(offsets[static_cast<std::size_t>(i)]), 4);
     }
+    std::memcpy(q, src + 3 * static_cast<std::ptrdiff_t>(offsets[static_cast<std::size_t>(last)]), 3);
   }
   if (quarter) {
     static const kav_kernels::TransposeFn transpose = kav_kernels::transpose_fastest_path().transpose;
