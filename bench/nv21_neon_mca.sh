@@ -1,24 +1,121 @@
 #!/usr/bin/env bash
-# Throughput estimate of the NEON NV21 kernel's inner loop (one step: 16 columns of a row pair, 32
-# pixels) on two phone cores, from the cross compiler's own code for it at the build's flags.
-# Needs g++-aarch64-linux-gnu (scripts/test-aarch64.sh installs it) and Debian's llvm (llvm-mca).
+# Throughput estimates of the NEON kernels' inner loops on two phone cores, from the cross
+# compiler's own code for them at the build's flags: the NV21 conversion (one step: 16 columns of a
+# row pair, 32 pixels) and the two bilinear passes of the network inputs (16 and 8 channel values a
+# step), with what the passes cost per 1920 x 1080 frame at orientations 0 and 90 (the four inputs
+# of network_input_bench: the crop at 224 x 224, mirrored at 224 x 224, at 300 x 300, its middle
+# 40 % at 224 x 224).
+# Needs g++-aarch64-linux-gnu (scripts/test-aarch64.sh installs it), Debian's llvm (llvm-mca), and
+# the host compiler with OpenCV (for the element counts, from the resize's own taps).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mca=$(command -v llvm-mca || command -v llvm-mca-14)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+# The loop of a function: from the label that a later conditional branch jumps back to, to that
+# branch.
+loop_of() {
+  awk -v sym="^$1" '$0 ~ sym, /\.cfi_endproc/' "$2" |
+    awk '!/^[ \t]*\.(cfi|p2align)/' |
+    awk '/^\.L[0-9]+:/ {seen[substr($1, 1, length($1) - 1)] = NR}
+         {line[NR] = $0}
+         /^[ \t]*(b\.?(gt|ne|lt|cc|hi|ge|le|eq|lo|ls)|cbnz|cbz)[ \t]+/ {t = $NF; if (t in seen) {from = seen[t]; to = NR}}
+         END {for (i = from + 1; i <= to; ++i) print line[i]}'
+}
+
+# Cycles per iteration of a loop on a core (llvm-mca's total over 1000 iterations, / 1000).
+cycles_of() {
+  { echo "# LLVM-MCA-BEGIN $2"; cat "$1"; echo '# LLVM-MCA-END'; } > "$work/region.s"
+  "$mca" -mtriple=aarch64 -mcpu="$3" -iterations=1000 "$work/region.s" | awk '/^Total Cycles:/ {print $3 / 1000}'
+}
+
+report() {  # loop file, name, unit
+  echo "$2: $(grep -c . "$1") instructions per $3"
+  for cpu in cortex-a76 cortex-a55; do
+    echo "=== $cpu"
+    { echo "# LLVM-MCA-BEGIN $2"; cat "$1"; echo '# LLVM-MCA-END'; } > "$work/region.s"
+    "$mca" -mtriple=aarch64 -mcpu="$cpu" -iterations=1000 "$work/region.s" | sed -n '/^Iterations/,/^Block RThroughput/p'
+  done
+}
+
 aarch64-linux-gnu-g++ -std=c++17 -O2 -ffp-contract=off -Isrc/engine/jni -S \
   src/engine/jni/image/kernels/nv21_kernel_neon.cpp -o "$work/kernel.s"
-# The loop: from the label that a later conditional branch jumps back to, to that branch.
-awk '/^_ZN12kav_arm_neon6detail21nv21_single_rows_neon/,/\.cfi_endproc/' "$work/kernel.s" |
-  awk '!/^[ \t]*\.(cfi|p2align)/' |
-  awk '/^\.L[0-9]+:/ {seen[substr($1, 1, length($1) - 1)] = NR}
-       {line[NR] = $0}
-       /^[ \t]*b(gt|ne|lt|cc|hi|ge|le|eq|lo|ls)[ \t]+\.L/ && ($2 in seen) {from = seen[$2]; to = NR}
-       END {for (i = from + 1; i <= to; ++i) print line[i]}' > "$work/loop.s"
-{ echo '# LLVM-MCA-BEGIN nv21_neon_step'; cat "$work/loop.s"; echo '# LLVM-MCA-END'; } > "$work/region.s"
-echo "inner loop: $(grep -c . "$work/loop.s") instructions per 32 pixels"
+loop_of _ZN12kav_arm_neon6detail21nv21_single_rows_neon "$work/kernel.s" > "$work/loop.s"
+report "$work/loop.s" nv21_neon_step "32 pixels"
+
+aarch64-linux-gnu-g++ -std=c++17 -O2 -ffp-contract=off -Isrc/engine/jni -S \
+  src/engine/jni/image/kernels/resize_rows_kernel_neon.cpp -o "$work/resize.s"
+loop_of _ZN11kav_kernels18blend_columns_neon "$work/resize.s" > "$work/columns.s"
+loop_of _ZN11kav_kernels21blend_rows_float_neon "$work/resize.s" > "$work/rows.s"
+report "$work/columns.s" blend_columns_neon "16 channel values"
+report "$work/rows.s" blend_rows_float_neon "8 channel values"
+
+# The channel values each pass weighs for the four inputs, from the taps themselves: the
+# horizontal pass runs once per crop row read, the vertical one once per input row.
+cat > "$work/count.cpp" <<'CPP'
+#include <cstdio>
+#include <vector>
+#include "image/resize_taps.h"
+// Crop rows the taps of an input read (each once), for a region of the given rows.
+static long rows_read(int region_rows, int out_rows) {
+  const ResizeTaps t = ResizeTaps::rows(region_rows, out_rows);
+  long n = 0;
+  int last = -1;
+  for (int d = 0; d < out_rows; ++d) {
+    for (int r : {t.first[d], t.second[d]}) {
+      if (r > last) { ++n; last = r; }
+    }
+  }
+  return n;
+}
+// Camera row pairs the NV21 conversion runs over for taps along an axis starting at origin (an
+// even camera row holds two neighbouring crop lines on either turn of this frame).
+static long pairs_read(const ResizeTaps& t, int origin) {
+  long n = 0;
+  int last = -1;
+  for (std::size_t d = 0; d < t.first.size(); ++d) {
+    for (int v : {t.first[d], t.second[d]}) {
+      const int pair = (origin + v) >> 1;
+      if (pair != last) { ++n; last = pair; }
+    }
+  }
+  return n;
+}
+int main() {
+  for (int o : {0, 90}) {
+    const int cw = o == 0 ? 1440 : 1080;
+    const int ch = o == 0 ? 1080 : 1440;
+    struct Input { int x, y, rw, rh, w, h; };
+    const Input inputs[] = {{0, 0, cw, ch, 224, 224}, {0, 0, cw, ch, 224, 224}, {0, 0, cw, ch, 300, 300},
+                            {cw * 3 / 10, ch * 3 / 10, cw * 4 / 10, ch * 4 / 10, 224, 224}};
+    long columns = 0, rows = 0, pixels = 0;
+    for (const Input& in : inputs) {
+      columns += rows_read(in.rh, in.h) * 3L * in.w;
+      rows += 3L * in.w * in.h;
+      // Unturned a camera row pair is converted over the region's columns; turned, over its rows.
+      if (o == 0) {
+        pixels += pairs_read(ResizeTaps::rows(in.rh, in.h), in.y) * 2L * in.rw;
+      } else {
+        pixels += pairs_read(ResizeTaps::columns(in.rw, in.w), in.x) * 2L * in.rh;
+      }
+    }
+    std::printf("%d %ld %ld %ld\n", o, columns, rows, pixels);
+  }
+}
+CPP
+g++ -std=c++17 -O1 -Isrc/engine/jni $(pkg-config --cflags opencv4) "$work/count.cpp" \
+  src/engine/jni/image/resize_taps.cpp src/engine/jni/image/kernels/resize_rows_kernel_scalar.cpp \
+  src/engine/jni/image/kernels/resize_rows_kernel_avx2.cpp src/engine/jni/image/kernels/kernel_paths.cpp \
+  -o "$work/count" $(pkg-config --libs opencv4)
+echo "=== the four inputs of a 1920x1080 frame (cycles: llvm-mca's per iteration times the iterations)"
 for cpu in cortex-a76 cortex-a55; do
-  echo "=== $cpu"
-  "$mca" -mtriple=aarch64 -mcpu="$cpu" -iterations=1000 "$work/region.s" | sed -n '/^Iterations/,/^Block RThroughput/p'
+  v=$(cycles_of "$work/loop.s" nv21_neon_step "$cpu")
+  c=$(cycles_of "$work/columns.s" blend_columns_neon "$cpu")
+  r=$(cycles_of "$work/rows.s" blend_rows_float_neon "$cpu")
+  "$work/count" | while read -r o columns rows pixels; do
+    awk -v cpu="$cpu" -v o="$o" -v n="$columns" -v m="$rows" -v p="$pixels" -v v="$v" -v c="$c" -v r="$r" 'BEGIN {
+      printf "%s orientation %d: NV21 %d pixels %.2f M cycles, horizontal %d values %.2f M, vertical %d values %.2f M: %.2f M cycles\n",
+             cpu, o, p, p / 32 * v / 1e6, n, n / 16 * c / 1e6, m, m / 8 * r / 1e6, (p / 32 * v + n / 16 * c + m / 8 * r) / 1e6 }'
+  done
 done

@@ -66,7 +66,7 @@ struct FakeClassifier : IClassifier {
   explicit FakeClassifier(std::vector<std::vector<float>> answers = {}) {
     for (auto& a : answers) script.queue.push_back(a);
   }
-  std::vector<float> classify(cv::Mat image) override { return script.next(image); }
+  std::vector<float> classify(FrameImage image) override { return script.next(image.pixels()); }
   int calls() const { return script.calls(); }
 };
 
@@ -76,7 +76,7 @@ struct FakeTextInvalidClassifier : BaseClassifier_with_textinvalid {
   explicit FakeTextInvalidClassifier(std::vector<std::vector<float>> answers = {}) {
     for (auto& a : answers) script.queue.push_back(a);
   }
-  std::vector<float> classify(cv::Mat image) override { return script.next(image); }
+  std::vector<float> classify(FrameImage image) override { return script.next(image.pixels()); }
   int calls() const { return script.calls(); }
 };
 
@@ -85,9 +85,9 @@ struct FakeDetector : IDetector {
   int calls = 0;
   const uchar* last_data = nullptr;
   explicit FakeDetector(std::vector<Entity> objects_ = {}) : objects(std::move(objects_)) {}
-  std::vector<Entity> detect(cv::Mat image) override {
+  std::vector<Entity> detect(FrameImage image) override {
     ++calls;
-    last_data = image.data;
+    last_data = image.pixels().data;
     return objects;
   }
 };
@@ -104,7 +104,7 @@ struct FakeROIFilterer : IROIFilterer {
     ++calls;
     seen_width = width;
     seen_height = height;
-    seen_data = image.data;
+    seen_data = image.pixels().data;
     seen_input = entities;
     if (entities.size() > keep) entities.resize(keep);
     return entities;

@@ -847,10 +847,12 @@ TEST(SceneDetectCli, BenchOverAFolderBoundedByTimeAndPacedLikeACamera) {
   EXPECT_GE(summary["memory_mib"]["peak"].get<double>(), summary["memory_mib"]["peak_after_init"].get<double>());
 
   // A camera at 1000 fps and a large picture whose execute takes longer than a millisecond: frames
-  // come while execute runs, and are dropped.
+  // come while execute runs, and are dropped. The picture is dark: a lit one's networks read only
+  // the pixels they need and its execute can end within the millisecond, while a dark one is
+  // converted whole.
   sd_test::TempDir d;
   const std::string large = d.path() + "/large.png";
-  ASSERT_TRUE(cv::imwrite(large, cv::Mat(3000, 4000, CV_8UC3, cv::Scalar(235, 140, 70))));
+  ASSERT_TRUE(cv::imwrite(large, cv::Mat(3000, 4000, CV_8UC3, cv::Scalar(4, 4, 4))));
   const ToolRun fast = run_tool({"--json", "--bench", "30", "--fps", "1000", "--models", kModels, large});
   ASSERT_EQ(fast.status, 0) << fast.err;
   const json fast_bench = json_lines(fast).at(0)["bench"];

@@ -16,6 +16,7 @@
 #include "frame_geometry.h"
 #include "frame_rules.h"
 #include "image/image_utils.h"
+#include "image/upright_crop.h"
 #include "model_info/ModeProfile.h"
 #include "model_info/VersionProfile.h"
 #include "net/NetworkFrame.h"
@@ -89,10 +90,11 @@ int Impl::execute(char* buffer, int width, int height, ImageFormat format, int o
   face_info->setImageOrientation(orientation);
 
   const int result = execute_frame(width, height, orientation, [&] {
-    cv::Rect rect;
-    const cv::Mat crop = cropper.crop(buffer, width, height, format, orientation, rect);
-    if (!rect.empty()) note_crop(rect);
-    return crop;
+    // Nothing of the frame is converted here: each network input is resized straight from the
+    // camera buffer, which outlives the frame.
+    auto crop = std::make_shared<UprightCrop>(buffer, width, height, format, orientation, cropper, &frame_pairs);
+    if (!crop->rect().empty()) note_crop(crop->rect());
+    return FrameImage(std::shared_ptr<const CropPixels>(std::move(crop)));
   });
 
   const auto micros =
@@ -106,10 +108,11 @@ int Impl::execute(cv::Mat image, int orientation) {
   const std::lock_guard<TurnLock> one_frame(frame_lock);
   const FrameFaces faces_of_this_frame(*face_info);
   return execute_frame(image.cols, image.rows, orientation,
-                       [&] { return image.empty() ? cv::Mat() : preprocess_image(image, orientation); });
+                       [&] { return FrameImage(image.empty() ? cv::Mat() : preprocess_image(image, orientation)); });
 }
 
-int Impl::execute_frame(int frame_width, int frame_height, int orientation, const std::function<cv::Mat()>& prepare) {
+int Impl::execute_frame(int frame_width, int frame_height, int orientation,
+                        const std::function<FrameImage()>& prepare) {
   if (!start.ready()) {
     KAV_LOG("QK Debug: Execute called without proper init completion. Execute aborted !");
     last_outcome = ExecuteOutcome::NotReady;
@@ -121,7 +124,7 @@ int Impl::execute_frame(int frame_width, int frame_height, int orientation, cons
     last_outcome = ExecuteOutcome::NotReady;
     return 0;
   }
-  cv::Mat image = prepare();
+  const FrameImage image = prepare();
   if (image.empty()) {
     KAV_LOG("QK Debug: Execute called with an empty image. Execute aborted !");
     last_outcome = ExecuteOutcome::Failed;
@@ -138,7 +141,7 @@ int Impl::execute_frame(int frame_width, int frame_height, int orientation, cons
 
   std::vector<Entity>& face_entities = frame_results.face_entities();
   if (ModeProfile::of(mode).uses_face_metadata) face_entities = get_tags_from_face_info(image, face_info);
-  if (is_image_dark(image)) {
+  if (image.is_dark()) {
     answer_dark_frame(frame_results);
     last_outcome = ExecuteOutcome::Dark;
     return 0;
@@ -172,12 +175,12 @@ void Impl::answer_dark_frame(SceneResultStore::Locked& frame_results) {
   frame_results.set_invalid_record();
 }
 
-bool Impl::text_invalid_gate(cv::Mat image, std::vector<Entity>& tags) {
+bool Impl::text_invalid_gate(FrameImage image, std::vector<Entity>& tags) {
   get_tags_from_tagger(image, SCENE_ONLY, tags);
   return !tags.empty() && tags[0].scene_category == SCENE_INVALID_TEXT;
 }
 
-bool Impl::tag_frame(cv::Mat image, std::vector<Entity>& tags) {
+bool Impl::tag_frame(FrameImage image, std::vector<Entity>& tags) {
   tags.clear();
   if (get_tags_from_tagger(image, tags) == 0) return false;
   assign_scene_category(tags);
@@ -185,7 +188,7 @@ bool Impl::tag_frame(cv::Mat image, std::vector<Entity>& tags) {
   return true;
 }
 
-void Impl::recheck_person(cv::Mat image, std::vector<Entity>& tags) {
+void Impl::recheck_person(FrameImage image, std::vector<Entity>& tags) {
   KAV_LOG("RX Debug: Others_CH verification started");
   std::vector<Entity> check;
   get_tags_from_tagger(image, SCENE_ONLY, check);
@@ -215,7 +218,7 @@ void Impl::note_crop(const cv::Rect& rect) {
           rect.height);
 }
 
-int Impl::get_tags_from_tagger(cv::Mat image, WorkingMode mode, std::vector<Entity>& tags) {
+int Impl::get_tags_from_tagger(FrameImage image, WorkingMode mode, std::vector<Entity>& tags) {
   const std::shared_ptr<BaseTagger> t = start.tagger();
   if (!t) return 0;
   try {
@@ -239,11 +242,11 @@ int Impl::get_tags_from_tagger(cv::Mat image, WorkingMode mode, std::vector<Enti
   }
 }
 
-int Impl::get_tags_from_tagger(cv::Mat image, std::vector<Entity>& tags) {
+int Impl::get_tags_from_tagger(FrameImage image, std::vector<Entity>& tags) {
   return get_tags_from_tagger(image, working_mode, tags);
 }
 
-std::vector<Entity> Impl::get_tags_from_face_info(cv::Mat image, std::shared_ptr<FaceInfo> faces) {
+std::vector<Entity> Impl::get_tags_from_face_info(FrameImage image, std::shared_ptr<FaceInfo> faces) {
   if (!faces) return {};
   std::vector<Entity> result = face_result(*faces);
   const VersionProfile::CoreRules& rules = VersionProfile::of(config->getVersion()).core;
@@ -277,7 +280,7 @@ std::vector<Entity> Impl::face_result(FaceInfo& faces) {
   return result;
 }
 
-bool Impl::recheck_face_text(cv::Mat image, FaceInfo& faces, std::vector<Entity>& result) {
+bool Impl::recheck_face_text(FrameImage image, FaceInfo& faces, std::vector<Entity>& result) {
   std::vector<Entity> list;
   get_tags_from_tagger(image, ROI_AND_SCENE, list);
   KAV_LOG("QK Debug: TQ Debug  tagger_entities_ver.size=[%lu]", static_cast<unsigned long>(list.size()));
@@ -312,7 +315,7 @@ bool Impl::recheck_face_text(cv::Mat image, FaceInfo& faces, std::vector<Entity>
   return false;
 }
 
-void Impl::recheck_face_scene(cv::Mat image, FaceInfo& faces, std::vector<Entity>& result) {
+void Impl::recheck_face_scene(FrameImage image, FaceInfo& faces, std::vector<Entity>& result) {
   KAV_LOG("QK Debug: verify one more for FD Case");
   std::vector<Entity> list;
   get_tags_from_tagger(image, SCENE_ONLY, list);

@@ -15,6 +15,8 @@
 #include "TurnLock.h"
 #include "face/face_info.h"
 #include "frame_geometry.h"
+#include "image/frame_image.h"
+#include "image/pair_cache.h"
 #include "image/upright_cropper.h"
 #include "iudl/SceneDetector.h"
 #include "iudl/SceneInfo.h"
@@ -55,9 +57,9 @@ class SceneDetector::SceneDetectorImpl {
   int execute(char* buffer, int width, int height, ImageFormat format, int orientation);
   int execute(cv::Mat image, int orientation);
   cv::Mat preprocess_image(cv::Mat image, int orientation);
-  int get_tags_from_tagger(cv::Mat image, WorkingMode mode, std::vector<Entity>& tags);
-  int get_tags_from_tagger(cv::Mat image, std::vector<Entity>& tags);
-  std::vector<Entity> get_tags_from_face_info(cv::Mat image, std::shared_ptr<FaceInfo> face_info);
+  int get_tags_from_tagger(FrameImage image, WorkingMode mode, std::vector<Entity>& tags);
+  int get_tags_from_tagger(FrameImage image, std::vector<Entity>& tags);
+  std::vector<Entity> get_tags_from_face_info(FrameImage image, std::shared_ptr<FaceInfo> face_info);
   void assign_scene_category(std::vector<Entity>& tags);
   void filter_supported_categories(std::vector<Entity>& tags);
   void set_scene_info_from_entities(SceneResultStore::Locked& frame_results);
@@ -78,20 +80,20 @@ class SceneDetector::SceneDetectorImpl {
  private:
   // The frame loop from the refusal checks on; prepare gives the upright, cropped, even-sided image
   // of the width x height frame (empty when there is none).
-  int execute_frame(int width, int height, int orientation, const std::function<cv::Mat()>& prepare);
+  int execute_frame(int width, int height, int orientation, const std::function<FrameImage()>& prepare);
   // The frame rules, in their order: the dark check answers a frame too dark to tag; the
   // text-invalid gate's scene-only pass may end the frame with its own result; the frame is tagged
   // (an "Invalid" entity when nothing is found); a Person or People result is re-checked for
   // "Others_CH" and for text beneath it; a Person whose box does not fit the salient face is none.
   void answer_dark_frame(SceneResultStore::Locked& frame_results);
-  bool text_invalid_gate(cv::Mat image, std::vector<Entity>& tags);
-  bool tag_frame(cv::Mat image, std::vector<Entity>& tags);
-  void recheck_person(cv::Mat image, std::vector<Entity>& tags);
+  bool text_invalid_gate(FrameImage image, std::vector<Entity>& tags);
+  bool tag_frame(FrameImage image, std::vector<Entity>& tags);
+  void recheck_person(FrameImage image, std::vector<Entity>& tags);
   // The face-derived result and its re-checks: text beside the face (true when it decides the
   // result), then what the whole scene shows.
   std::vector<Entity> face_result(FaceInfo& faces);
-  bool recheck_face_text(cv::Mat image, FaceInfo& faces, std::vector<Entity>& result);
-  void recheck_face_scene(cv::Mat image, FaceInfo& faces, std::vector<Entity>& result);
+  bool recheck_face_text(FrameImage image, FaceInfo& faces, std::vector<Entity>& result);
+  void recheck_face_scene(FrameImage image, FaceInfo& faces, std::vector<Entity>& result);
   // Remembers the crop's origin and logs it.
   void note_crop(const cv::Rect& rect);
   std::shared_ptr<Config> config = std::make_shared<Config>();
@@ -102,6 +104,8 @@ class SceneDetector::SceneDetectorImpl {
   TurnLock frame_lock;
   // Per-frame pixel buffers, reused from frame to frame (under frame_lock).
   UprightCropper cropper;
+  // The camera row pairs a frame's network inputs read, converted once per frame.
+  PairCache frame_pairs;
   int crop_x = 0;
   int crop_y = 0;
   // The last frame's results; their mutex also guards the two initialization flags' writes on the

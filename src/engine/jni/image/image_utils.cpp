@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <opencv2/imgproc.hpp>
 
@@ -157,11 +158,14 @@ cv::Rect get_4_3_center_crop_rect(cv::Size size) {
   return cv::Rect(0, (rows - h) / 3, cols, h);
 }
 
-bool is_image_dark(cv::Mat image) {
-  // Nothing to measure; calling it dark would report "Invalid" for a frame that was never seen.
-  if (image.empty()) return false;
-  if (image.type() != CV_8UC3) return is_image_dark_by_full_pass(image);
-  const std::uint64_t total = static_cast<std::uint64_t>(image.rows) * static_cast<std::uint64_t>(image.cols);
+namespace {
+
+// The decision over an image of rows x cols 8-bit BGR pixels whose rows row(r) gives one at a time
+// (each valid until the next), with whole() deciding from the whole image once the first rows
+// leave it open.
+template <typename RowFn, typename WholeFn>
+bool dark_by_rows(int rows, int cols, RowFn row, WholeFn whole) {
+  const std::uint64_t total = static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(cols);
   // The fewest pixels at 0 to 20 that still make the share exceed 0.98 in the decision's own float
   // arithmetic (which rises with the count): once more pixels than total minus that are brighter, or
   // the gray sum exceeds 20 per pixel, no rest of the frame can make it dark. A lit frame is decided
@@ -180,13 +184,13 @@ bool is_image_dark(cv::Mat image) {
   std::uint64_t sum = 0;
   // A frame still undecided after its first eighth is most likely dark and is read to its end
   // anyway; OpenCV's vectorised passes do that faster than this pixel loop.
-  const int scan_rows = std::max(1, image.rows / 8);
-  for (int r = 0; r < image.rows; ++r) {
-    if (r == scan_rows) return is_image_dark_by_full_pass(image);
-    const unsigned char* p = image.ptr<unsigned char>(r);
+  const int scan_rows = std::max(1, rows / 8);
+  for (int r = 0; r < rows; ++r) {
+    if (r == scan_rows) return whole();
+    const unsigned char* p = row(r);
     std::uint32_t row_bright = 0;
     std::uint64_t row_sum = 0;
-    for (int c = 0; c < image.cols; ++c, p += 3) {
+    for (int c = 0; c < cols; ++c, p += 3) {
       const std::uint32_t g = gray_of_bgr(p[0], p[1], p[2]);
       row_bright += g > 20 ? 1 : 0;
       row_sum += g;
@@ -200,6 +204,44 @@ bool is_image_dark(cv::Mat image) {
   // say), and then the frame is dark. Any other sum is decided by its comparison with 20 per pixel.
   const double mean = static_cast<double>(sum) * (1.0 / static_cast<double>(total));
   return share_is_dark(total - bright) && mean < 20.0;
+}
+
+}  // namespace
+
+bool is_image_dark(cv::Mat image) {
+  // Nothing to measure; calling it dark would report "Invalid" for a frame that was never seen.
+  if (image.empty()) return false;
+  if (image.type() != CV_8UC3) return is_image_dark_by_full_pass(image);
+  return dark_by_rows(
+      image.rows, image.cols, [&image](int r) { return image.ptr<unsigned char>(r); },
+      [&image] { return is_image_dark_by_full_pass(image); });
+}
+
+bool is_image_dark(const CropPixels& crop) {
+  const cv::Size size = crop.size();
+  if (size.empty()) return false;
+  std::vector<int> columns(static_cast<std::size_t>(size.width));
+  for (int c = 0; c < size.width; ++c) columns[static_cast<std::size_t>(c)] = c;
+  // The rows are converted as they are read, a band of them at a time (a quarter-turned crop's row
+  // is a camera column, converted best with its neighbours): a lit frame is decided within its
+  // first band and converts nothing more. A frame still open after them is most likely dark, skips
+  // the networks, and is converted whole.
+  constexpr int kBand = 16;
+  const std::size_t row_bytes = 3 * columns.size();
+  std::vector<unsigned char> band(kBand * row_bytes);
+  std::vector<int> band_rows;
+  int band_start = -1;
+  const auto row = [&](int r) {
+    if (band_start < 0 || r >= band_start + kBand) {
+      band_start = r;
+      band_rows.clear();
+      for (int k = r; k < std::min(r + kBand, size.height); ++k) band_rows.push_back(k);
+      crop.grid(band_rows.data(), static_cast<int>(band_rows.size()), columns.data(), size.width, band.data());
+    }
+    return band.data() + static_cast<std::size_t>(r - band_start) * row_bytes;
+  };
+  const auto whole = [&] { return is_image_dark_by_full_pass(crop.pixels()); };
+  return dark_by_rows(size.height, size.width, row, whole);
 }
 
 void validateBounds(Rectangle& box, int width, int height) {

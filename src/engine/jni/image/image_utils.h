@@ -5,6 +5,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "image/crop_pixels.h"
 #include "iudl/SceneTypes.h"
 #include "types/Rectangle.h"
 
@@ -46,6 +47,10 @@ cv::Rect get_4_3_center_crop_rect(cv::Size size);
 // gray as OpenCV's BGR to gray conversion computes it. Stops reading as soon as the answer is
 // certain.
 bool is_image_dark(cv::Mat image);
+
+// The same decision for crop pixels read a row at a time (a camera buffer's crop converted as it is
+// read).
+bool is_image_dark(const CropPixels& crop);
 
 // The gray value OpenCV's BGR to gray conversion gives an 8-bit pixel.
 std::uint32_t gray_of_bgr(unsigned char b, unsigned char g, unsigned char r);

@@ -8,13 +8,11 @@
 
 #include "image/bgr_mirror.h"
 #include "image/image_utils.h"
-#include "image/kernels/nv21_kernels.h"
 #include "image/kernels/pixel_transpose_kernels.h"
+#include "image/nv21_span_converter.h"
 #include "utils/kav_log.h"
 
 namespace {
-
-using kav_arm_neon::detail::Nv21RowPairFn;
 
 // The upright frame's size for a width x height camera frame.
 cv::Size upright_size(int width, int height, int orientation) {
@@ -35,82 +33,6 @@ cv::Rect source_region(const cv::Rect& rect, int width, int height, int orientat
   }
 }
 
-// Rows of 16 pixels (or fewer, down to 2) of the single-precision range converted by the fastest
-// path into a small buffer, for the ends of a span that do not start on an even column or do not
-// fill 16 columns.
-constexpr int kBlock = 16;
-
-// One NV21 frame as the span conversion reads it.
-struct Nv21View {
-  const unsigned char* luma;
-  const unsigned char* chroma;
-  std::ptrdiff_t width;
-  int single_end;  // columns below it take the single-precision formulas
-  Nv21RowPairFn single_rows;
-};
-
-// Converts the row pair (row, row + 1), row even, over the camera columns [c0, c1) into out0 and
-// out1, which hold column c0 at their first pixel. Each column keeps the formulas of its own
-// position in the camera row; the vector kernels need an even first column and whole blocks of 16,
-// so the odd or short ends go through scratch (at least 2 * 3 * max(16, width - single_end + 2)
-// bytes).
-void convert_span(const Nv21View& f, std::ptrdiff_t row, int c0, int c1, unsigned char* out0, unsigned char* out1,
-                  unsigned char* scratch, int scratch_pixels) {
-  const unsigned char* y0 = f.luma + row * f.width;
-  const unsigned char* y1 = y0 + f.width;
-  const unsigned char* vu = f.chroma + (row / 2) * f.width;
-  unsigned char* s0 = scratch;
-  unsigned char* s1 = scratch + 3 * static_cast<std::ptrdiff_t>(scratch_pixels);
-  auto put = [&](int from, int to, int origin) {
-    // Columns [from, to) from scratch, which holds column origin first.
-    const std::size_t n = 3 * static_cast<std::size_t>(to - from);
-    std::memcpy(out0 + 3 * static_cast<std::ptrdiff_t>(from - c0), s0 + 3 * static_cast<std::ptrdiff_t>(from - origin),
-                n);
-    std::memcpy(out1 + 3 * static_cast<std::ptrdiff_t>(from - c0), s1 + 3 * static_cast<std::ptrdiff_t>(from - origin),
-                n);
-  };
-
-  const int single_stop = std::min(c1, f.single_end);
-  int p = c0 & ~1;
-  while (p < single_stop) {
-    if (p >= c0 && p + kBlock <= single_stop) {
-      const int n = (single_stop - p) / kBlock * kBlock;
-      const std::ptrdiff_t o = 3 * static_cast<std::ptrdiff_t>(p - c0);
-      f.single_rows(y0 + p, y1 + p, vu + p, out0 + o, out1 + o, 0, n);
-      p += n;
-      continue;
-    }
-    // A block inside the single-precision range (which is whole blocks of 16 from column 0).
-    const int b = std::min(p, f.single_end - kBlock);
-    f.single_rows(y0 + b, y1 + b, vu + b, s0, s1, 0, kBlock);
-    const int stop = std::min(b + kBlock, single_stop);
-    put(std::max(p, c0), stop, b);
-    p = stop;
-  }
-  const int double_start = std::max(c0, f.single_end);
-  if (double_start < c1) {
-    const int b = double_start & ~1;
-    const int e = (c1 + 1) & ~1;
-    if (b == double_start && e == c1) {
-      const std::ptrdiff_t o = 3 * static_cast<std::ptrdiff_t>(b - c0);
-      kav_arm_neon::detail::nv21_double_rows(y0 + b, y1 + b, vu + b, out0 + o, out1 + o, 0, e - b);
-    } else {
-      kav_arm_neon::detail::nv21_double_rows(y0 + b, y1 + b, vu + b, s0, s1, 0, e - b);
-      put(double_start, c1, b);
-    }
-  }
-}
-
-// The span conversion of one frame with its scratch.
-struct SpanConverter {
-  Nv21View frame;
-  unsigned char* scratch;
-  int scratch_pixels;
-  void operator()(std::ptrdiff_t row, int c0, int c1, unsigned char* out0, unsigned char* out1) const {
-    convert_span(frame, row, c0, c1, out0, out1, scratch, scratch_pixels);
-  }
-};
-
 // Tiles of the camera frame converted at a time for a quarter turn: the tile (24 KB) stays in the
 // first-level cache, the crop rows a column of tiles writes in the second; wider tiles than 64
 // columns halve the calls of the row kernels.
@@ -120,7 +42,7 @@ constexpr int kTileCols = 128;
 // The row pairs of the camera region src, each converted into two rows of pair_rows (or straight
 // into the crop when unturned), then copied or mirrored into their crop rows (a half turn mirrors
 // the rows and reverses their order).
-void convert_row_pairs(const SpanConverter& convert, const cv::Rect& src, bool half_turn,
+void convert_row_pairs(const Nv21SpanConverter& convert, const cv::Rect& src, bool half_turn,
                        std::vector<unsigned char>& pair_rows, cv::Mat& crop) {
   const int r0 = src.y;
   const int r1 = src.y + src.height;
@@ -192,7 +114,7 @@ void transpose_tile(const Tile& t, const TurnTarget& g) {
 // A quarter turn of the camera region src: a tile of camera pixels at a time, converted into
 // tile_buffer and written transposed into the crop. The tiles go in the crop's address order: crop
 // rows from camera columns, crop columns from camera rows (bottom up for a clockwise turn).
-void convert_quarter_turn(const SpanConverter& convert, const cv::Rect& src, bool clockwise,
+void convert_quarter_turn(const Nv21SpanConverter& convert, const cv::Rect& src, bool clockwise,
                           std::vector<unsigned char>& tile_buffer, cv::Mat& crop) {
   const int r0 = src.y;
   const int r1 = src.y + src.height;
@@ -276,12 +198,7 @@ cv::Mat UprightCropper::crop_nv21(const unsigned char* nv21, int width, int heig
   detach_if_shared(crop_);
   crop_.create(rect.height, rect.width, CV_8UC3);
   const cv::Rect src = source_region(rect, width, height, orientation);
-  const kav_arm_neon::detail::Nv21Path& path = kav_arm_neon::detail::nv21_fastest_path();
-  const int single_end = kav_arm_neon::detail::nv21_single_precision_end(width);
-  const Nv21View frame{nv21, nv21 + static_cast<std::ptrdiff_t>(width) * height, width, single_end, path.single_rows};
-  const int scratch_pixels = std::max(kBlock, width - single_end + 2);
-  span_.resize(2 * 3 * static_cast<std::size_t>(scratch_pixels));
-  const SpanConverter convert{frame, span_.data(), scratch_pixels};
+  const Nv21SpanConverter convert(nv21, width, height);
   if (orientation == 90 || orientation == 270) {
     convert_quarter_turn(convert, src, orientation == 90, tile_, crop_);
   } else {

@@ -31,5 +31,4 @@ class UprightCropper {
   cv::Mat crop_;
   cv::Mat even_;
   std::vector<unsigned char> tile_;
-  std::vector<unsigned char> span_;
 };

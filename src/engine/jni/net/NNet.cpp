@@ -214,6 +214,18 @@ bool NNet::forward_pass(const void* buffer, int width, int height, int left, int
     KAV_LOG("QK Debug: forward_pass not called since image width or height is 0");
     return false;
   }
+  // The frame is only read, never written.
+  return forward_pass(FrameImage(cv::Mat(height, width, CV_8UC3, const_cast<void*>(buffer))), left, top, right, bottom);
+}
+
+bool NNet::forward_pass(const FrameImage& image, int left, int top, int right, int bottom) {
+  if (!open_status) return false;
+  const int width = image.cols;
+  const int height = image.rows;
+  if (width == 0 || height == 0) {
+    KAV_LOG("QK Debug: forward_pass not called since image width or height is 0");
+    return false;
+  }
   KAV_LOG("QK Debug: NNet forward pass called");
   KelvraWrapper_execute_fn execute_fn = get_execute_fptr(lib_handle);
   crop_width = right - left;
@@ -223,9 +235,7 @@ bool NNet::forward_pass(const void* buffer, int width, int height, int left, int
   runs.start(NetworkFrame::current());
   // Prepared in the cache's next buffer, which a successful run keeps as it is.
   cv::Mat& input = runs.next_input();
-  // The crop only reads the frame; the buffer is viewed, never written.
-  kavora::cropResizeBGR(static_cast<char*>(const_cast<void*>(buffer)), width, height, left, top, right, bottom,
-                        input_width, input_height, input);
+  kavora::cropResizeBGR(image, left, top, right, bottom, input_width, input_height, resizer, input);
   if (!input.isContinuous()) input = input.clone();
 
   const std::size_t input_bytes = input.total() * input.elemSize();

@@ -11,6 +11,8 @@
 
 #include <opencv2/core.hpp>
 
+#include "image/frame_image.h"
+#include "image/region_resizer.h"
 #include "net/NetworkRunCache.h"
 #include "net/Tensor.h"
 
@@ -45,6 +47,8 @@ class NNet {
   // one NetworkFrame, an input identical to one that already ran successfully in it is answered
   // with that run's outputs instead of running again.
   bool forward_pass(const void* buffer, int width, int height, int left, int top, int right, int bottom);
+  // The same for the region of a frame image, whose input is resized straight from its source.
+  bool forward_pass(const FrameImage& image, int left, int top, int right, int bottom);
   // The named layer of the last forward_pass, valid until the next one; null when not delivered.
   float* get_layer_output(const std::string& layer_name, int& d0, int& d1, int& d2, int& d3);
   bool get_open_status();
@@ -76,6 +80,7 @@ class NNet {
   // The layers named at open, the ones a run's answer consists of.
   std::vector<std::string> output_layers;
   NetworkRunCache runs;
+  RegionResizer resizer;
   // The run whose copies answer get_layer_output (null: the runtime's own memory does), and the
   // copies handed out from it, which the caller may overwrite as it may the runtime's memory.
   const std::vector<NetworkRunCache::Layer>* reused = nullptr;

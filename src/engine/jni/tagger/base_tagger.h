@@ -2,8 +2,10 @@
 
 #include <memory>
 #include <opencv2/core.hpp>
+
 #include <utility>
 #include <vector>
+#include "image/frame_image.h"
 
 #include "tagger/WorkingMode.h"
 #include "tagger/interfaces/IClassifier.h"
@@ -23,12 +25,12 @@ class BaseTagger {
   BaseTagger() = default;
   virtual ~BaseTagger() = default;
 
-  virtual std::vector<Entity> get_tags(cv::Mat image);
-  virtual std::vector<Entity> get_rois(cv::Mat image);
-  virtual std::vector<Entity> get_roi_tags(cv::Mat image, std::vector<Entity> rois);
-  virtual std::vector<Entity> get_scene_tags(cv::Mat image);
-  virtual std::vector<Entity> get_filtered_rois(std::vector<Entity> rois, cv::Mat image);
-  virtual std::vector<Entity> get_unfiltered_rois(cv::Mat image);
+  virtual std::vector<Entity> get_tags(FrameImage image);
+  virtual std::vector<Entity> get_rois(FrameImage image);
+  virtual std::vector<Entity> get_roi_tags(FrameImage image, std::vector<Entity> rois);
+  virtual std::vector<Entity> get_scene_tags(FrameImage image);
+  virtual std::vector<Entity> get_filtered_rois(std::vector<Entity> rois, FrameImage image);
+  virtual std::vector<Entity> get_unfiltered_rois(FrameImage image);
 
   // An empty pointer switches the step off.
   void set_roi_detector(std::shared_ptr<IDetector> detector) { roi_detector = std::move(detector); }

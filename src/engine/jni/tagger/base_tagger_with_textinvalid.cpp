@@ -27,7 +27,7 @@ void BaseTagger_with_textinvalid::set_image_classifier(std::shared_ptr<BaseClass
   BaseTagger::set_image_classifier(std::move(classifier));
 }
 
-TextInvalidTags BaseTagger_with_textinvalid::get_scene_tags_v7(cv::Mat image) {
+TextInvalidTags BaseTagger_with_textinvalid::get_scene_tags_v7(FrameImage image) {
   TextInvalidTags record;
   if (textinvalid_classifier && image_tag_mapper) {
     // The flags are known only when this step classifies the frame itself; a cached vector was
@@ -45,12 +45,11 @@ TextInvalidTags BaseTagger_with_textinvalid::get_scene_tags_v7(cv::Mat image) {
   return record;
 }
 
-TextInvalidTags BaseTagger_with_textinvalid::get_roi_tags_v7(cv::Mat image, std::vector<Entity> rois) {
+TextInvalidTags BaseTagger_with_textinvalid::get_roi_tags_v7(FrameImage image, std::vector<Entity> rois) {
   TextInvalidTags record;
   if (roi_classifier && roi_tag_mapper) {
     for (const Entity& roi : rois) {
-      cv::Mat crop;
-      cv::Mat roi_image = get_expanded_image_crop(image, roi.box, crop);
+      const FrameImage roi_image = get_expanded_image_crop(image, roi.box);
       std::vector<float> scores = roi_classifier->classify(roi_image);
       // The flags accumulate over the regions, while the tags are those of the last one.
       clean_text_invalid(scores, record);

@@ -2,7 +2,9 @@
 
 #include <memory>
 #include <opencv2/core.hpp>
+
 #include <vector>
+#include "image/frame_image.h"
 
 #include "tagger/TextInvalidTags.h"
 #include "tagger/base_tagger.h"
@@ -20,8 +22,8 @@ class BaseTagger_with_textinvalid : public BaseTagger {
   // refer to one object.
   void set_image_classifier(std::shared_ptr<BaseClassifier_with_textinvalid> classifier);
 
-  virtual TextInvalidTags get_scene_tags_v7(cv::Mat image);
-  virtual TextInvalidTags get_roi_tags_v7(cv::Mat image, std::vector<Entity> rois);
+  virtual TextInvalidTags get_scene_tags_v7(FrameImage image);
+  virtual TextInvalidTags get_roi_tags_v7(FrameImage image, std::vector<Entity> rois);
 
  protected:
   std::shared_ptr<BaseClassifier_with_textinvalid> textinvalid_classifier;

@@ -40,7 +40,7 @@ inline Entity tag(const std::string& display, float score, Rectangle box = Recta
 // (working mode, features cache) of BaseTagger.
 class ScriptedTagger : public BaseTagger {
  public:
-  std::vector<Entity> get_tags(cv::Mat image) override {
+  std::vector<Entity> get_tags(FrameImage image) override {
     modes_seen.push_back(working_mode);
     sizes_seen.push_back(image.size());
     if (throw_in_mode.count(working_mode) != 0) throw std::runtime_error("scripted tagger failure");
@@ -63,7 +63,7 @@ class ScriptedTagger : public BaseTagger {
 // classification of the failed frame must not serve the next one.
 class ClassifyThenThrowTagger : public BaseTagger {
  public:
-  std::vector<Entity> get_tags(cv::Mat image) override {
+  std::vector<Entity> get_tags(FrameImage image) override {
     std::vector<Entity> tags = BaseTagger::get_tags(image);
     if (fail) throw std::runtime_error("failure after classification");
     return tags;
@@ -74,7 +74,7 @@ class ClassifyThenThrowTagger : public BaseTagger {
 
 class CountingClassifier : public IClassifier {
  public:
-  std::vector<float> classify(cv::Mat) override {
+  std::vector<float> classify(FrameImage) override {
     ++calls;
     return {0.75f};
   }

@@ -263,8 +263,10 @@ TEST(BaseTagger, SettersReplaceAndReleaseTheirComponents) {
 // Tagger versions override single steps; the pipeline must reach them through the virtual calls.
 class TaggerWithOwnRegions : public BaseTagger {
  public:
-  std::vector<Entity> get_unfiltered_rois(cv::Mat) override { return {roi("object", 0.9f, Rectangle(4, 4, 20, 20))}; }
-  std::vector<Entity> get_scene_tags(cv::Mat) override { return {tag("own_scene", 1.0f)}; }
+  std::vector<Entity> get_unfiltered_rois(FrameImage) override {
+    return {roi("object", 0.9f, Rectangle(4, 4, 20, 20))};
+  }
+  std::vector<Entity> get_scene_tags(FrameImage) override { return {tag("own_scene", 1.0f)}; }
 };
 
 TEST(BaseTagger, StepsAreReachedThroughTheVirtualOperations) {

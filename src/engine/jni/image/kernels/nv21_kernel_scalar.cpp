@@ -18,7 +18,9 @@ unsigned char to_byte(int value) {
   return static_cast<unsigned char>(value);
 }
 
-void single_pixel(unsigned char Y, unsigned char V, unsigned char U, unsigned char* bgr) {
+}  // namespace
+
+void nv21_single_pixel(unsigned char Y, unsigned char V, unsigned char U, unsigned char* bgr) {
   const float v = static_cast<float>(V) + (-128.0f);
   const float u = static_cast<float>(U) + (-128.0f);
   const float y = static_cast<float>(Y);
@@ -31,7 +33,7 @@ void single_pixel(unsigned char Y, unsigned char V, unsigned char U, unsigned ch
   bgr[2] = to_byte(static_cast<int>(r));
 }
 
-void double_pixel(unsigned char Y, double v, double u, unsigned char* bgr) {
+void nv21_double_pixel(unsigned char Y, double v, double u, unsigned char* bgr) {
   // The single-precision constants widened, not the decimal values.
   const double k_r = static_cast<double>(1.403f);
   const double k_gv = static_cast<double>(0.714f);
@@ -46,16 +48,14 @@ void double_pixel(unsigned char Y, double v, double u, unsigned char* bgr) {
   bgr[2] = to_byte(static_cast<int>(r));
 }
 
-}  // namespace
-
 int nv21_single_precision_end(int width) { return width >= 16 ? width - width % 16 : 0; }
 
 void nv21_single_rows_scalar(const unsigned char* y0, const unsigned char* y1, const unsigned char* vu,
                              unsigned char* d0, unsigned char* d1, int begin, int end) {
   for (int c = begin; c < end; ++c) {
     const int pair = c & ~1;
-    single_pixel(y0[c], vu[pair], vu[pair + 1], d0 + 3 * static_cast<std::ptrdiff_t>(c));
-    single_pixel(y1[c], vu[pair], vu[pair + 1], d1 + 3 * static_cast<std::ptrdiff_t>(c));
+    nv21_single_pixel(y0[c], vu[pair], vu[pair + 1], d0 + 3 * static_cast<std::ptrdiff_t>(c));
+    nv21_single_pixel(y1[c], vu[pair], vu[pair + 1], d1 + 3 * static_cast<std::ptrdiff_t>(c));
   }
 }
 
@@ -65,10 +65,10 @@ void nv21_double_rows(const unsigned char* y0, const unsigned char* y1, const un
     const double v = static_cast<double>(vu[c]) + (-128.0);
     const double u = static_cast<double>(vu[c + 1]) + (-128.0);
     const std::ptrdiff_t o = 3 * static_cast<std::ptrdiff_t>(c);
-    double_pixel(y0[c], v, u, d0 + o);
-    double_pixel(y0[c + 1], v, u, d0 + o + 3);
-    double_pixel(y1[c], v, u, d1 + o);
-    double_pixel(y1[c + 1], v, u, d1 + o + 3);
+    nv21_double_pixel(y0[c], v, u, d0 + o);
+    nv21_double_pixel(y0[c + 1], v, u, d0 + o + 3);
+    nv21_double_pixel(y1[c], v, u, d1 + o);
+    nv21_double_pixel(y1[c + 1], v, u, d1 + o + 3);
   }
 }
 

@@ -22,6 +22,11 @@ struct Nv21Path {
 // otherwise 0 (the whole row takes the double-precision formulas).
 int nv21_single_precision_end(int width);
 
+// One pixel of each range, for readers that convert single pixels rather than rows: the luma Y with
+// its pair's V and U (the double-precision form takes them already less 128).
+void nv21_single_pixel(unsigned char Y, unsigned char V, unsigned char U, unsigned char* bgr);
+void nv21_double_pixel(unsigned char Y, double v, double u, unsigned char* bgr);
+
 // The reference arithmetic, one pixel at a time.
 void nv21_single_rows_scalar(const unsigned char* y0, const unsigned char* y1, const unsigned char* vu,
                              unsigned char* d0, unsigned char* d1, int begin, int end);

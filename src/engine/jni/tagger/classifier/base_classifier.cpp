@@ -7,7 +7,7 @@
 
 BaseClassifier::BaseClassifier(std::shared_ptr<Classifier> classifier_) : classifier(std::move(classifier_)) {}
 
-std::vector<float> BaseClassifier::classify(cv::Mat image) {
+std::vector<float> BaseClassifier::classify(FrameImage image) {
   if (!network_image::run_whole_image(classifier.get(), image)) return {};
   int d0 = 0;
   int d1 = 0;

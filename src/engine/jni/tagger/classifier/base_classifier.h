@@ -2,7 +2,9 @@
 
 #include <memory>
 #include <opencv2/core.hpp>
+
 #include <vector>
+#include "image/frame_image.h"
 
 #include "tagger/interfaces/IClassifier.h"
 
@@ -14,7 +16,7 @@ class BaseClassifier : public IClassifier {
  public:
   explicit BaseClassifier(std::shared_ptr<Classifier> classifier_);
 
-  std::vector<float> classify(cv::Mat image) override;
+  std::vector<float> classify(FrameImage image) override;
 
  protected:
   // For adapters derived from this one that decorate another classifier instead of a network.

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-std::vector<float> BaseClassifier_with_textinvalid::classify(cv::Mat image) {
+std::vector<float> BaseClassifier_with_textinvalid::classify(FrameImage image) {
   return custom_softmax(BaseClassifier::classify(image));
 }
 

@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <opencv2/core.hpp>
+
 #include <vector>
+#include "image/frame_image.h"
 
 #include "tagger/classifier/base_classifier.h"
 
@@ -18,7 +20,7 @@ class BaseClassifier_with_textinvalid : public BaseClassifier {
   using BaseClassifier::BaseClassifier;
 
   // The network's "prob" layer through custom_softmax.
-  std::vector<float> classify(cv::Mat image) override;
+  std::vector<float> classify(FrameImage image) override;
 
   // Softmax over every entry but the invalid-text one, which is returned unchanged. A vector too
   // short to hold that entry gets a plain softmax.

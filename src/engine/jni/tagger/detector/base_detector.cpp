@@ -8,7 +8,7 @@
 
 BaseDetector::BaseDetector(std::shared_ptr<ObjectDetector> detector_) : detector(std::move(detector_)) {}
 
-std::vector<Entity> BaseDetector::detect(cv::Mat image) {
+std::vector<Entity> BaseDetector::detect(FrameImage image) {
   // After a failed run the network may still hold the layers of an earlier frame: a refused
   // frame finds nothing rather than those objects.
   if (!network_image::run_whole_image(detector.get(), image)) return {};

@@ -2,7 +2,9 @@
 
 #include <memory>
 #include <opencv2/core.hpp>
+
 #include <vector>
+#include "image/frame_image.h"
 
 #include "tagger/interfaces/IDetector.h"
 #include "types/Entity.h"
@@ -14,7 +16,7 @@ class BaseDetector : public IDetector {
  public:
   explicit BaseDetector(std::shared_ptr<ObjectDetector> detector_);
 
-  std::vector<Entity> detect(cv::Mat image) override;
+  std::vector<Entity> detect(FrameImage image) override;
 
  protected:
   std::shared_ptr<ObjectDetector> detector;

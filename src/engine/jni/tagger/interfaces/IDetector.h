@@ -1,7 +1,9 @@
 #pragma once
 
 #include <opencv2/core.hpp>
+
 #include <vector>
+#include "image/frame_image.h"
 
 #include "types/Entity.h"
 
@@ -9,5 +11,5 @@
 class IDetector {
  public:
   virtual ~IDetector() = default;
-  virtual std::vector<Entity> detect(cv::Mat image) = 0;
+  virtual std::vector<Entity> detect(FrameImage image) = 0;
 };

@@ -2,6 +2,8 @@
 
 #include <opencv2/core.hpp>
 
+#include "image/frame_image.h"
+
 #include "tagger/interfaces/IBaseFilterer.h"
 
 // Reduces the detector's boxes to the regions of interest of a frame. The tagger hands over the
@@ -13,11 +15,11 @@ class IROIFilterer : public IBaseFilterer {
     height = height_;
   }
   // Keeps a header sharing the frame's pixels, not a copy.
-  void set_image(cv::Mat image_) { image = image_; }
+  void set_image(FrameImage image_) { image = image_; }
   void set_max_objects(int max_objects_) { max_objects = max_objects_; }
 
   int width = -1;
   int height = -1;
   int max_objects = 1;
-  cv::Mat image;
+  FrameImage image;
 };

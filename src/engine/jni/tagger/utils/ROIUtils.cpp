@@ -8,6 +8,8 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "image/region_resizer.h"
+
 namespace {
 
 int box_width(const Rectangle& r) { return r.right - r.left + 1; }
@@ -140,7 +142,7 @@ std::vector<Entity> ROIUtils::get_top_boxes(std::vector<Entity>& rois, int width
   return sorted;
 }
 
-std::vector<Entity> ROIUtils::get_top_boxes_HQ(std::vector<Entity>& rois, int width, int height, cv::Mat image,
+std::vector<Entity> ROIUtils::get_top_boxes_HQ(std::vector<Entity>& rois, int width, int height, FrameImage image,
                                                int max_boxes) {
   if (rois.size() < 2) return rois;
   const int m = std::max(width, height);
@@ -200,12 +202,16 @@ std::vector<Entity> ROIUtils::get_top_boxes_HQ(std::vector<Entity>& rois, int wi
   return result;
 }
 
-double ROIUtils::getVariance_HQ(cv::Mat image, int width, int height, double /*unused_scale*/, int /*unused_mode*/) {
+double ROIUtils::getVariance_HQ(FrameImage image, int width, int height, double /*unused_scale*/, int /*unused_mode*/) {
   // A grid too small for one cell (a frame below 48 pixels) has no contrast to measure; resizing to
   // it would throw.
   if (width <= 0 || height <= 0 || image.empty()) return 0.0;
   cv::Mat small;
-  cv::resize(image, small, cv::Size(width, height), 0, 0, cv::INTER_LINEAR);
+  // The grid straight from the frame's source, as cv::resize of its pixels would give it.
+  RegionResizer resizer;
+  if (!image.resized(cv::Size(width, height), resizer, small)) {
+    cv::resize(image.pixels(), small, cv::Size(width, height), 0, 0, cv::INTER_LINEAR);
+  }
   cv::Mat grey;
   cv::cvtColor(small, grey, cv::COLOR_BGR2GRAY);
   const int64_t cells = static_cast<int64_t>(width) * height;

@@ -4,6 +4,8 @@
 
 #include <opencv2/core.hpp>
 
+#include "image/frame_image.h"
+
 #include "types/Entity.h"
 #include "types/Rectangle.h"
 
@@ -35,10 +37,10 @@ class ROIUtils {
   // Ranking used when the frame is at hand: boxes covering the frame centre first, the others judged
   // against a Gaussian whose spread follows the frame's contrast. Always returns at least one box of
   // a non-empty list.
-  static std::vector<Entity> get_top_boxes_HQ(std::vector<Entity>& rois, int width, int height, cv::Mat image,
+  static std::vector<Entity> get_top_boxes_HQ(std::vector<Entity>& rois, int width, int height, FrameImage image,
                                               int max_boxes);
 
   // Contrast of the image on a width x height grid: variance of its grey levels about their integer
   // mean. The last two parameters are not used.
-  static double getVariance_HQ(cv::Mat image, int width, int height, double unused_scale = 0.0, int unused_mode = 0);
+  static double getVariance_HQ(FrameImage image, int width, int height, double unused_scale = 0.0, int unused_mode = 0);
 };

@@ -2,7 +2,9 @@
 
 #include <memory>
 #include <opencv2/core.hpp>
+
 #include <vector>
+#include "image/frame_image.h"
 
 #include "tagger/filterer/image_tag/FGConstrainedImageTagFilterer.h"
 #include "tagger/versions/frame_tagging.h"
@@ -17,7 +19,7 @@ template <class Tagger>
 class FrameTaggerOver : public Tagger {
  public:
   // Ignores the working mode.
-  std::vector<Entity> get_tags(cv::Mat image) override {
+  std::vector<Entity> get_tags(FrameImage image) override {
     KAV_LOG_AS(log_file, "%s", class_name);
     return frame_person_or_scene_tags(*this, image, person_area_ratio);
   }

@@ -4,7 +4,7 @@
 
 #include "tagger/base_tagger.h"
 
-std::vector<Entity> frame_person_or_scene_tags(BaseTagger& tagger, cv::Mat image, float person_area_ratio) {
+std::vector<Entity> frame_person_or_scene_tags(BaseTagger& tagger, FrameImage image, float person_area_ratio) {
   std::vector<Entity> rois = tagger.get_rois(image);
   const float frame = static_cast<float>(static_cast<std::int64_t>(image.rows) * image.cols);
   for (const Entity& roi : rois) {

@@ -3,7 +3,7 @@
 #include "tagger/utils/ROIUtils.h"
 #include "tagger/versions/frame_area.h"
 
-HeadOrPersonInText find_head_or_person_in_text(const std::vector<Entity>& rois, const cv::Mat& image) {
+HeadOrPersonInText find_head_or_person_in_text(const std::vector<Entity>& rois, const FrameImage& image) {
   HeadOrPersonInText out;
   int best_area = 0;
   for (const Entity& text : rois) {

@@ -2,6 +2,8 @@
 
 #include <opencv2/core.hpp>
 
+#include "image/frame_image.h"
+
 #include <vector>
 
 #include "types/Entity.h"
@@ -14,7 +16,7 @@ struct HeadOrPersonInText {
 };
 
 // The search shared by every tagger generation that looks for it.
-HeadOrPersonInText find_head_or_person_in_text(const std::vector<Entity>& rois, const cv::Mat& image);
+HeadOrPersonInText find_head_or_person_in_text(const std::vector<Entity>& rois, const FrameImage& image);
 
 // The Text result made from a found text box.
 Entity make_text_entity(const HeadOrPersonInText& h);

@@ -13,12 +13,12 @@ OvxTaggerV6::OvxTaggerV6(std::shared_ptr<Classifier> classifier, std::shared_ptr
   taxonomy = store;
 }
 
-HeadOrPersonInText OvxTaggerV6::head_or_person_in_text(std::vector<Entity> rois, cv::Mat image) {
+HeadOrPersonInText OvxTaggerV6::head_or_person_in_text(std::vector<Entity> rois, FrameImage image) {
   kav_debug::write_stdout("unfil roi size " + std::to_string(rois.size()) + "\n");
   return find_head_or_person_in_text(rois, image);
 }
 
-bool OvxTaggerV6::check_frame_level_tag(std::vector<Entity> tags, cv::Mat image) {
+bool OvxTaggerV6::check_frame_level_tag(std::vector<Entity> tags, FrameImage image) {
   if (tags.empty()) return false;
   const Entity& t = tags.front();
   const std::string& d = t.display_string;
@@ -28,7 +28,7 @@ bool OvxTaggerV6::check_frame_level_tag(std::vector<Entity> tags, cv::Mat image)
   return false;
 }
 
-std::vector<Entity> OvxTaggerV6::get_tags(cv::Mat image) {
+std::vector<Entity> OvxTaggerV6::get_tags(FrameImage image) {
   std::vector<Entity> result;
   if (working_mode == ROI_AND_SCENE || working_mode == ROI_ONLY) {
     std::vector<Entity> rois = get_unfiltered_rois(image);

@@ -50,11 +50,11 @@ OvxTaggerV7::OvxTaggerV7(std::shared_ptr<Classifier> classifier, std::shared_ptr
   taxonomy = store;
 }
 
-HeadOrPersonInText OvxTaggerV7::head_or_person_in_text(std::vector<Entity> rois, cv::Mat image) {
+HeadOrPersonInText OvxTaggerV7::head_or_person_in_text(std::vector<Entity> rois, FrameImage image) {
   return find_head_or_person_in_text(rois, image);
 }
 
-bool OvxTaggerV7::check_frame_level_tag(std::vector<Entity> tags, cv::Mat image) {
+bool OvxTaggerV7::check_frame_level_tag(std::vector<Entity> tags, FrameImage image) {
   if (tags.empty()) return false;
   const Entity& t = tags.front();
   const std::string& d = t.display_string;
@@ -63,7 +63,7 @@ bool OvxTaggerV7::check_frame_level_tag(std::vector<Entity> tags, cv::Mat image)
   return false;
 }
 
-bool OvxTaggerV7::scene_text_detected(std::vector<Entity> rois, cv::Mat image) {
+bool OvxTaggerV7::scene_text_detected(std::vector<Entity> rois, FrameImage image) {
   float sum = 0.0f;
   for (const Entity& roi : rois) {
     if (roi.object_label == "text_invalid" && static_cast<double>(roi.box.Area()) >= 0.0) sum += roi.box.Area();
@@ -78,7 +78,7 @@ bool OvxTaggerV7::scene_text_detected(std::vector<Entity> rois, cv::Mat image) {
   return detected;
 }
 
-std::vector<Entity> OvxTaggerV7::get_tags(cv::Mat image) {
+std::vector<Entity> OvxTaggerV7::get_tags(FrameImage image) {
   std::vector<Entity> result;
   bool scene_text = false;
   if (working_mode == ROI_AND_SCENE || working_mode == ROI_ONLY) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "image/frame_image.h"
+
 #include <memory>
 #include <vector>
 
@@ -14,12 +16,12 @@ class OvxTaggerV7 : public BaseTagger_with_textinvalid {
   OvxTaggerV7(std::shared_ptr<Classifier> classifier, std::shared_ptr<ObjectDetector> detector,
               std::shared_ptr<DataHandler> store);
 
-  std::vector<Entity> get_tags(cv::Mat image) override;
+  std::vector<Entity> get_tags(FrameImage image) override;
 
-  HeadOrPersonInText head_or_person_in_text(std::vector<Entity> rois, cv::Mat image);
+  HeadOrPersonInText head_or_person_in_text(std::vector<Entity> rois, FrameImage image);
   // Looks at the first tag only; the caller passes a non-empty list.
-  bool check_frame_level_tag(std::vector<Entity> tags, cv::Mat image);
-  bool scene_text_detected(std::vector<Entity> rois, cv::Mat image);
+  bool check_frame_level_tag(std::vector<Entity> tags, FrameImage image);
+  bool scene_text_detected(std::vector<Entity> rois, FrameImage image);
 
  protected:
   // Version 8 runs exactly this logic; its log lines name its own source file.

@@ -100,14 +100,14 @@ struct Scripted : Tagger {
   Script s;
   Scripted() : Tagger(nullptr, nullptr, tiny_store()) {}
   void mode(WorkingMode m) { this->set_working_mode(m); }
-  std::vector<Entity> get_unfiltered_rois(cv::Mat) override { return s.rois; }
-  std::vector<Entity> get_rois(cv::Mat) override { return s.rois; }
-  std::vector<Entity> get_filtered_rois(std::vector<Entity> rois, cv::Mat) override { return rois; }
-  std::vector<Entity> get_roi_tags(cv::Mat, std::vector<Entity>) override {
+  std::vector<Entity> get_unfiltered_rois(FrameImage) override { return s.rois; }
+  std::vector<Entity> get_rois(FrameImage) override { return s.rois; }
+  std::vector<Entity> get_filtered_rois(std::vector<Entity> rois, FrameImage) override { return rois; }
+  std::vector<Entity> get_roi_tags(FrameImage, std::vector<Entity>) override {
     ++s.roi_calls;
     return s.roi_tags;
   }
-  std::vector<Entity> get_scene_tags(cv::Mat) override {
+  std::vector<Entity> get_scene_tags(FrameImage) override {
     ++s.scene_calls;
     return s.scene_tags;
   }
@@ -115,11 +115,11 @@ struct Scripted : Tagger {
 
 template <class Tagger>
 struct ScriptedV7 : Scripted<Tagger> {
-  TextInvalidTags get_roi_tags_v7(cv::Mat, std::vector<Entity>) override {
+  TextInvalidTags get_roi_tags_v7(FrameImage, std::vector<Entity>) override {
     ++this->s.roi_calls;
     return this->s.roi_v7;
   }
-  TextInvalidTags get_scene_tags_v7(cv::Mat) override {
+  TextInvalidTags get_scene_tags_v7(FrameImage) override {
     ++this->s.scene_calls;
     return this->s.scene_v7;
   }
@@ -799,7 +799,7 @@ namespace {
 struct FakeClassifier : IClassifier {
   std::vector<float> scores;
   int calls = 0;
-  std::vector<float> classify(cv::Mat) override {
+  std::vector<float> classify(FrameImage) override {
     ++calls;
     return scores;
   }

@@ -2,7 +2,9 @@
 
 #include <memory>
 #include <opencv2/core.hpp>
+
 #include <vector>
+#include "image/frame_image.h"
 
 #include "tagger/classifier/decorator/classifier_decorator.h"
 
@@ -11,11 +13,14 @@ class ClassifierWithCenterCrop : public ClassifierDecorator {
  public:
   explicit ClassifierWithCenterCrop(std::shared_ptr<IClassifier> wrapped_);
 
-  std::vector<float> classify(cv::Mat image) override;
+  std::vector<float> classify(FrameImage image) override;
 
   // The centre of the image without crop_ratio of its width and height on each side, as a new
   // image.
-  cv::Mat get_image_center_cropped(cv::Mat image);
+  cv::Mat get_image_center_cropped(const cv::Mat& image);
+
+ private:
+  FrameImage center_of(const FrameImage& image) const;
 
  protected:
   float crop_ratio = 0.25f;

@@ -36,7 +36,7 @@ double cosine_similarity(const std::vector<float>& a, const std::vector<float>& 
 ClassifierWithCompareFeature::ClassifierWithCompareFeature(std::shared_ptr<IClassifier> wrapped_)
     : ClassifierDecorator(std::move(wrapped_)) {}
 
-std::vector<float> ClassifierWithCompareFeature::classify(cv::Mat image) {
+std::vector<float> ClassifierWithCompareFeature::classify(FrameImage image) {
   KAV_LOG("Brell Debug: ClassifierWithCompareFeature classify");
   std::vector<float> scores = ClassifierDecorator::classify(image);
   return check_prev_featuremap(std::move(scores));

@@ -2,7 +2,9 @@
 
 #include <memory>
 #include <opencv2/core.hpp>
+
 #include <vector>
+#include "image/frame_image.h"
 
 #include "tagger/classifier/decorator/classifier_decorator.h"
 
@@ -12,7 +14,7 @@ class ClassifierWithCompareFeature : public ClassifierDecorator {
  public:
   explicit ClassifierWithCompareFeature(std::shared_ptr<IClassifier> wrapped_);
 
-  std::vector<float> classify(cv::Mat image) override;
+  std::vector<float> classify(FrameImage image) override;
 
   std::vector<float> check_prev_featuremap(std::vector<float> scores);
 

@@ -2,8 +2,10 @@
 
 #include <memory>
 #include <opencv2/core.hpp>
+
 #include <utility>
 #include <vector>
+#include "image/frame_image.h"
 
 #include "tagger/classifier/decorator/decorator_utils.h"
 
@@ -15,16 +17,17 @@ class ClassifierWithFlipOver : public Decorator {
   explicit ClassifierWithFlipOver(std::shared_ptr<typename Decorator::Wrapped> wrapped_)
       : Decorator(std::move(wrapped_)) {}
 
-  std::vector<float> classify(cv::Mat image) override {
+  std::vector<float> classify(FrameImage image) override {
     std::vector<float> first = Decorator::classify(image);
-    cv::Mat mirrored = get_image_flipped(image);
-    std::vector<float> second = Decorator::classify(mirrored);
+    // The mirror image is never made: its network inputs are resized from the frame's columns
+    // taken right to left.
+    std::vector<float> second = Decorator::classify(image.mirrored());
     decorator_utils::average_into(first, second);
     return first;
   }
 
   // Left and right exchanged, as a new image (not sharing the frame's pixels).
-  cv::Mat get_image_flipped(cv::Mat image) { return decorator_utils::flipped(image, mirror); }
+  cv::Mat get_image_flipped(const cv::Mat& image) { return decorator_utils::flipped(image, mirror); }
 
  private:
   // The last mirror image's pixels, reused for the next frame once nothing holds on to them.

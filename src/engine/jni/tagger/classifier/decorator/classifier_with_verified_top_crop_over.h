@@ -2,8 +2,10 @@
 
 #include <memory>
 #include <opencv2/core.hpp>
+
 #include <utility>
 #include <vector>
+#include "image/frame_image.h"
 
 #include "tagger/classifier/decorator/decorator_utils.h"
 
@@ -18,15 +20,17 @@ class ClassifierWithVerifiedTopCropOver : public Decorator {
                                     std::vector<int> verified_classes_, const char* log_file_)
       : Decorator(std::move(wrapped_)), verified_classes(std::move(verified_classes_)), log_file(log_file_) {}
 
-  std::vector<float> classify(cv::Mat image) override {
+  std::vector<float> classify(FrameImage image) override {
     std::vector<float> scores = Decorator::classify(image);
     if (!decorator_utils::top_class_is_verified(scores, verified_classes)) return scores;
     // The crop's scores replace the frame's: the listed classes are trusted only from the upper part.
-    cv::Mat crop = get_top_cropped(image);
-    return Decorator::classify(crop);
+    return Decorator::classify(decorator_utils::top_cropped(image, log_file));
   }
 
-  cv::Mat get_top_cropped(cv::Mat image) { return decorator_utils::top_cropped(image, log_file); }
+  // The crop's pixels, as a new image.
+  cv::Mat get_top_cropped(const cv::Mat& image) {
+    return decorator_utils::top_cropped(FrameImage(image), log_file).pixels().clone();
+  }
 
  protected:
   std::vector<int> verified_classes;

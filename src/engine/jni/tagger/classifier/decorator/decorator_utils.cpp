@@ -56,13 +56,12 @@ bool top_class_is_verified(const std::vector<float>& scores, const std::vector<i
   return std::find(verified_classes.begin(), verified_classes.end(), top) != verified_classes.end();
 }
 
-cv::Mat top_cropped(const cv::Mat& image, const char* log_file) {
+FrameImage top_cropped(const FrameImage& image, const char* log_file) {
   const Rectangle box(0, 0, image.cols - 1, image.rows - 1);
   const Rectangle cropped = top_crop_box(box);
   KAV_LOG_AS(log_file, "QK Debug: Image cropped from (%d, %d, %d, %d) to (%d, %d, %d, %d)", box.left, box.top,
              box.right, box.bottom, cropped.left, cropped.top, cropped.right, cropped.bottom);
-  cv::Mat out;
-  return get_expanded_image_crop(image, cropped, out);
+  return get_expanded_image_crop(image, cropped);
 }
 
 }  // namespace decorator_utils

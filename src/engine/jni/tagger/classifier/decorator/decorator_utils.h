@@ -3,6 +3,7 @@
 #include <opencv2/core.hpp>
 #include <vector>
 
+#include "image/frame_image.h"
 #include "types/Rectangle.h"
 
 // Score and image operations shared by the classifier decorators and their text-invalid twins.
@@ -35,6 +36,6 @@ bool top_class_is_verified(const std::vector<float>& scores, const std::vector<i
 
 // The widened top crop of the whole image, logging the box change under log_file (each decorator
 // twin names its own source file).
-cv::Mat top_cropped(const cv::Mat& image, const char* log_file);
+FrameImage top_cropped(const FrameImage& image, const char* log_file);
 
 }  // namespace decorator_utils

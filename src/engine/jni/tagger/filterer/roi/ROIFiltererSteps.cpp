@@ -65,7 +65,7 @@ Entity ROIFiltererSteps::people_box(int count) {
 }
 
 void ROIFiltererSteps::end_of_filtering(IROIFilterer& filterer) {
-  filterer.image = cv::Mat();
+  filterer.image = FrameImage();
   filterer.width = -1;
   filterer.height = -1;
 }

@@ -1,0 +1,237 @@
+#include "image/camera_crop.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "image/image_utils.h"
+#include "image/kernels/nv21_kernels.h"
+#include "image/kernels/pixel_transpose_kernels.h"
+#include "image/nv21_span_converter.h"
+
+namespace {
+
+// A camera pixel position, and the step one crop column moves it by.
+struct Walk {
+  std::ptrdiff_t x, y, dx, dy;
+};
+
+// OpenCV's 4:2:0 to BGR arithmetic (BT.601, video range, 20-bit fixed point).
+void nv12_pixel(unsigned char luma, unsigned char u, unsigned char v, unsigned char* bgr) {
+  constexpr int kShift = 20;
+  constexpr int kHalf = 1 << (kShift - 1);
+  const int uu = static_cast<int>(u) - 128;
+  const int vv = static_cast<int>(v) - 128;
+  const int ruv = kHalf + 1673527 * vv;
+  const int guv = kHalf - 852492 * vv - 409993 * uu;
+  const int buv = kHalf + 2116026 * uu;
+  const int y = std::max(0, static_cast<int>(luma) - 16) * 1220542;
+  bgr[0] = cv::saturate_cast<unsigned char>((y + buv) >> kShift);
+  bgr[1] = cv::saturate_cast<unsigned char>((y + guv) >> kShift);
+  bgr[2] = cv::saturate_cast<unsigned char>((y + ruv) >> kShift);
+}
+
+}  // namespace
+
+CameraCrop::CameraCrop(const char* buffer, int width, int height, iudl::ImageFormat format, int orientation,
+                       PairCache* cache)
+    : format_(format), orientation_(orientation) {
+  if (!is_frame_acceptable(buffer, width, height, format)) return;
+  buffer_ = reinterpret_cast<const unsigned char*>(buffer);
+  width_ = width;
+  height_ = height;
+  single_end_ = kav_arm_neon::detail::nv21_single_precision_end(width);
+  const bool quarter = orientation == 90 || orientation == 270;
+  rect_ = get_4_3_center_crop_rect(quarter ? cv::Size(height, width) : cv::Size(width, height));
+  if (cache == nullptr || format != iudl::ImageFormat::NV21 || rect_.empty()) return;
+  // The crop's camera columns and rows.
+  const cv::Rect r = rect_;
+  cv::Rect camera(r.x, r.y, r.width, r.height);
+  switch (orientation) {
+    case 90:
+      camera = cv::Rect(r.y, height - r.x - r.width, r.height, r.width);
+      break;
+    case 270:
+      camera = cv::Rect(width - r.y - r.height, r.x, r.height, r.width);
+      break;
+    case 180:
+      camera = cv::Rect(width - r.x - r.width, height - r.y - r.height, r.width, r.height);
+      break;
+    default:
+      break;
+  }
+  const int first_pair = camera.y / 2;
+  const int last_pair = (camera.y + camera.height - 1) / 2;
+  // Measured (network_input_bench): the kept pairs save a 1920 x 1080 frame's inputs about a tenth
+  // of their time, and cost a 4000 x 3000 one's a fifth and more (its inputs share fewer of its
+  // rows, and the pairs outgrow the caches): only crops up to about 8 MB of pixels keep them.
+  const std::size_t bytes = 2 * 3 * static_cast<std::size_t>(camera.width) * (last_pair - first_pair + 1);
+  if (bytes > (std::size_t{8} << 20)) return;
+  cache->start(first_pair, last_pair - first_pair + 1, camera.x, camera.width);
+  cache_ = cache;
+}
+
+void CameraCrop::row(int y, const int* columns, int count, unsigned char* bgr) const {
+  const std::ptrdiff_t w = width_;
+  const std::ptrdiff_t h = height_;
+  const std::ptrdiff_t uy = rect_.y + y;  // the upright row
+  const std::ptrdiff_t ux = rect_.x;      // the upright column of crop column 0
+  Walk walk{ux, uy, 1, 0};
+  switch (orientation_) {
+    case 90:  // upright (row r, column c) is camera (x r, y h - 1 - c)
+      walk = Walk{uy, h - 1 - ux, 0, -1};
+      break;
+    case 180:
+      walk = Walk{w - 1 - ux, h - 1 - uy, -1, 0};
+      break;
+    case 270:  // upright (row r, column c) is camera (x w - 1 - r, y c)
+      walk = Walk{w - 1 - uy, ux, 0, 1};
+      break;
+    default:
+      break;
+  }
+  const unsigned char* chroma = buffer_ + w * h;
+  for (int i = 0; i < count; ++i, bgr += 3) {
+    const std::ptrdiff_t c = columns[i];
+    const std::ptrdiff_t x = walk.x + c * walk.dx;
+    const std::ptrdiff_t yy = walk.y + c * walk.dy;
+    switch (format_) {
+      case iudl::ImageFormat::NV21: {
+        const unsigned char* vu = chroma + (yy / 2) * w + (x & ~static_cast<std::ptrdiff_t>(1));
+        const unsigned char luma = buffer_[yy * w + x];
+        if (x < single_end_) {
+          kav_arm_neon::detail::nv21_single_pixel(luma, vu[0], vu[1], bgr);
+        } else {
+          kav_arm_neon::detail::nv21_double_pixel(luma, static_cast<double>(vu[0]) + (-128.0),
+                                                  static_cast<double>(vu[1]) + (-128.0), bgr);
+        }
+        break;
+      }
+      case iudl::ImageFormat::NV12: {
+        const unsigned char* uv = chroma + (yy / 2) * w + (x & ~static_cast<std::ptrdiff_t>(1));
+        nv12_pixel(buffer_[yy * w + x], uv[0], uv[1], bgr);
+        break;
+      }
+      case iudl::ImageFormat::RGBA: {
+        const unsigned char* p = buffer_ + 4 * (yy * w + x);
+        bgr[0] = p[2];
+        bgr[1] = p[1];
+        bgr[2] = p[0];
+        break;
+      }
+      default: {
+        const unsigned char* p = buffer_ + 3 * (yy * w + x);
+        bgr[0] = p[0];
+        bgr[1] = p[1];
+        bgr[2] = p[2];
+        break;
+      }
+    }
+  }
+}
+
+void CameraCrop::grid(const int* rows, int row_count, const int* columns, int column_count, unsigned char* bgr) const {
+  if (format_ == iudl::ImageFormat::NV21 && row_count > 0 && column_count > 0) {
+    grid_nv21(rows, row_count, columns, column_count, bgr);
+    return;
+  }
+  CropPixels::grid(rows, row_count, columns, column_count, bgr);
+}
+
+// The camera row pairs the grid touches are converted over the span of camera columns it reads,
+// each pair once, and the grid's pixels picked out of them. Unturned (and half-turned) a crop row
+// is a camera row; turned a quarter, a crop column is.
+void CameraCrop::grid_nv21(const int* rows, int row_count, const int* columns, int column_count,
+                           unsigned char* bgr) const {
+  const bool quarter = orientation_ == 90 || orientation_ == 270;
+  const std::ptrdiff_t w = width_;
+  const std::ptrdiff_t h = height_;
+  // Camera row of crop row y (unturned) or crop column c (turned), camera column of the other.
+  const auto camera_row = [&](int i) -> std::ptrdiff_t {
+    switch (orientation_) {
+      case 90:
+        return h - 1 - (rect_.x + i);
+      case 270:
+        return rect_.x + i;
+      case 180:
+        return h - 1 - (rect_.y + i);
+      default:
+        return rect_.y + i;
+    }
+  };
+  const auto camera_column = [&](int i) -> std::ptrdiff_t {
+    switch (orientation_) {
+      case 90:
+        return rect_.y + i;
+      case 270:
+        return w - 1 - (rect_.y + i);
+      case 180:
+        return w - 1 - (rect_.x + i);
+      default:
+        return rect_.x + i;
+    }
+  };
+  // Along a camera row: the grid's columns (unturned) or rows (turned).
+  const int* along = quarter ? rows : columns;
+  const int along_count = quarter ? row_count : column_count;
+  const int* across = quarter ? columns : rows;
+  const int across_count = quarter ? column_count : row_count;
+  std::vector<int> offsets(static_cast<std::size_t>(along_count));
+  std::ptrdiff_t lo = w;
+  std::ptrdiff_t hi = -1;
+  for (int i = 0; i < along_count; ++i) {
+    const std::ptrdiff_t x = camera_column(along[i]);
+    lo = std::min(lo, x);
+    hi = std::max(hi, x);
+  }
+  for (int i = 0; i < along_count; ++i)
+    offsets[static_cast<std::size_t>(i)] = static_cast<int>(camera_column(along[i]) - lo);
+  // The grid lines across, in the order of their camera rows.
+  std::vector<std::pair<std::ptrdiff_t, int>> order(static_cast<std::size_t>(across_count));
+  for (int k = 0; k < across_count; ++k) order[static_cast<std::size_t>(k)] = {camera_row(across[k]), k};
+  std::sort(order.begin(), order.end());
+  // Turned, each camera row gives a grid column: the lines are gathered as rows of their own, then
+  // transposed into the grid by the quarter turn's transpose (which reads up to 8 bytes past a
+  // line).
+  const std::ptrdiff_t line = 3 * static_cast<std::ptrdiff_t>(along_count);
+  std::vector<unsigned char> lines(quarter ? static_cast<std::size_t>(across_count * line + 8) : 0);
+
+  const Nv21SpanConverter convert(buffer_, width_, height_);
+  // Pairs come from the frame's cache, or are converted here over the columns read.
+  const std::ptrdiff_t origin = cache_ != nullptr ? cache_->first_column() : lo;
+  const std::size_t span =
+      cache_ != nullptr ? static_cast<std::size_t>(cache_->span()) : static_cast<std::size_t>(hi - lo + 1);
+  if (origin != lo) {
+    for (int& o : offsets) o += static_cast<int>(lo - origin);
+  }
+  std::vector<unsigned char> own(cache_ != nullptr ? 0 : 2 * 3 * span + 1);
+  const unsigned char* pair = own.data();
+  std::ptrdiff_t converted = -1;
+  const std::ptrdiff_t stride = 3 * static_cast<std::ptrdiff_t>(column_count);
+  for (const auto& [r, k] : order) {
+    const std::ptrdiff_t even = r & ~static_cast<std::ptrdiff_t>(1);
+    if (even != converted) {
+      if (cache_ != nullptr) {
+        pair = cache_->pair(even, lo, hi + 1, convert);
+      } else {
+        convert(even, static_cast<int>(lo), static_cast<int>(hi + 1), own.data(), own.data() + 3 * span);
+      }
+      converted = even;
+    }
+    const unsigned char* src = pair + (r - even) * 3 * static_cast<std::ptrdiff_t>(span);
+    unsigned char* q = quarter ? lines.data() + k * line : bgr + k * stride;
+    // Four bytes a pixel, the fourth overwritten by the next pixel (the pair buffers have a byte to
+    // spare at their end); the line's last pixel in its three.
+    const int last = along_count - 1;
+    for (int i = 0; i < last; ++i, q += 3) {
+      std::memcpy(q, src + 3 * static_cast<std::ptrdiff_t>(offsets[static_cast<std::size_t>(i)]), 4);
+    }
+    std::memcpy(q, src + 3 * static_cast<std::ptrdiff_t>(offsets[static_cast<std::size_t>(last)]), 3);
+  }
+  if (quarter) {
+    static const kav_kernels::TransposeFn transpose = kav_kernels::transpose_fastest_path().transpose;
+    transpose(lines.data(), line, bgr, stride, across_count, along_count);
+  }
+}

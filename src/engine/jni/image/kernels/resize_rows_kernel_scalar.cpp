@@ -1,0 +1,33 @@
+#include "image/kernels/resize_rows_kernels.h"
+
+namespace kav_kernels {
+
+void blend_columns_scalar(const unsigned char* first, const unsigned char* second, const std::int32_t* weights,
+                          int count, std::int32_t* sums) {
+  for (int i = 0; i < count; ++i) {
+    const std::int32_t w0 = weights[i] & 0xffff;
+    const std::int32_t w1 = weights[i] >> 16;
+    sums[i] = first[i] * w0 + second[i] * w1;
+  }
+}
+
+namespace {
+
+// At most 1020 + 1020 weighted by 2048 in all, so the value fits a byte.
+int blend(std::int32_t a, std::int32_t b, int w0, int w1) {
+  return ((((a >> 4) * w0) >> 16) + (((b >> 4) * w1) >> 16) + 2) >> 2;
+}
+
+}  // namespace
+
+void blend_rows_scalar(const std::int32_t* first, const std::int32_t* second, int w0, int w1, int count,
+                       unsigned char* out) {
+  for (int i = 0; i < count; ++i) out[i] = static_cast<unsigned char>(blend(first[i], second[i], w0, w1));
+}
+
+void blend_rows_float_scalar(const std::int32_t* first, const std::int32_t* second, int w0, int w1, int count,
+                             float* out) {
+  for (int i = 0; i < count; ++i) out[i] = static_cast<float>(blend(first[i], second[i], w0, w1));
+}
+
+}  // namespace kav_kernels

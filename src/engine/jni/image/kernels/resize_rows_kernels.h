@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// The two passes of the 8-bit bilinear resize (resize_taps.h), element by element over a row of
+// channel values, open to their tests and benchmark: one scalar reference and one variant per
+// instruction set, listed as in kernel_paths.h. Every path gives the same values. Nothing here
+// checks its arguments; nothing outside the count elements of any array is read or written.
+namespace kav_kernels {
+
+// The horizontal pass: sums[i] = first[i] * w0 + second[i] * w1, where weights[i] packs the two
+// 11-bit weights of element i as w0 | w1 << 16 (first and second are the two taps' bytes).
+using BlendColumnsFn = void (*)(const unsigned char* first, const unsigned char* second, const std::int32_t* weights,
+                                int count, std::int32_t* sums);
+// The vertical pass (OpenCV's 16-bit form): out[i] = ((((a >> 4) * w0) >> 16) + (((b >> 4) * w1)
+// >> 16) + 2) >> 2 for the sums a = first[i], b = second[i] (each 0 .. 255 * 2048), as a byte or
+// widened to float.
+using BlendRowsFn = void (*)(const std::int32_t* first, const std::int32_t* second, int w0, int w1, int count,
+                             unsigned char* out);
+using BlendRowsFloatFn = void (*)(const std::int32_t* first, const std::int32_t* second, int w0, int w1, int count,
+                                  float* out);
+
+struct ResizeRowsPath {
+  const char* name;
+  BlendColumnsFn columns;
+  BlendRowsFn rows;
+  BlendRowsFloatFn rows_float;
+};
+
+void blend_columns_scalar(const unsigned char* first, const unsigned char* second, const std::int32_t* weights,
+                          int count, std::int32_t* sums);
+void blend_rows_scalar(const std::int32_t* first, const std::int32_t* second, int w0, int w1, int count,
+                       unsigned char* out);
+void blend_rows_float_scalar(const std::int32_t* first, const std::int32_t* second, int w0, int w1, int count,
+                             float* out);
+#if defined(__x86_64__) || defined(__i386__)
+void blend_columns_avx2(const unsigned char* first, const unsigned char* second, const std::int32_t* weights, int count,
+                        std::int32_t* sums);
+void blend_rows_avx2(const std::int32_t* first, const std::int32_t* second, int w0, int w1, int count,
+                     unsigned char* out);
+void blend_rows_float_avx2(const std::int32_t* first, const std::int32_t* second, int w0, int w1, int count,
+                           float* out);
+#endif
+#if defined(__aarch64__)
+void blend_columns_neon(const unsigned char* first, const unsigned char* second, const std::int32_t* weights, int count,
+                        std::int32_t* sums);
+void blend_rows_neon(const std::int32_t* first, const std::int32_t* second, int w0, int w1, int count,
+                     unsigned char* out);
+void blend_rows_float_neon(const std::int32_t* first, const std::int32_t* second, int w0, int w1, int count,
+                           float* out);
+#endif
+
+// Every path this build and this processor can run: the scalar reference first, the fastest last.
+std::vector<ResizeRowsPath> resize_rows_paths();
+
+// The path the region resizer uses: the last of resize_rows_paths(), chosen once.
+const ResizeRowsPath& resize_rows_fastest_path();
+
+}  // namespace kav_kernels

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "engine/jni/image/forced_paths.h"
+#include "image/kernels/kernel_paths.h"
+#include "image/kernels/resize_rows_kernels.h"
+
+namespace {
+
+TEST(ResizeRowsPaths, ReferenceFirstAndTheFastestLast) {
+  forced_paths::expect_reference_first_and_fastest_last(kav_kernels::resize_rows_paths(),
+                                                        kav_kernels::resize_rows_fastest_path());
+}
+
+// The reference against the arithmetic written out, at the extremes of its inputs.
+TEST(ResizeRowsPaths, ScalarReferenceKeepsTheFixedPointArithmetic) {
+  const unsigned char first[] = {255, 0, 255, 1};
+  const unsigned char second[] = {255, 255, 0, 2};
+  const std::int32_t weights[] = {1024 | (1024 << 16), 2048, 2048 << 16, 2047 | (1 << 16)};
+  std::int32_t sums[4];
+  kav_kernels::blend_columns_scalar(first, second, weights, 4, sums);
+  EXPECT_EQ(sums[0], 255 * 2048);
+  EXPECT_EQ(sums[1], 0);
+  EXPECT_EQ(sums[2], 0);
+  EXPECT_EQ(sums[3], 2047 + 2);
+  // 255 at full weight stays 255; 119 and 41 weighted 1879 and 169 give 112 in the 16-bit form
+  // (the 22-bit form would round to 113).
+  const std::int32_t a[] = {255 * 2048, 119 * 2048, 0};
+  const std::int32_t b[] = {0, 41 * 2048, 0};
+  unsigned char out[3];
+  kav_kernels::blend_rows_scalar(a, b, 2048, 0, 3, out);
+  EXPECT_EQ(out[0], 255);
+  EXPECT_EQ(out[2], 0);
+  kav_kernels::blend_rows_scalar(a, b, 1879, 169, 3, out);
+  EXPECT_EQ(out[1], 112);
+}
+
+class ResizeRowsPath : public ::testing::TestWithParam<const char*> {};
+
+// Each path forced, against the reference, on buffers of exactly their size (the address
+// sanitizer build catches a byte read or written outside) at every length around the vector
+// steps, with weights and sums over their whole ranges.
+TEST_P(ResizeRowsPath, SameValuesAsTheScalarReference) {
+  FORCE_PATH_OR_SKIP(path, kav_kernels::resize_rows_paths(), GetParam());
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::uniform_int_distribution<int> weight(0, 2048);
+  std::uniform_int_distribution<int> sum(0, 255 * 2048);
+  std::vector<int> counts;
+  for (int n = 0; n <= 70; ++n) counts.push_back(n);
+  for (int n : {672, 900, 4320}) counts.push_back(n);
+  for (int n : counts) {
+    const std::size_t size = static_cast<std::size_t>(n);
+    std::vector<unsigned char> first(size);
+    std::vector<unsigned char> second(size);
+    std::vector<std::int32_t> weights(size);
+    for (std::size_t i = 0; i < size; ++i) {
+      first[i] = static_cast<unsigned char>(byte(rng));
+      second[i] = static_cast<unsigned char>(byte(rng));
+      const int w0 = weight(rng);
+      weights[i] = w0 | ((2048 - w0) << 16);
+    }
+    std::vector<std::int32_t> want(size);
+    std::vector<std::int32_t> got(size, -1);
+    kav_kernels::blend_columns_scalar(first.data(), second.data(), weights.data(), n, want.data());
+    path->columns(first.data(), second.data(), weights.data(), n, got.data());
+    EXPECT_EQ(got, want) << path->name << " columns, count " << n;
+
+    std::vector<std::int32_t> a(size);
+    std::vector<std::int32_t> b(size);
+    for (std::size_t i = 0; i < size; ++i) {
+      a[i] = sum(rng);
+      b[i] = sum(rng);
+    }
+    const int w0 = weight(rng);
+    const int w1 = 2048 - w0;
+    std::vector<unsigned char> want_bytes(size);
+    std::vector<unsigned char> got_bytes(size, 0xA5);
+    kav_kernels::blend_rows_scalar(a.data(), b.data(), w0, w1, n, want_bytes.data());
+    path->rows(a.data(), b.data(), w0, w1, n, got_bytes.data());
+    EXPECT_EQ(got_bytes, want_bytes) << path->name << " rows, count " << n;
+    std::vector<float> want_floats(size);
+    std::vector<float> got_floats(size, -1.0f);
+    kav_kernels::blend_rows_float_scalar(a.data(), b.data(), w0, w1, n, want_floats.data());
+    path->rows_float(a.data(), b.data(), w0, w1, n, got_floats.data());
+    EXPECT_EQ(got_floats, want_floats) << path->name << " rows as floats, count " << n;
+  }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+INSTANTIATE_TEST_SUITE_P(Forced, ResizeRowsPath, ::testing::Values("avx2"), forced_paths::IsaName());
+#elif defined(__aarch64__)
+INSTANTIATE_TEST_SUITE_P(Forced, ResizeRowsPath, ::testing::Values("neon"), forced_paths::IsaName());
+#endif
+
+}  // namespace
