@@ -10,6 +10,7 @@
 #include <iostream>
 #include <utility>
 
+#include "FaceSceneRules.h"
 #include "FrameFaces.h"
 #include "FrameTaggerState.h"
 #include "WorkingModeRestore.h"
@@ -248,85 +249,11 @@ int Impl::get_tags_from_tagger(FrameImage image, std::vector<Entity>& tags) {
 
 std::vector<Entity> Impl::get_tags_from_face_info(FrameImage image, std::shared_ptr<FaceInfo> faces) {
   if (!faces) return {};
-  std::vector<Entity> result = face_result(*faces);
-  const VersionProfile::CoreRules& rules = VersionProfile::of(config->getVersion()).core;
-  if (result.empty() || !rules.face_recheck) return result;
-  if (rules.face_text_recheck && recheck_face_text(image, *faces, result)) return result;
-  recheck_face_scene(image, *faces, result);
-  return result;
-}
-
-std::vector<Entity> Impl::face_result(FaceInfo& faces) {
-  std::vector<Entity> result;
-  faces.process();
-  const int sid = faces.getSalientFaceId();
-  if (sid < 0 || !faces.faces_valid) return result;
-
-  if (faces.n_faces == 1) {
-    KAV_LOG("QK Debug: Face bounds are inside image boundary");
-    if (faces.face_check) {
-      result = {faces.getEntity(sid, SCENE_FACE)};
-    } else if (faces.person_check) {
-      KAV_LOG("Face Debug: Face is bigger than person_check threshold !!!!!!!!!!");
-      result = {faces.getEntity(sid, SCENE_PERSON)};
-    }
-  } else if (faces.n_faces > 1 && faces.people_check) {
-    KAV_LOG("Face Debug: Face is bigger than people_check threshold !!!!!!!!!!");
-    result = {faces.getEntity(sid, SCENE_PEOPLE)};
-  }
-  keep_inside_frame(result, faces);
-  KAV_LOG("QK Debug: TQ Debug  entities.size=[%u], faceentities.size=[%u]", static_cast<unsigned>(result.size()),
-          static_cast<unsigned>(faces.n_faces));
-  return result;
-}
-
-bool Impl::recheck_face_text(FrameImage image, FaceInfo& faces, std::vector<Entity>& result) {
-  std::vector<Entity> list;
-  get_tags_from_tagger(image, ROI_AND_SCENE, list);
-  KAV_LOG("QK Debug: TQ Debug  tagger_entities_ver.size=[%lu]", static_cast<unsigned long>(list.size()));
-  if (!list.empty()) {
-    KAV_LOG("QK Debug: TQ Debug tagger_entities_ver[0].scenecategory=[%u]",
-            static_cast<unsigned>(list[0].scene_category));
-  }
-  bool text_on_face = false;
-  Rectangle text_box(0, 0, 0, 0);
-  if (!list.empty() && list[0].scene_category == SCENE_TEXT) {
-    const Entity& t = list[0];
-    if (t.box.top == 0 && t.box.bottom == 0) {
-      result = {face_with_text(t.object_score, t.box)};
-      KAV_LOG("QK Debug: Found Setting SCENE_FACEWITHTEXT in scene");
-      return true;
-    }
-    text_on_face = text_covers_a_face(t.box, crop_x, crop_y, faces);
-    if (text_on_face) text_box = t.box;
-  }
-
-  list.clear();
-  get_tags_from_tagger(image, SCENE_ONLY, list);
-  if (list.empty() || list[0].scene_category != SCENE_TEXT) return text_on_face;
-  const Entity& s = list[0];
-  if (text_on_face) {
-    KAV_LOG("QK Debug: Found Setting SCENE_FACEWITHTEXT with roi reverified with scene");
-    result = {face_with_text(s.object_score, text_box)};
-    return true;
-  }
-  KAV_LOG("QK Debug: Found Setting SCENE_FACEWITHTEXT at frame level");
-  result = {face_with_text(s.object_score, Rectangle(0, 0, 0, 0))};
-  return false;
-}
-
-void Impl::recheck_face_scene(FrameImage image, FaceInfo& faces, std::vector<Entity>& result) {
-  KAV_LOG("QK Debug: verify one more for FD Case");
-  std::vector<Entity> list;
-  get_tags_from_tagger(image, SCENE_ONLY, list);
-  if (list.empty()) return;
-  const Entity& s = list[0];
-  KAV_LOG("QK Debug: verify one more for face_info->n_faces %d", faces.n_faces);
-  KAV_LOG("QK Debug: verify one more for FD Case %s", s.display_string.c_str());
-  SceneCategory category = SCENE_NONE;
-  if (scene_replaces_face(s, faces.n_faces, category)) {
-    result = {Entity(category, s.display_string, static_cast<float>(s.score / 100.0), Rectangle(0, 0, 0, 0))};
-  }
+  const FaceSceneRules rules(VersionProfile::of(config->getVersion()).core, crop_x, crop_y,
+                             [this](FrameImage frame, WorkingMode mode, std::vector<Entity>& tags) {
+                               get_tags_from_tagger(std::move(frame), mode, tags);
+                             });
+  return rules.result(std::move(image), *faces);
 }
 
 void Impl::assign_scene_category(std::vector<Entity>& tags) {

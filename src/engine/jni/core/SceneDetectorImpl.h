@@ -89,11 +89,6 @@ class SceneDetector::SceneDetectorImpl {
   bool text_invalid_gate(FrameImage image, std::vector<Entity>& tags);
   bool tag_frame(FrameImage image, std::vector<Entity>& tags);
   void recheck_person(FrameImage image, std::vector<Entity>& tags);
-  // The face-derived result and its re-checks: text beside the face (true when it decides the
-  // result), then what the whole scene shows.
-  std::vector<Entity> face_result(FaceInfo& faces);
-  bool recheck_face_text(FrameImage image, FaceInfo& faces, std::vector<Entity>& result);
-  void recheck_face_scene(FrameImage image, FaceInfo& faces, std::vector<Entity>& result);
   // Remembers the crop's origin and logs it.
   void note_crop(const cv::Rect& rect);
   std::shared_ptr<Config> config = std::make_shared<Config>();

@@ -87,6 +87,26 @@ TEST_F(FaceTags, SmallHighFaceIsAPerson) {
   EXPECT_TRUE(log.has("QK Debug: TQ Debug  entities.size=[1], faceentities.size=[1]"));
 }
 
+// The face-derived result is written in a file of its own; its lines are the detector's and name it.
+TEST_F(FaceTags, LinesCarryTheDetectorsName) {
+  start(iudl::OVX, iudl::V5);
+  faces({kSmallHighFace});
+  sd_test::LogCapture log;
+  ASSERT_EQ(face_result().size(), 1u);
+  int seen = 0;
+  for (const auto& line : log.lines()) {
+    const std::string text = sd_test::LogCapture::strip_prefix(line.message);
+    if (text.rfind("Face Debug: Face is bigger than", 0) != 0 && text.rfind("QK Debug: TQ Debug", 0) != 0 &&
+        text.rfind("QK Debug: verify one more", 0) != 0) {
+      continue;
+    }
+    ++seen;
+    EXPECT_EQ(line.message.rfind("SceneDetectorImpl: ", 0), 0u) << line.message;
+  }
+  // The person shot, the result's size and a re-check's line at least.
+  EXPECT_GE(seen, 3);
+}
+
 TEST_F(FaceTags, SeveralFacesArePeopleUnlessOneIsTiny) {
   start(iudl::OVX, iudl::V5);
   faces({kLargeLowFace, kSmallHighFace});
