@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Prepares a real model directory for tagger version v8 from public pretrained networks.
 
-    python3 scripts/prepare_models.py [--out DIR] [--cache DIR]
+    python3 scripts/prepare_models.py [--out DIR] [--cache DIR] [--encoder NAME]
 
 Writes DIR (default build/models/real) with ovx_classifier/ and ovx_detector/, their _cnn.info
 files and SOURCES.md naming every source model, its revision and licence. Point the tool at it
@@ -30,13 +30,20 @@ ROOT = os.path.dirname(HERE)
 REQUIREMENTS = os.path.join(HERE, "model_prep", "requirements.txt")
 NO_NETWORK = 2
 
-# The sources, pinned to the revision that was checked. The classifier is the ResNet-50 image
-# encoder of OpenAI's CLIP as open_clip publishes it (a convolutional encoder: OpenCV 4.6 imports
-# it, and it is the smallest CLIP the hub cache serves).
-CLIP_REPO = "timm/resnet50_clip.openai"
-CLIP_REVISION = "ec3d92cf63a5f9d591f0d611b736895966c73076"
+# The sources, pinned to the revision that was checked. The classifier is an image encoder of
+# OpenAI's CLIP as open_clip publishes it; --encoder picks one of these (name: repository,
+# revision, licence as the model card states it). All three run in OpenCV 4.6 as written here.
+# The ResNet-50 is the default: the fastest (the vision transformers take about 2.3 and 8 times
+# its time per pass) and, on the labelled photographs, as accurate as ViT-B/16 and ahead of ViT-B/32.
+ENCODERS = {
+    "clip-rn50": ("timm/resnet50_clip.openai", "ec3d92cf63a5f9d591f0d611b736895966c73076", "MIT"),
+    "clip-vit-b32": ("timm/vit_base_patch32_clip_224.openai", "a6f597a30f7b82c51704746581f9a4e41421e878",
+                     "Apache-2.0"),
+    "clip-vit-b16": ("timm/vit_base_patch16_clip_224.openai", "977e3dd0ec55ab8da155f2fbeb6b5f54948b6e3d",
+                     "Apache-2.0"),
+}
+DEFAULT_ENCODER = "clip-rn50"
 CLIP_FILES = ["open_clip_model.safetensors", "open_clip_config.json", "tokenizer.json"]
-CLIP_LICENCE = "MIT"
 IMAGE_SIZE = 224
 # The detector: a set-prediction detector trained on the 91 classes of a common objects data set,
 # with a ResNet-50 backbone (convolutions and plain transformer layers, which OpenCV 4.6 imports
@@ -89,14 +96,14 @@ def ensure_venv(cache):
     return python
 
 
-def recipe_key():
+def recipe_key(encoder):
     """Everything the built models depend on: a change in any of it means a new build."""
     h = hashlib.sha256()
     for name in sorted(os.listdir(os.path.join(HERE, "model_prep"))) + ["../prepare_models.py"]:
         path = os.path.join(HERE, "model_prep", name)
         if name.endswith((".py", ".txt")):
             h.update(name.encode() + open(path, "rb").read())
-    h.update(json.dumps([CLIP_REPO, CLIP_REVISION, IMAGE_SIZE, LOGIT_SCALE, DETR_REPO, DETR_REVISION]).encode())
+    h.update(json.dumps([encoder, ENCODERS[encoder], IMAGE_SIZE, LOGIT_SCALE, DETR_REPO, DETR_REVISION]).encode())
     h.update(open(os.path.join(ROOT, "src/engine/jni/taxonomy/data/generated/get_json_str_v8.cpp"),
                   "rb").read())
     return h.hexdigest()[:16]
@@ -117,23 +124,26 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--out", default=os.path.join(ROOT, "build", "models", "real"))
     parser.add_argument("--cache", default=default_cache())
+    parser.add_argument("--encoder", choices=sorted(ENCODERS), default=DEFAULT_ENCODER,
+                        help="the classifier's image encoder (default %(default)s)")
     parser.add_argument("--inside", action="store_true", help=argparse.SUPPRESS)
     args = parser.parse_args()
     args.out = os.path.abspath(args.out)
     os.makedirs(args.cache, exist_ok=True)
-    key = recipe_key()
+    key = recipe_key(args.encoder)
     built = os.path.join(args.cache, "built", key)
     if not os.path.exists(os.path.join(built, "complete")):
         if not args.inside:
             python = ensure_venv(args.cache)
             r = subprocess.run([python, os.path.abspath(__file__), "--inside", "--out", args.out,
-                                "--cache", args.cache])
+                                "--cache", args.cache, "--encoder", args.encoder])
             return r.returncode
         sys.path.insert(0, os.path.join(HERE, "model_prep"))
         from build_directory import build_model_directory
         from hub_files import HubUnreachable
         try:
-            build_model_directory(args.cache, built, CLIP_REPO, CLIP_REVISION, CLIP_FILES, CLIP_LICENCE,
+            repo, revision, licence = ENCODERS[args.encoder]
+            build_model_directory(args.cache, built, (args.encoder, repo, revision, CLIP_FILES, licence),
                                   IMAGE_SIZE, LOGIT_SCALE, (DETR_REPO, DETR_REVISION, DETR_FILES, DETR_LICENCE))
         except HubUnreachable as e:
             print("prepare_models: no access to the Hugging Face hub (%s); real models not prepared" % e,

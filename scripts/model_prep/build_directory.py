@@ -41,8 +41,9 @@ def text_head(cache, classifier, baseline, key):
     return rows, text
 
 
-def build_model_directory(cache, out, repo, revision, files, licence, image_size, logit_scale, detector):
+def build_model_directory(cache, out, encoder, image_size, logit_scale, detector):
     hub = HubFiles(cache)
+    encoder_name, repo, revision, files, licence = encoder
     paths = {name: hub.fetch(repo, revision, name) for name in files}
     weights = load_file(paths["open_clip_model.safetensors"])
     cfg = json.load(open(paths["open_clip_config.json"]))
@@ -62,7 +63,7 @@ def build_model_directory(cache, out, repo, revision, files, licence, image_size
         os.makedirs(os.path.join(work, module))
     onnx.save(classifier.build(rows, text_dirs, TEXT_INVALID_ID),
               os.path.join(work, "ovx_classifier", "ovx_classifier.onnx"))
-    write_info(work, "ovx_classifier", "clip-rn50-zero-shot-v8-classifier",
+    write_info(work, "ovx_classifier", "%s-zero-shot-v8-classifier" % encoder_name,
                "prepare_models.py, onnx %s" % onnx.__version__)
     det_repo, det_revision, det_files, det_licence = detector
     det_paths = {name: hub.fetch(det_repo, det_revision, name) for name in det_files}

@@ -67,8 +67,4 @@ class ClipResNetImageEncoder:
                 stride = 2 if stage > 0 and block == 0 else 1
                 x = self._bottleneck(g, x, "layer%d.%d" % (stage + 1, block), stride)
         emb = self._attention_pool(g, x)
-        dim = self.w[v + "attnpool.c_proj.weight"].shape[0]
-        norm = g.op("Sqrt", [g.op("ReduceSum", [g.op("Mul", [emb, emb])], axes=[1], keepdims=1)])
-        # OpenCV 4.6 cannot divide a 1 x D row by a 1 x 1 one; spread the norm over the row first.
-        norm = g.op("MatMul", [norm, g.const(np.ones((1, dim), np.float32), "ones")])
-        return g.op("Div", [emb, norm])
+        return g.l2_normalised_row(emb, self.w[v + "attnpool.c_proj.weight"].shape[0])

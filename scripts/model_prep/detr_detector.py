@@ -71,40 +71,19 @@ class DetrDetector:
         self.queries = config["num_queries"]
         self.pos = sine_position_embedding(SIZE // 32, SIZE // 32, self.d // 2)
 
-    # Building blocks kept to what OpenCV 4.6 imports: no broadcasting between tensors of
-    # different shapes, constants of the full shape instead.
-
-    def _full(self, g, rows, vector, hint):
-        return g.const(np.ascontiguousarray(np.broadcast_to(np.asarray(vector, np.float32), (rows, len(vector)))), hint)
-
     def _linear(self, g, x, rows, prefix):
-        y = g.op("MatMul", [x, g.const(np.ascontiguousarray(self.w[prefix + ".weight"].T), "w")])
-        return g.op("Add", [y, self._full(g, rows, self.w[prefix + ".bias"], "b")])
+        return g.dense(x, rows, self.w[prefix + ".weight"], self.w[prefix + ".bias"])
 
-    def _layer_norm(self, g, x, rows, prefix, eps=1e-5):
-        d = self.d
-        centre = np.eye(d, dtype=np.float32) - np.full((d, d), 1.0 / d, np.float32)
-        centred = g.op("MatMul", [x, g.const(centre, "centre")])
-        var = g.op("MatMul", [g.op("Mul", [centred, centred]), g.const(np.full((d, d), 1.0 / d, np.float32), "mean")])
-        std = g.op("Sqrt", [g.op("Add", [var, g.const(np.full((rows, d), eps, np.float32), "eps")])])
-        y = g.op("Div", [centred, std])
-        # OpenCV 4.6 mis-shapes a product with a constant tensor; a diagonal MatMul scales instead.
-        y = g.op("MatMul", [y, g.const(np.diag(self.w[prefix + ".weight"]).astype(np.float32), "gamma")])
-        return g.op("Add", [y, self._full(g, rows, self.w[prefix + ".bias"], "beta")])
+    def _layer_norm(self, g, x, rows, prefix):
+        return g.layer_norm(x, rows, self.d, self.w[prefix + ".weight"], self.w[prefix + ".bias"])
 
     def _attention(self, g, query_in, key_in, value_in, n, m, prefix):
         """Multi-head attention; the inputs are n x d (queries) and m x d (keys and values)."""
-        hd = self.d // self.heads
-        scale = hd ** -0.5
-        q = g.op("MatMul", [query_in, g.const(np.ascontiguousarray(self.w[prefix + ".q_proj.weight"].T) * scale)])
-        q = g.op("Add", [q, self._full(g, n, self.w[prefix + ".q_proj.bias"] * scale, "b")])
+        scale = (self.d // self.heads) ** -0.5
+        q = g.dense(query_in, n, self.w[prefix + ".q_proj.weight"] * scale, self.w[prefix + ".q_proj.bias"] * scale)
         k = self._linear(g, key_in, m, prefix + ".k_proj")
         v = self._linear(g, value_in, m, prefix + ".v_proj")
-        q = g.transpose(g.reshape(q, [n, self.heads, hd]), [1, 0, 2])
-        k = g.transpose(g.reshape(k, [m, self.heads, hd]), [1, 2, 0])
-        v = g.transpose(g.reshape(v, [m, self.heads, hd]), [1, 0, 2])
-        attn = g.op("Softmax", [g.op("MatMul", [q, k])], axis=2)
-        out = g.reshape(g.transpose(g.op("MatMul", [attn, v]), [1, 0, 2]), [n, self.d])
+        out = g.attention(q, k, v, n, m, self.heads, self.d)
         return self._linear(g, out, n, prefix + ".out_proj")
 
     def _ffn(self, g, x, rows, prefix):

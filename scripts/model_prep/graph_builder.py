@@ -24,6 +24,7 @@ class GraphBuilder:
         self.inputs = []
         self.outputs = []
         self._count = 0
+        self._shared = {}
 
     def fresh(self, hint="t"):
         self._count += 1
@@ -44,6 +45,12 @@ class GraphBuilder:
             array = array.astype(np.float32)
         self.initializers.append(numpy_helper.from_array(array, name))
         return name
+
+    def shared_const(self, key, make, hint="c"):
+        """One constant for every use of the same value (make() builds it on first use)."""
+        if key not in self._shared:
+            self._shared[key] = self.const(make(), hint)
+        return self._shared[key]
 
     def op(self, op_type, inputs, out=None, **attrs):
         out = out or self.fresh(op_type.lower())
@@ -84,13 +91,62 @@ class GraphBuilder:
             y = self.op("Add", [y, self.const(bias, "b")])
         return y
 
-    def layer_norm(self, x, weight, bias, eps=1e-5):
-        mean = self.op("ReduceMean", [x], axes=[-1], keepdims=1)
-        centred = self.op("Sub", [x, mean])
-        var = self.op("ReduceMean", [self.op("Mul", [centred, centred])], axes=[-1], keepdims=1)
-        std = self.op("Sqrt", [self.op("Add", [var, self.const(np.array(eps, np.float32), "eps")])])
-        y = self.op("Div", [centred, std])
-        return self.op("Add", [self.op("Mul", [y, self.const(weight, "g")]), self.const(bias, "b")])
+    # Row-wise layers kept to what OpenCV 4.6 imports: no broadcasting between tensors of
+    # different shapes, constants of the full shape instead.
+
+    def full(self, rows, vector, hint="c"):
+        """A constant holding vector in each of rows rows."""
+        vector = np.asarray(vector, np.float32)
+        return self.const(np.ascontiguousarray(np.broadcast_to(vector, (rows, len(vector)))), hint)
+
+    def dense(self, x, rows, weight, bias):
+        """x (rows x in) @ weight.T + bias, weight in the (out, in) order of the checkpoints."""
+        y = self.op("MatMul", [x, self.const(np.ascontiguousarray(weight.T), "w")])
+        return self.op("Add", [y, self.full(rows, bias, "b")])
+
+    def layer_norm(self, x, rows, width, weight=None, bias=None, eps=1e-5, centred=False):
+        """Layer normalisation of the rows of x; without weight and bias, the plain normalisation
+        (for a caller that folds the affine step into the layer that follows). centred: the rows
+        of x are known to have mean 0 (the layers that wrote them were centred), which spares the
+        two width x width products: the variance is then a row mean, spread back over the row."""
+        if centred:
+            var = self.op("ReduceMean", [self.op("Mul", [x, x])], axes=[1], keepdims=1)
+            eps = self.shared_const(("eps", rows, 1, eps), lambda: np.full((rows, 1), eps, np.float32), "eps")
+            ones = self.shared_const(("ones", width), lambda: np.ones((1, width), np.float32), "ones")
+            std = self.op("MatMul", [self.op("Sqrt", [self.op("Add", [var, eps])]), ones])
+        else:
+            centre = self.shared_const(("centre", width), lambda: np.eye(width, dtype=np.float32) - np.full(
+                (width, width), 1.0 / width, np.float32), "centre")
+            x = self.op("MatMul", [x, centre])
+            # The mean by a full matrix also spreads the variance over the row, as Div needs here.
+            mean = self.shared_const(("mean", width), lambda: np.full((width, width), 1.0 / width, np.float32),
+                                     "mean")
+            var = self.op("MatMul", [self.op("Mul", [x, x]), mean])
+            eps = self.shared_const(("eps", rows, width, eps), lambda: np.full((rows, width), eps, np.float32), "eps")
+            std = self.op("Sqrt", [self.op("Add", [var, eps])])
+        y = self.op("Div", [x, std])
+        if weight is None:
+            return y
+        # OpenCV 4.6 mis-shapes a product with a constant tensor; a diagonal MatMul scales instead.
+        y = self.op("MatMul", [y, self.const(np.diag(weight).astype(np.float32), "gamma")])
+        return self.op("Add", [y, self.full(rows, bias, "beta")])
+
+    def attention(self, q, k, v, n, m, heads, width):
+        """The heads' attention of n queries over m keys and values (projected, the queries
+        already scaled), merged back into n x width."""
+        hd = width // heads
+        q = self.transpose(self.reshape(q, [n, heads, hd]), [1, 0, 2])
+        k = self.transpose(self.reshape(k, [m, heads, hd]), [1, 2, 0])
+        v = self.transpose(self.reshape(v, [m, heads, hd]), [1, 0, 2])
+        attn = self.op("Softmax", [self.op("MatMul", [q, k])], axis=2)
+        return self.reshape(self.transpose(self.op("MatMul", [attn, v]), [1, 0, 2]), [n, width])
+
+    def l2_normalised_row(self, x, width):
+        """A 1 x width row divided by its length."""
+        norm = self.op("Sqrt", [self.op("ReduceSum", [self.op("Mul", [x, x])], axes=[1], keepdims=1)])
+        # OpenCV 4.6 cannot divide a 1 x D row by a 1 x 1 one; spread the norm over the row first.
+        norm = self.op("MatMul", [norm, self.const(np.ones((1, width), np.float32), "ones")])
+        return self.op("Div", [x, norm])
 
     def reshape(self, x, shape):
         return self.op("Reshape", [x, self.const(np.array(shape, np.int64), "shape")])

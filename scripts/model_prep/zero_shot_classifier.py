@@ -6,6 +6,7 @@ which the pipeline reads raw as the invalid-text score."""
 import numpy as np
 
 from clip_image_encoder import ClipResNetImageEncoder
+from clip_vit_image_encoder import ClipVitImageEncoder
 from graph_builder import GraphBuilder
 from prompts import NO_TEXT, READABLE_TEXT, UNREADABLE_TEXT, class_prompts
 
@@ -41,7 +42,9 @@ class ZeroShotClassifier:
     def build(self, rows, text_dirs, text_invalid_id):
         g = GraphBuilder("scene_classifier")
         x = g.input("data", [1, 3, self.size, self.size])
-        emb = ClipResNetImageEncoder(self.weights, self.mean, self.std, self.size).build(g, x)
+        # A vision transformer checkpoint has a class token; a ResNet one has none.
+        kind = ClipVitImageEncoder if "visual.class_embedding" in self.weights else ClipResNetImageEncoder
+        emb = kind(self.weights, self.mean, self.std, self.size).build(g, x)
         logits = g.op("MatMul", [emb, g.const(np.ascontiguousarray(rows.T) * self.logit_scale, "head")])
         # Invalid text: the margin by which "unreadable text" wins a three-way choice against
         # readable text and no text at all, 2p - 1, in -1..1. Above 0 it is the likeliest of the
