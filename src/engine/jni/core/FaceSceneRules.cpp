@@ -45,8 +45,8 @@ std::vector<Entity> FaceSceneRules::face_result(FaceInfo& faces) {
     result = {faces.getEntity(sid, SCENE_PEOPLE)};
   }
   keep_inside_frame(result, faces);
-  KAV_LOG_AS(kLogName, "QK Debug: TQ Debug  entities.size=[%u], faceentities.size=[%u]", static_cast<unsigned>(result.size()),
-          static_cast<unsigned>(faces.n_faces));
+  KAV_LOG_AS(kLogName, "QK Debug: TQ Debug  entities.size=[%u], faceentities.size=[%u]",
+             static_cast<unsigned>(result.size()), static_cast<unsigned>(faces.n_faces));
   return result;
 }
 
@@ -56,7 +56,7 @@ bool FaceSceneRules::recheck_text(const FrameImage& image, FaceInfo& faces, std:
   KAV_LOG_AS(kLogName, "QK Debug: TQ Debug  tagger_entities_ver.size=[%lu]", static_cast<unsigned long>(list.size()));
   if (!list.empty()) {
     KAV_LOG_AS(kLogName, "QK Debug: TQ Debug tagger_entities_ver[0].scenecategory=[%u]",
-            static_cast<unsigned>(list[0].scene_category));
+               static_cast<unsigned>(list[0].scene_category));
   }
   bool text_on_face = false;
   Rectangle text_box(0, 0, 0, 0);
