@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "image/image_utils.h"
 #include "image/kernels/nv21_kernels.h"
 #include "image/kernels/pixel_transpose_kernels.h"
+#include "image/nv12_span_converter.h"
 #include "image/nv21_span_converter.h"
 
 namespace {
@@ -133,18 +135,32 @@ void CameraCrop::row(int y, const int* columns, int count, unsigned char* bgr) c
 }
 
 void CameraCrop::grid(const int* rows, int row_count, const int* columns, int column_count, unsigned char* bgr) const {
-  if (format_ == iudl::ImageFormat::NV21 && row_count > 0 && column_count > 0) {
-    grid_nv21(rows, row_count, columns, column_count, bgr);
+  if ((format_ == iudl::ImageFormat::NV21 || format_ == iudl::ImageFormat::NV12) && row_count > 0 && column_count > 0 &&
+      (format_ == iudl::ImageFormat::NV21 || dense_enough(rows, row_count, columns, column_count))) {
+    grid_yuv420(rows, row_count, columns, column_count, bgr);
     return;
   }
   CropPixels::grid(rows, row_count, columns, column_count, bgr);
 }
 
+// Converting a whole span with OpenCV's NV12 conversion pays when the grid reads at least a quarter
+// of the span's camera columns (system_bench, v8: a 1920 x 1080 frame 4.3 -> 2.6 ms at orientation 0
+// and 4.6 -> 3.1 ms at 90, a 4000 x 3000 one 5.3 -> 4.6 ms at 0; at a half, or a third, the 1080p
+// frame keeps more of its pixel-by-pixel cost).
+bool CameraCrop::dense_enough(const int* rows, int row_count, const int* columns, int column_count) const {
+  const bool quarter = orientation_ == 90 || orientation_ == 270;
+  const int* along = quarter ? rows : columns;
+  const int count = quarter ? row_count : column_count;
+  const auto [lo, hi] = std::minmax_element(along, along + count);
+  return 4 * static_cast<std::int64_t>(count) >= static_cast<std::int64_t>(*hi) - *lo + 1;
+}
+
 // The camera row pairs the grid touches are converted over the span of camera columns it reads,
-// each pair once, and the grid's pixels picked out of them. Unturned (and half-turned) a crop row
+// each pair once (NV21 by the vector row kernels, NV12 by OpenCV's conversion), and the grid's
+// pixels picked out of them. Unturned (and half-turned) a crop row
 // is a camera row; turned a quarter, a crop column is.
-void CameraCrop::grid_nv21(const int* rows, int row_count, const int* columns, int column_count,
-                           unsigned char* bgr) const {
+void CameraCrop::grid_yuv420(const int* rows, int row_count, const int* columns, int column_count,
+                             unsigned char* bgr) const {
   const bool quarter = orientation_ == 90 || orientation_ == 270;
   const std::ptrdiff_t w = width_;
   const std::ptrdiff_t h = height_;
@@ -199,7 +215,8 @@ void CameraCrop::grid_nv21(const int* rows, int row_count, const int* columns, i
   std::vector<unsigned char> lines(quarter ? static_cast<std::size_t>(across_count * line + 8) : 0);
 
   const Nv21SpanConverter convert(buffer_, width_, height_);
-  // Pairs come from the frame's cache, or are converted here over the columns read.
+  const Nv12SpanConverter convert_nv12(buffer_, width_, height_);
+  // Pairs come from the frame's cache (NV21 only), or are converted here over the columns read.
   const std::ptrdiff_t origin = cache_ != nullptr ? cache_->first_column() : lo;
   const std::size_t span =
       cache_ != nullptr ? static_cast<std::size_t>(cache_->span()) : static_cast<std::size_t>(hi - lo + 1);
@@ -215,6 +232,8 @@ void CameraCrop::grid_nv21(const int* rows, int row_count, const int* columns, i
     if (even != converted) {
       if (cache_ != nullptr) {
         pair = cache_->pair(even, lo, hi + 1, convert);
+      } else if (format_ == iudl::ImageFormat::NV12) {
+        convert_nv12(even, static_cast<int>(lo), static_cast<int>(hi + 1), own.data(), own.data() + 3 * span);
       } else {
         convert(even, static_cast<int>(lo), static_cast<int>(hi + 1), own.data(), own.data() + 3 * span);
       }

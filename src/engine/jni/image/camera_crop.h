@@ -22,7 +22,8 @@ class CameraCrop : public CropPixels {
   const cv::Rect& rect() const { return rect_; }
   cv::Size size() const override { return rect_.size(); }
   void row(int y, const int* columns, int count, unsigned char* bgr) const override;
-  // An NV21 frame's rows are converted a span of a row pair at a time by the vector kernels.
+  // A 4:2:0 frame's rows are converted a span of a row pair at a time (NV21 by the vector kernels,
+  // NV12 by OpenCV's conversion).
   void grid(const int* rows, int row_count, const int* columns, int column_count, unsigned char* bgr) const override;
 
  private:
@@ -35,5 +36,7 @@ class CameraCrop : public CropPixels {
   cv::Rect rect_;
   PairCache* cache_ = nullptr;
 
-  void grid_nv21(const int* rows, int row_count, const int* columns, int column_count, unsigned char* bgr) const;
+  // Whether an NV12 grid reads enough of the columns it spans to convert the span whole.
+  bool dense_enough(const int* rows, int row_count, const int* columns, int column_count) const;
+  void grid_yuv420(const int* rows, int row_count, const int* columns, int column_count, unsigned char* bgr) const;
 };
