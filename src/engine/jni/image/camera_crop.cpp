@@ -135,8 +135,10 @@ void CameraCrop::row(int y, const int* columns, int count, unsigned char* bgr) c
 }
 
 void CameraCrop::grid(const int* rows, int row_count, const int* columns, int column_count, unsigned char* bgr) const {
-  if ((format_ == iudl::ImageFormat::NV21 || format_ == iudl::ImageFormat::NV12) && row_count > 0 && column_count > 0 &&
-      (format_ == iudl::ImageFormat::NV21 || dense_enough(rows, row_count, columns, column_count))) {
+  const bool span_wise = row_count > 0 && column_count > 0 &&
+                         (format_ == iudl::ImageFormat::NV21 ||
+                          (format_ == iudl::ImageFormat::NV12 && dense_enough(rows, row_count, columns, column_count)));
+  if (span_wise) {
     grid_yuv420(rows, row_count, columns, column_count, bgr);
     return;
   }

@@ -13,6 +13,7 @@
 #include "image/mat_crop.h"
 #include "image/region_resizer.h"
 #include "image/upright_cropper.h"
+#include "support/mat_difference.h"
 
 namespace {
 
@@ -44,25 +45,7 @@ cv::Mat composed_input(const cv::Mat& image, const cv::Rect& region, cv::Size si
   return out;
 }
 
-std::string first_difference(const cv::Mat& a, const cv::Mat& b) {
-  if (a.size() != b.size() || a.type() != b.type()) {
-    return "size " + std::to_string(a.cols) + "x" + std::to_string(a.rows) + " vs " + std::to_string(b.cols) + "x" +
-           std::to_string(b.rows);
-  }
-  for (int r = 0; r < a.rows; ++r) {
-    if (std::memcmp(a.ptr(r), b.ptr(r), a.cols * a.elemSize()) == 0) continue;
-    for (int c = 0; c < a.cols; ++c) {
-      const cv::Vec3f x = a.at<cv::Vec3f>(r, c);
-      const cv::Vec3f y = b.at<cv::Vec3f>(r, c);
-      if (x != y) {
-        return "row " + std::to_string(r) + " column " + std::to_string(c) + ": " + std::to_string(x[0]) + "," +
-               std::to_string(x[1]) + "," + std::to_string(x[2]) + " vs " + std::to_string(y[0]) + "," +
-               std::to_string(y[1]) + "," + std::to_string(y[2]);
-      }
-    }
-  }
-  return "";
-}
+using sd_test::first_difference;
 
 struct Case {
   cv::Rect region;

@@ -9,6 +9,7 @@
 #include "image/image_utils.h"
 #include "image/nv21_converter.h"
 #include "image/upright_cropper.h"
+#include "support/mat_difference.h"
 
 namespace {
 
@@ -45,20 +46,7 @@ cv::Mat composed(char* buffer, int w, int h, ImageFormat format, int orientation
   return crop;
 }
 
-std::string first_difference(const cv::Mat& a, const cv::Mat& b) {
-  if (a.size() != b.size() || a.type() != b.type()) {
-    return "size " + std::to_string(a.cols) + "x" + std::to_string(a.rows) + " vs " + std::to_string(b.cols) + "x" +
-           std::to_string(b.rows);
-  }
-  for (int r = 0; r < a.rows; ++r) {
-    for (int c = 0; c < a.cols; ++c) {
-      if (a.at<cv::Vec3b>(r, c) != b.at<cv::Vec3b>(r, c)) {
-        return "pixel row " + std::to_string(r) + " column " + std::to_string(c);
-      }
-    }
-  }
-  return "";
-}
+using sd_test::first_difference;
 
 const int kOrientations[] = {0, 90, 180, 270, 45, -90};
 
