@@ -43,8 +43,10 @@
 #include "core/SceneDetectorImpl.h"
 #include "image/image_utils.h"
 #include "image/kernels/bgr_mirror_kernels.h"
+#include "image/kernels/kernel_paths.h"
 #include "image/kernels/nv21_kernels.h"
 #include "image/kernels/pixel_transpose_kernels.h"
+#include "image/kernels/resize_rows_kernels.h"
 #include "image/nv21_converter.h"
 #include "image/upright_cropper.h"
 #include "iudl/SceneDetector.h"
@@ -175,7 +177,8 @@ double reference_seconds(int width, int height) {
 std::string kernel_paths() {
   return std::string("nv21=") + kav_arm_neon::detail::nv21_fastest_path().name +
          " mirror=" + kav_kernels::mirror_fastest_path().name +
-         " transpose=" + kav_kernels::transpose_fastest_path().name;
+         " transpose=" + kav_kernels::transpose_fastest_path().name +
+         " resize=" + kav_kernels::resize_rows_fastest_path().name;
 }
 
 std::atomic<int> g_reported{0};
@@ -463,6 +466,21 @@ BENCHMARK(BM_DarknessTestDark)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TaggerSceneOnly)->Arg(5)->Arg(8)->Arg(10)->ArgName("v")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+  // --kernel_isa=NAME: the image kernels no wider than NAME ("avx2" on an AVX-512 processor measures
+  // what an AVX2-only one runs). OpenCV's own dispatch is narrowed by its OPENCV_CPU_DISABLE.
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const char* flag = "--kernel_isa=";
+    if (std::strncmp(argv[i], flag, std::strlen(flag)) == 0) {
+      if (!kav_kernels::limit_kernel_isa(argv[i] + std::strlen(flag))) {
+        std::fprintf(stderr, "system_bench: unknown instruction set in %s\n", argv[i]);
+        return 1;
+      }
+      continue;
+    }
+    argv[kept++] = argv[i];
+  }
+  argc = kept;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::AddCustomContext("kernel_paths", kernel_paths());

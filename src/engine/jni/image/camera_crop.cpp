@@ -12,8 +12,14 @@
 #include "image/kernels/pixel_transpose_kernels.h"
 #include "image/nv12_span_converter.h"
 #include "image/nv21_span_converter.h"
+#include "image/nv21_sparse_converter.h"
 
 namespace {
+
+// An NV21 grid whose columns' chroma pairs hold at most a kSparseShare-th of the pixels of the span
+// they lie in converts those pairs alone (gathered, then converted by the row kernels) rather than
+// the whole span.
+constexpr int kSparseShare = 4;
 
 // A camera pixel position, and the step one crop column moves it by.
 struct Walk {
@@ -218,12 +224,28 @@ void CameraCrop::grid_yuv420(const int* rows, int row_count, const int* columns,
 
   const Nv21SpanConverter convert(buffer_, width_, height_);
   const Nv12SpanConverter convert_nv12(buffer_, width_, height_);
-  // Pairs come from the frame's cache (NV21 only), or are converted here over the columns read.
+  // Pairs come from the frame's cache (NV21 only), or are converted here over the columns read, or,
+  // where those lie far apart, at the columns read alone.
   const std::ptrdiff_t origin = cache_ != nullptr ? cache_->first_column() : lo;
-  const std::size_t span =
+  std::size_t span =
       cache_ != nullptr ? static_cast<std::size_t>(cache_->span()) : static_cast<std::size_t>(hi - lo + 1);
   if (origin != lo) {
     for (int& o : offsets) o += static_cast<int>(lo - origin);
+  }
+  Nv21SparseConverter sparse(buffer_, width_, height_);
+  bool sparse_read = false;
+  // A grid with at least a kSparseShare-th of the span's columns converts the span (checked first:
+  // rows read whole, as the darkness test reads them, are not worth a selection).
+  if (cache_ == nullptr && format_ == iudl::ImageFormat::NV21 &&
+      static_cast<std::size_t>(kSparseShare) * static_cast<std::size_t>(along_count) <= span) {
+    std::vector<std::ptrdiff_t> xs(static_cast<std::size_t>(along_count));
+    for (int i = 0; i < along_count; ++i) xs[static_cast<std::size_t>(i)] = camera_column(along[i]);
+    sparse.select(xs.data(), along_count);
+    sparse_read = static_cast<std::size_t>(kSparseShare) * static_cast<std::size_t>(sparse.capacity()) <= span;
+    if (sparse_read) {
+      for (int i = 0; i < along_count; ++i) offsets[static_cast<std::size_t>(i)] = sparse.index(i);
+      span = static_cast<std::size_t>(sparse.capacity());
+    }
   }
   std::vector<unsigned char> own(cache_ != nullptr ? 0 : 2 * 3 * span + 1);
   const unsigned char* pair = own.data();
@@ -234,6 +256,8 @@ void CameraCrop::grid_yuv420(const int* rows, int row_count, const int* columns,
     if (even != converted) {
       if (cache_ != nullptr) {
         pair = cache_->pair(even, lo, hi + 1, convert);
+      } else if (sparse_read) {
+        sparse(even, own.data(), own.data() + 3 * span);
       } else if (format_ == iudl::ImageFormat::NV12) {
         convert_nv12(even, static_cast<int>(lo), static_cast<int>(hi + 1), own.data(), own.data() + 3 * span);
       } else {

@@ -1,5 +1,6 @@
 #include "image/kernels/kernel_paths.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace kav_kernels {
@@ -7,10 +8,18 @@ namespace {
 
 bool same(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
-}  // namespace
+// The width of a set, for limit_kernel_isa; -1 for an unknown name.
+int width_of(const char* isa) {
+  if (same(isa, "scalar")) return 0;
+  if (same(isa, "sse41")) return 1;
+  if (same(isa, "avx2") || same(isa, "neon")) return 2;
+  if (same(isa, "avx512")) return 3;
+  return -1;
+}
 
-bool kernel_isa_available(const char* isa) {
-  if (isa == nullptr) return false;
+std::atomic<int> widest_allowed{3};
+
+bool processor_runs(const char* isa) {
   if (same(isa, "scalar")) return true;
 #if defined(__x86_64__) || defined(__i386__)
   // The explicit init makes the query safe even when the first kernel runs during static
@@ -28,6 +37,22 @@ bool kernel_isa_available(const char* isa) {
   if (same(isa, "neon")) return true;
 #endif
   return false;
+}
+
+}  // namespace
+
+bool kernel_isa_available(const char* isa) {
+  if (isa == nullptr) return false;
+  const int width = width_of(isa);
+  if (width < 0 || width > widest_allowed.load(std::memory_order_relaxed)) return false;
+  return processor_runs(isa);
+}
+
+bool limit_kernel_isa(const char* widest) {
+  const int width = widest == nullptr ? -1 : width_of(widest);
+  if (width < 0) return false;
+  widest_allowed.store(width, std::memory_order_relaxed);
+  return true;
 }
 
 const char* kernel_isa_requirement(const char* isa) {

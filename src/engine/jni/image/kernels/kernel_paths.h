@@ -13,6 +13,12 @@ namespace kav_kernels {
 // always available; an unknown name never is.
 bool kernel_isa_available(const char* isa);
 
+// Makes every set wider than widest ("scalar", "sse41", "avx2", "avx512"; NEON counts as "avx2")
+// read as unavailable, so that a benchmark on a wide processor can measure the paths a narrower one
+// takes. Families choose their path once, at their first use: call it before any frame. False (and
+// nothing changed) for an unknown name.
+bool limit_kernel_isa(const char* widest);
+
 // What the processor needs for the set (for the messages of tests that cannot run a path).
 const char* kernel_isa_requirement(const char* isa);
 

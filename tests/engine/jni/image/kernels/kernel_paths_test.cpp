@@ -41,6 +41,30 @@ TEST(KernelPaths, AvailablePathsKeepTheirOrderAndDropWhatDoesNotRun) {
   EXPECT_EQ(ids, want);
 }
 
+TEST(KernelPaths, ALimitHidesTheWiderSetsUntilLifted) {
+  const bool avx2 = kav_kernels::kernel_isa_available("avx2");
+  const bool avx512 = kav_kernels::kernel_isa_available("avx512");
+  const bool neon = kav_kernels::kernel_isa_available("neon");
+  EXPECT_FALSE(kav_kernels::limit_kernel_isa("mmx9000"));
+  EXPECT_FALSE(kav_kernels::limit_kernel_isa(nullptr));
+  EXPECT_EQ(kav_kernels::kernel_isa_available("avx512"), avx512);  // a refused limit changes nothing
+
+  ASSERT_TRUE(kav_kernels::limit_kernel_isa("avx2"));
+  EXPECT_FALSE(kav_kernels::kernel_isa_available("avx512"));
+  EXPECT_EQ(kav_kernels::kernel_isa_available("avx2"), avx2);
+  EXPECT_EQ(kav_kernels::kernel_isa_available("neon"), neon);
+  ASSERT_TRUE(kav_kernels::limit_kernel_isa("scalar"));
+  EXPECT_TRUE(kav_kernels::kernel_isa_available("scalar"));
+  EXPECT_FALSE(kav_kernels::kernel_isa_available("sse41"));
+  EXPECT_FALSE(kav_kernels::kernel_isa_available("avx2"));
+  EXPECT_FALSE(kav_kernels::kernel_isa_available("neon"));
+
+  ASSERT_TRUE(kav_kernels::limit_kernel_isa("avx512"));
+  EXPECT_EQ(kav_kernels::kernel_isa_available("avx2"), avx2);
+  EXPECT_EQ(kav_kernels::kernel_isa_available("avx512"), avx512);
+  EXPECT_EQ(kav_kernels::kernel_isa_available("neon"), neon);
+}
+
 TEST(KernelPaths, RequirementsNameWhatIsMissing) {
   EXPECT_NE(std::string(kav_kernels::kernel_isa_requirement("avx512")).find("VBMI"), std::string::npos);
   EXPECT_NE(std::string(kav_kernels::kernel_isa_requirement("neon")).find("AArch64"), std::string::npos);
