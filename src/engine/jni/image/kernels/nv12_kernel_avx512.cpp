@@ -14,6 +14,10 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
+// GCC otherwise keeps the row conversion a call in the block loop, its vectors going through the
+// stack.
+#define KAV_X86_INLINE __attribute__((always_inline)) inline
+
 namespace kav_kernels {
 namespace {
 
@@ -25,7 +29,7 @@ struct ChromaTerms {
   __m512i r, g, b;
 };
 
-KAV_TARGET_AVX512 inline ChromaTerms chroma_terms(__m512i u_bytes, __m512i v_bytes) {
+KAV_TARGET_AVX512 KAV_X86_INLINE ChromaTerms chroma_terms(__m512i u_bytes, __m512i v_bytes) {
   const __m512i bias = _mm512_set1_epi32(128);
   const __m512i half = _mm512_set1_epi32(kNv12Half);
   const __m512i u = _mm512_sub_epi32(u_bytes, bias);
@@ -36,11 +40,11 @@ KAV_TARGET_AVX512 inline ChromaTerms chroma_terms(__m512i u_bytes, __m512i v_byt
           _mm512_add_epi32(half, _mm512_mullo_epi32(u, _mm512_set1_epi32(kNv12UB)))};
 }
 
-KAV_TARGET_AVX512 inline __m512i shifted(__m512i luma, __m512i chroma) {
+KAV_TARGET_AVX512 KAV_X86_INLINE __m512i shifted(__m512i luma, __m512i chroma) {
   return _mm512_srai_epi32(_mm512_add_epi32(luma, chroma), kNv12Shift);
 }
 
-KAV_TARGET_AVX512 inline __m512i channel(const __m512i y[4], __m512i even, __m512i odd) {
+KAV_TARGET_AVX512 KAV_X86_INLINE __m512i channel(const __m512i y[4], __m512i even, __m512i odd) {
   return _mm512_packus_epi16(_mm512_packs_epi32(shifted(y[0], even), shifted(y[1], even)),
                              _mm512_packs_epi32(shifted(y[2], odd), shifted(y[3], odd)));
 }
@@ -52,9 +56,7 @@ struct OutputPermutes {
   alignas(64) unsigned char red[3][64];
   unsigned long long red_lanes[3];
 
-  static constexpr int byte_of(int column) {
-    return 16 * (column / 16) + 4 * (column % 4) + (column % 16) / 4;
-  }
+  static constexpr int byte_of(int column) { return 16 * (column / 16) + 4 * (column % 4) + (column % 16) / 4; }
 
   constexpr OutputPermutes() : blue_green{}, red{}, red_lanes{} {
     for (int p = 0; p < 3 * kBlock; ++p) {
@@ -75,8 +77,8 @@ struct Permutes {
   __mmask64 red_lanes[3];
 };
 
-KAV_TARGET_AVX512 inline void convert_row(const unsigned char* row, unsigned char* d, const ChromaTerms& e,
-                                          const ChromaTerms& o, const Permutes& p) {
+KAV_TARGET_AVX512 KAV_X86_INLINE void convert_row(const unsigned char* row, unsigned char* d, const ChromaTerms& e,
+                                                  const ChromaTerms& o, const Permutes& p) {
   const __m512i low = _mm512_set1_epi32(0xFF);
   const __m512i scale = _mm512_set1_epi32(kNv12Y);
   const __m512i luma = _mm512_subs_epu8(_mm512_loadu_si512(row), _mm512_set1_epi8(16));
@@ -93,12 +95,15 @@ KAV_TARGET_AVX512 inline void convert_row(const unsigned char* row, unsigned cha
   }
 }
 
-KAV_TARGET_AVX512 inline void convert_block(const unsigned char* y0, const unsigned char* y1, const unsigned char* uv,
-                                            unsigned char* d0, unsigned char* d1, int c, const Permutes& p) {
+KAV_TARGET_AVX512 KAV_X86_INLINE void convert_block(const unsigned char* y0, const unsigned char* y1,
+                                                    const unsigned char* uv, unsigned char* d0, unsigned char* d1,
+                                                    int c, const Permutes& p) {
   const __m512i low = _mm512_set1_epi32(0xFF);
   const __m512i pairs = _mm512_loadu_si512(uv + c);
-  const ChromaTerms even = chroma_terms(_mm512_and_si512(pairs, low), _mm512_and_si512(_mm512_srli_epi32(pairs, 8), low));
-  const ChromaTerms odd = chroma_terms(_mm512_and_si512(_mm512_srli_epi32(pairs, 16), low), _mm512_srli_epi32(pairs, 24));
+  const ChromaTerms even =
+      chroma_terms(_mm512_and_si512(pairs, low), _mm512_and_si512(_mm512_srli_epi32(pairs, 8), low));
+  const ChromaTerms odd =
+      chroma_terms(_mm512_and_si512(_mm512_srli_epi32(pairs, 16), low), _mm512_srli_epi32(pairs, 24));
   const std::ptrdiff_t o = 3 * static_cast<std::ptrdiff_t>(c);
   convert_row(y0 + c, d0 + o, even, odd, p);
   convert_row(y1 + c, d1 + o, even, odd, p);
@@ -125,5 +130,7 @@ KAV_TARGET_AVX512 void nv12_rows_avx512(const unsigned char* y0, const unsigned 
 }
 
 }  // namespace kav_kernels
+
+#undef KAV_X86_INLINE
 
 #endif

@@ -56,12 +56,18 @@ KAV_NEON_INLINE LumaTerms luma_terms(uint8x8_t luma) {
 // The sums' high halves are the sums shifted by 16 (floored, the sums fit 32 bits); the saturating
 // narrow by the remaining 4 then floors again and clamps to 0 .. 255, which together is the
 // reference's shift by 20 and clamp.
-KAV_NEON_INLINE uint8x8_t channel(const LumaTerms& y, int32x4_t lo, int32x4_t hi) {
-  return vqshrun_n_s16(vaddhn_high_s32(vaddhn_s32(y.lo, lo), y.hi, hi), kNv12Shift - 16);
+KAV_NEON_INLINE int16x8_t high_halves(const LumaTerms& y, int32x4_t lo, int32x4_t hi) {
+  return vaddhn_high_s32(vaddhn_s32(y.lo, lo), y.hi, hi);
 }
 
-KAV_NEON_INLINE uint8x16_t columns_in_order(uint8x8_t even, uint8x8_t odd) {
-  return vzip1q_u8(vcombine_u8(even, even), vcombine_u8(odd, odd));
+// One channel of the 16 columns: narrowed with the even columns in the low half and the odd ones in
+// the high half, then put in column order by one table lookup (fewer steps on both cores, in
+// llvm-mca's estimate, than zipping the halves).
+KAV_NEON_INLINE uint8x16_t channel(const LumaTerms& even, const LumaTerms& odd, int32x4_t lo, int32x4_t hi) {
+  const uint8x16_t halves = vqshrun_high_n_s16(vqshrun_n_s16(high_halves(even, lo, hi), kNv12Shift - 16),
+                                               high_halves(odd, lo, hi), kNv12Shift - 16);
+  const uint8x16_t order = {0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15};
+  return vqtbl1q_u8(halves, order);
 }
 
 KAV_NEON_INLINE void convert_row(const unsigned char* row, unsigned char* d, const ChromaTerms& t) {
@@ -69,9 +75,9 @@ KAV_NEON_INLINE void convert_row(const unsigned char* row, unsigned char* d, con
   const LumaTerms even = luma_terms(luma.val[0]);
   const LumaTerms odd = luma_terms(luma.val[1]);
   uint8x16x3_t out;
-  out.val[0] = columns_in_order(channel(even, t.b_lo, t.b_hi), channel(odd, t.b_lo, t.b_hi));
-  out.val[1] = columns_in_order(channel(even, t.g_lo, t.g_hi), channel(odd, t.g_lo, t.g_hi));
-  out.val[2] = columns_in_order(channel(even, t.r_lo, t.r_hi), channel(odd, t.r_lo, t.r_hi));
+  out.val[0] = channel(even, odd, t.b_lo, t.b_hi);
+  out.val[1] = channel(even, odd, t.g_lo, t.g_hi);
+  out.val[2] = channel(even, odd, t.r_lo, t.r_hi);
   vst3q_u8(d, out);
 }
 

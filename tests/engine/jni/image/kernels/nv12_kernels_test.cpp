@@ -104,8 +104,9 @@ constexpr std::size_t kGuardBytes = 64;
 TEST_P(Nv12Path, SameBytesAsTheScalarReference) {
   FORCE_PATH_OR_SKIP(path, kav_kernels::nv12_paths(), GetParam());
   const cv::Mat every = every_chroma_pair();
-  EXPECT_EQ(sd_test::first_difference(convert_frame(every, path->rows), convert_frame(every, kav_kernels::nv12_rows_scalar)),
-            "")
+  EXPECT_EQ(
+      sd_test::first_difference(convert_frame(every, path->rows), convert_frame(every, kav_kernels::nv12_rows_scalar)),
+      "")
       << path->name << ", every chroma pair";
   std::vector<int> lengths;
   for (int n = 2; n <= 200; n += 2) lengths.push_back(n);
