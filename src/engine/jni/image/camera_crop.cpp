@@ -13,6 +13,7 @@
 #include "image/nv12_span_converter.h"
 #include "image/nv21_span_converter.h"
 #include "image/nv21_sparse_converter.h"
+#include "image/resize_taps.h"
 
 namespace {
 
@@ -279,4 +280,111 @@ void CameraCrop::grid_yuv420(const int* rows, int row_count, const int* columns,
     static const kav_kernels::TransposeFn transpose = kav_kernels::transpose_fastest_path().transpose;
     transpose(lines.data(), line, bgr, stride, across_count, along_count);
   }
+}
+
+// A crop row is a camera row here, read left to right (right to left when half-turned), so each
+// destination column's two taps are neighbours in the converted camera row: the lower one's offset
+// and the weights in the order of the camera columns go to the pass over the row. The row pairs come
+// as for grid: from the frame's cache, or converted over the span the taps cover, or, where those
+// lie far apart, at the taps' columns alone.
+bool CameraCrop::tap_sums(const int* rows, int row_count, const int* first, const int* second,
+                          const std::int32_t* weights, int count, std::int32_t* sums) const {
+  const bool yuv420 = format_ == iudl::ImageFormat::NV21 || format_ == iudl::ImageFormat::NV12;
+  if (!yuv420 || orientation_ == 90 || orientation_ == 270 || row_count <= 0 || count <= 0) return false;
+  const bool half = orientation_ == 180;
+  const std::ptrdiff_t w = width_;
+  const auto camera_column = [&](int c) -> std::ptrdiff_t { return half ? w - 1 - (rect_.x + c) : rect_.x + c; };
+  const auto camera_row = [&](int y) -> std::ptrdiff_t {
+    return half ? static_cast<std::ptrdiff_t>(height_) - 1 - (rect_.y + y) : rect_.y + y;
+  };
+  const std::size_t n = static_cast<std::size_t>(count);
+  std::vector<std::ptrdiff_t> lower(n);
+  std::vector<std::int32_t> ordered(n);
+  std::ptrdiff_t lo = w;
+  std::ptrdiff_t hi = -1;
+  for (std::size_t d = 0; d < n; ++d) {
+    const std::ptrdiff_t a = camera_column(first[d]);
+    const std::ptrdiff_t b = camera_column(second[d]);
+    std::int32_t w0 = weights[d] & 0xffff;
+    std::int32_t w1 = weights[d] >> 16;
+    std::ptrdiff_t x = a;
+    if (b == a) {
+      // One column twice: its pixel at both weights, the neighbour read beside it at none.
+      w0 += w1;
+      w1 = 0;
+    } else if (b == a - 1) {
+      x = b;
+      std::swap(w0, w1);
+    } else if (b != a + 1) {
+      return false;
+    }
+    lower[d] = x;
+    ordered[d] = w0 | (w1 << 16);
+    lo = std::min(lo, x);
+    hi = std::max(hi, x);
+  }
+  // The pixel after each lower tap is read too (at weight 0 past a border): inside the frame when
+  // there is one, else the buffers' spare bytes.
+  hi = std::min(hi + 1, w - 1);
+
+  const Nv21SpanConverter convert(buffer_, width_, height_);
+  const Nv12SpanConverter convert_nv12(buffer_, width_, height_);
+  Nv21SparseConverter sparse(buffer_, width_, height_);
+  std::vector<std::int32_t> offsets(n);
+  std::size_t span = static_cast<std::size_t>(hi - lo + 1);
+  std::ptrdiff_t origin = lo;
+  bool sparse_read = false;
+  if (cache_ != nullptr) {
+    origin = cache_->first_column();
+    span = static_cast<std::size_t>(cache_->span());
+    hi = std::min(hi, origin + static_cast<std::ptrdiff_t>(span) - 1);
+  } else if (format_ == iudl::ImageFormat::NV21 && static_cast<std::size_t>(kSparseShare) * 2 * n <= span) {
+    std::vector<std::ptrdiff_t> xs;
+    xs.reserve(2 * n);
+    for (std::ptrdiff_t x : lower) {
+      xs.push_back(x);
+      if (x + 1 < w) xs.push_back(x + 1);
+    }
+    sparse.select(xs.data(), static_cast<int>(xs.size()));
+    sparse_read = static_cast<std::size_t>(kSparseShare) * static_cast<std::size_t>(sparse.capacity()) <= span;
+    if (sparse_read) {
+      // Neighbouring columns are neighbours in the gathered row too (their chroma pairs are, or
+      // are next to each other); the pixel after a last column is a spare one.
+      for (std::size_t i = 0, d = 0; d < n; ++d) {
+        offsets[d] = 3 * sparse.index(static_cast<int>(i));
+        i += lower[d] + 1 < w ? 2 : 1;
+      }
+      span = static_cast<std::size_t>(sparse.capacity());
+    }
+  } else if (format_ == iudl::ImageFormat::NV12 && 4 * 2 * n < span) {
+    // As for grid: OpenCV's conversion of a sparsely read span costs more than pixel by pixel.
+    return false;
+  }
+  if (!sparse_read) {
+    for (std::size_t d = 0; d < n; ++d) offsets[d] = static_cast<std::int32_t>(3 * (lower[d] - origin));
+  }
+  // Two rows and the 8 bytes the pass may read past a row's last pixel.
+  std::vector<unsigned char> own(cache_ != nullptr ? 0 : 2 * 3 * span + 8);
+  const unsigned char* pair = own.data();
+  std::ptrdiff_t converted = -1;
+  const std::ptrdiff_t stride = 3 * static_cast<std::ptrdiff_t>(n);
+  for (int k = 0; k < row_count; ++k) {
+    const std::ptrdiff_t r = camera_row(rows[k]);
+    const std::ptrdiff_t even = r & ~static_cast<std::ptrdiff_t>(1);
+    if (even != converted) {
+      if (cache_ != nullptr) {
+        pair = cache_->pair(even, lo, hi + 1, convert);
+      } else if (sparse_read) {
+        sparse(even, own.data(), own.data() + 3 * span);
+      } else if (format_ == iudl::ImageFormat::NV12) {
+        convert_nv12(even, static_cast<int>(lo), static_cast<int>(hi + 1), own.data(), own.data() + 3 * span);
+      } else {
+        convert(even, static_cast<int>(lo), static_cast<int>(hi + 1), own.data(), own.data() + 3 * span);
+      }
+      converted = even;
+    }
+    const unsigned char* src = pair + (r - even) * 3 * static_cast<std::ptrdiff_t>(span);
+    resize_blend_taps(src, offsets.data(), ordered.data(), count, sums + k * stride);
+  }
+  return true;
 }

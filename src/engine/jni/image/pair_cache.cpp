@@ -6,8 +6,9 @@ void PairCache::start(std::ptrdiff_t first_pair, int pair_count, std::ptrdiff_t 
   first_pair_ = first_pair;
   first_column_ = first_column;
   span_ = span;
-  // A byte to spare past the last pair: readers copy pixels four bytes at a time.
-  pixels_.resize(2 * 3 * static_cast<std::size_t>(span) * static_cast<std::size_t>(pair_count) + 1);
+  // Bytes to spare past the last pair: readers copy pixels four bytes at a time, and the pass over
+  // the taps reads eight from a pixel.
+  pixels_.resize(2 * 3 * static_cast<std::size_t>(span) * static_cast<std::size_t>(pair_count) + 8);
   from_.assign(static_cast<std::size_t>(pair_count), 0);
   to_.assign(static_cast<std::size_t>(pair_count), 0);
 }
