@@ -156,8 +156,11 @@ void anchor_free(FuzzInput& in) {
   for (int c = 0; c < classes; ++c) {
     for (const BoxInfo& b : fast[c]) {
       const std::vector<float>& d = decoded[row++];
-      const float expected[6] = {b.x1 / static_cast<float>(width), b.y1 / static_cast<float>(height),
-                                 b.x2 / static_cast<float>(width), b.y2 / static_cast<float>(height), b.score,
+      const float expected[6] = {b.x1 / static_cast<float>(width),
+                                 b.y1 / static_cast<float>(height),
+                                 b.x2 / static_cast<float>(width),
+                                 b.y2 / static_cast<float>(height),
+                                 b.score,
                                  static_cast<float>(b.label)};
       if (d.size() != 6 || std::memcmp(d.data(), expected, sizeof expected) != 0) {
         sd_fuzz::fail("decode gave another row than its own steps");
@@ -241,8 +244,7 @@ void ssd(FuzzInput& in) {
   const std::uint8_t conf_mode = in.u8();
   float* conf = buffer(1).fill(conf_rows, conf_cols, read_values(in, conf_mode, in.u8()));
 
-  const std::vector<SSDBox> boxes =
-      DecodeBoxesSSD::decode(Tensor2D<float>(loc, false, loc_rows, loc_cols));
+  const std::vector<SSDBox> boxes = DecodeBoxesSSD::decode(Tensor2D<float>(loc, false, loc_rows, loc_cols));
   if (!boxes.empty() && boxes.size() != static_cast<std::size_t>(SSD_PRIOR_COUNT)) {
     sd_fuzz::fail("SSD decoding gave neither no box nor one per prior");
   }
