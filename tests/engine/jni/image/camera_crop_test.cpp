@@ -23,22 +23,22 @@ std::vector<char> random_nv21(int w, int h, std::mt19937& rng) {
 }
 
 // Lines (rows or columns) of a crop side of n that a grid reads: one at either end, the first two,
-// the last two, every odd one, taps' pairs starting on odd lines, every third, a sparse ninth (for
-// the pairs converted alone), all, and a random subset; ascending, as grids ask.
+// the last two, every odd one, taps' pairs starting on odd lines, every third, a sparse 17th (for
+// the chroma pairs converted alone), all, and a random subset; ascending, as grids ask.
 std::vector<std::vector<int>> line_sets(int n, std::mt19937& rng) {
   std::vector<std::vector<int>> sets = {{0}, {n - 1}};
   if (n >= 2) sets.push_back({0, 1});
   if (n >= 2) sets.push_back({n - 2, n - 1});
-  std::vector<int> odd, taps, third, ninth, all, some;
+  std::vector<int> odd, taps, third, sparse, all, some;
   for (int i = 0; i < n; ++i) {
     if (i % 2 == 1) odd.push_back(i);
     if (i % 4 == 1 || i % 4 == 2) taps.push_back(i);
     if (i % 3 == 0) third.push_back(i);
-    if (i % 9 == 4) ninth.push_back(i);
+    if (i % 17 == 4) sparse.push_back(i);
     all.push_back(i);
     if (std::uniform_int_distribution<int>(0, 2)(rng) == 0) some.push_back(i);
   }
-  for (std::vector<int>* s : {&odd, &taps, &third, &ninth, &all, &some}) {
+  for (std::vector<int>* s : {&odd, &taps, &third, &sparse, &all, &some}) {
     if (!s->empty()) sets.push_back(*s);
   }
   return sets;
