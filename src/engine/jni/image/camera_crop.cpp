@@ -165,9 +165,9 @@ bool CameraCrop::dense_enough(const int* rows, int row_count, const int* columns
 }
 
 // The camera row pairs the grid touches are converted over the span of camera columns it reads,
-// each pair once (NV21 by the vector row kernels, NV12 by OpenCV's conversion), and the grid's
-// pixels picked out of them. Unturned (and half-turned) a crop row
-// is a camera row; turned a quarter, a crop column is.
+// each pair once (NV21 by the vector row kernels, and only the row read where the grid reads one
+// row of the pair; NV12 by OpenCV's conversion), and the grid's pixels picked out of them.
+// Unturned (and half-turned) a crop row is a camera row; turned a quarter, a crop column is.
 void CameraCrop::grid_yuv420(const int* rows, int row_count, const int* columns, int column_count,
                              unsigned char* bgr) const {
   const bool quarter = orientation_ == 90 || orientation_ == 270;
