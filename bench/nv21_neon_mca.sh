@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Throughput estimates of the NEON kernels' inner loops on two phone cores, from the cross
 # compiler's own code for them at the build's flags: the NV21 conversion (one step: 16 columns of a
-# row pair, 32 pixels) and the two bilinear passes of the network inputs (16 and 8 channel values a
+# row pair, 32 pixels; or 16 columns of one row, 16 pixels, for the rows read without the other of
+# their pair) and the two bilinear passes of the network inputs (16 and 8 channel values a
 # step), with what the passes cost per 1920 x 1080 frame at orientations 0 and 90 (the four inputs
 # of network_input_bench: the crop at 224 x 224, mirrored at 224 x 224, at 300 x 300, its middle
 # 40 % at 224 x 224).
@@ -43,6 +44,8 @@ aarch64-linux-gnu-g++ -std=c++17 -O2 -ffp-contract=off -Isrc/engine/jni -S \
   src/engine/jni/image/kernels/nv21_kernel_neon.cpp -o "$work/kernel.s"
 loop_of _ZN12kav_arm_neon6detail21nv21_single_rows_neon "$work/kernel.s" > "$work/loop.s"
 report "$work/loop.s" nv21_neon_step "32 pixels"
+loop_of _ZN12kav_arm_neon6detail20nv21_single_row_neon "$work/kernel.s" > "$work/row.s"
+report "$work/row.s" nv21_neon_row_step "16 pixels"
 
 aarch64-linux-gnu-g++ -std=c++17 -O2 -ffp-contract=off -Isrc/engine/jni -S \
   src/engine/jni/image/kernels/resize_rows_kernel_neon.cpp -o "$work/resize.s"
@@ -69,18 +72,27 @@ static long rows_read(int region_rows, int out_rows) {
   }
   return n;
 }
-// Camera row pairs the NV21 conversion runs over for taps along an axis starting at origin (an
-// even camera row holds two neighbouring crop lines on either turn of this frame).
-static long pairs_read(const ResizeTaps& t, int origin) {
-  long n = 0;
-  int last = -1;
+// Camera lines (rows, or turned, columns) the taps along an axis starting at origin read.
+static std::vector<int> lines_read(const ResizeTaps& t, int origin) {
+  std::vector<int> lines;
   for (std::size_t d = 0; d < t.first.size(); ++d) {
     for (int v : {t.first[d], t.second[d]}) {
-      const int pair = (origin + v) >> 1;
-      if (pair != last) { ++n; last = pair; }
+      if (lines.empty() || origin + v > lines.back()) lines.push_back(origin + v);
     }
   }
-  return n;
+  return lines;
+}
+// Of the camera row pairs those lines fall in: how many have both rows read, how many one.
+static void pairs_read(const std::vector<int>& lines, long& both, long& lone) {
+  both = lone = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i + 1 < lines.size() && lines[i + 1] >> 1 == lines[i] >> 1) {
+      ++both;
+      ++i;
+    } else {
+      ++lone;
+    }
+  }
 }
 int main() {
   for (int o : {0, 90}) {
@@ -89,18 +101,22 @@ int main() {
     struct Input { int x, y, rw, rh, w, h; };
     const Input inputs[] = {{0, 0, cw, ch, 224, 224}, {0, 0, cw, ch, 224, 224}, {0, 0, cw, ch, 300, 300},
                             {cw * 3 / 10, ch * 3 / 10, cw * 4 / 10, ch * 4 / 10, 224, 224}};
-    long columns = 0, rows = 0, pixels = 0;
+    long columns = 0, rows = 0, pixels = 0, pair_pixels = 0, lone_pixels = 0;
     for (const Input& in : inputs) {
       columns += rows_read(in.rh, in.h) * 3L * in.w;
       rows += 3L * in.w * in.h;
       // Unturned a camera row pair is converted over the region's columns; turned, over its rows.
-      if (o == 0) {
-        pixels += pairs_read(ResizeTaps::rows(in.rh, in.h), in.y) * 2L * in.rw;
-      } else {
-        pixels += pairs_read(ResizeTaps::columns(in.rw, in.w), in.x) * 2L * in.rh;
-      }
+      const bool turned = o != 0;
+      const std::vector<int> lines = turned ? lines_read(ResizeTaps::columns(in.rw, in.w), in.x)
+                                            : lines_read(ResizeTaps::rows(in.rh, in.h), in.y);
+      const long along = turned ? in.rh : in.rw;
+      long both = 0, lone = 0;
+      pairs_read(lines, both, lone);
+      pixels += (both + lone) * 2L * along;
+      pair_pixels += both * 2L * along;
+      lone_pixels += lone * along;
     }
-    std::printf("%d %ld %ld %ld\n", o, columns, rows, pixels);
+    std::printf("%d %ld %ld %ld %ld %ld\n", o, columns, rows, pixels, pair_pixels, lone_pixels);
   }
 }
 CPP
@@ -111,11 +127,14 @@ g++ -std=c++17 -O1 -Isrc/engine/jni $(pkg-config --cflags opencv4) "$work/count.
 echo "=== the four inputs of a 1920x1080 frame (cycles: llvm-mca's per iteration times the iterations)"
 for cpu in cortex-a76 cortex-a55; do
   v=$(cycles_of "$work/loop.s" nv21_neon_step "$cpu")
+  s=$(cycles_of "$work/row.s" nv21_neon_row_step "$cpu")
   c=$(cycles_of "$work/columns.s" blend_columns_neon "$cpu")
   r=$(cycles_of "$work/rows.s" blend_rows_float_neon "$cpu")
-  "$work/count" | while read -r o columns rows pixels; do
-    awk -v cpu="$cpu" -v o="$o" -v n="$columns" -v m="$rows" -v p="$pixels" -v v="$v" -v c="$c" -v r="$r" 'BEGIN {
-      printf "%s orientation %d: NV21 %d pixels %.2f M cycles, horizontal %d values %.2f M, vertical %d values %.2f M: %.2f M cycles\n",
-             cpu, o, p, p / 32 * v / 1e6, n, n / 16 * c / 1e6, m, m / 8 * r / 1e6, (p / 32 * v + n / 16 * c + m / 8 * r) / 1e6 }'
+  "$work/count" | while read -r o columns rows pixels pair_pixels lone_pixels; do
+    awk -v cpu="$cpu" -v o="$o" -v n="$columns" -v m="$rows" -v p="$pixels" -v pp="$pair_pixels" -v lp="$lone_pixels" \
+        -v v="$v" -v s="$s" -v c="$c" -v r="$r" 'BEGIN {
+      printf "%s orientation %d: NV21 by pairs %d pixels %.2f M cycles; pairs read whole %d pixels and lone rows %d pixels %.2f M; horizontal %d values %.2f M, vertical %d values %.2f M: %.2f M cycles\n",
+             cpu, o, p, p / 32 * v / 1e6, pp, lp, (pp / 32 * v + lp / 16 * s) / 1e6, n, n / 16 * c / 1e6, m, m / 8 * r / 1e6,
+             (pp / 32 * v + lp / 16 * s + n / 16 * c + m / 8 * r) / 1e6 }'
   done
 done

@@ -165,9 +165,9 @@ bool CameraCrop::dense_enough(const int* rows, int row_count, const int* columns
 }
 
 // The camera row pairs the grid touches are converted over the span of camera columns it reads,
-// each pair once (NV21 by the vector row kernels, NV12 by OpenCV's conversion), and the grid's
-// pixels picked out of them. Unturned (and half-turned) a crop row
-// is a camera row; turned a quarter, a crop column is.
+// each pair once (NV21 by the vector row kernels, and only the row read where the grid reads one
+// row of the pair; NV12 by OpenCV's conversion), and the grid's pixels picked out of them.
+// Unturned (and half-turned) a crop row is a camera row; turned a quarter, a crop column is.
 void CameraCrop::grid_yuv420(const int* rows, int row_count, const int* columns, int column_count,
                              unsigned char* bgr) const {
   const bool quarter = orientation_ == 90 || orientation_ == 270;
@@ -252,21 +252,34 @@ void CameraCrop::grid_yuv420(const int* rows, int row_count, const int* columns,
   const unsigned char* pair = own.data();
   std::ptrdiff_t converted = -1;
   const std::ptrdiff_t stride = 3 * static_cast<std::ptrdiff_t>(column_count);
-  for (const auto& [r, k] : order) {
+  const std::ptrdiff_t pair_row = 3 * static_cast<std::ptrdiff_t>(span);
+  for (std::size_t n = 0; n < order.size(); ++n) {
+    const auto [r, k] = order[n];
     const std::ptrdiff_t even = r & ~static_cast<std::ptrdiff_t>(1);
     if (even != converted) {
+      // Taps that start on an odd row read the second row of one pair and the first of the next:
+      // a pair whose other row the grid does not read has only this one converted (NV12's
+      // conversion is OpenCV's, a pair at a time).
+      const bool both = n + 1 < order.size() && (order[n + 1].first & ~static_cast<std::ptrdiff_t>(1)) == even;
       if (cache_ != nullptr) {
-        pair = cache_->pair(even, lo, hi + 1, convert);
-      } else if (sparse_read) {
-        sparse(even, own.data(), own.data() + 3 * span);
+        const PairCache::Rows rows = both ? PairCache::kBoth : r == even ? PairCache::kFirst : PairCache::kSecond;
+        pair = cache_->pair(even, rows, lo, hi + 1, convert);
       } else if (format_ == iudl::ImageFormat::NV12) {
-        convert_nv12(even, static_cast<int>(lo), static_cast<int>(hi + 1), own.data(), own.data() + 3 * span);
+        convert_nv12(even, static_cast<int>(lo), static_cast<int>(hi + 1), own.data(), own.data() + pair_row);
+      } else if (sparse_read) {
+        if (both) {
+          sparse(even, own.data(), own.data() + pair_row);
+        } else {
+          sparse(r, own.data() + (r - even) * pair_row);
+        }
+      } else if (both) {
+        convert(even, static_cast<int>(lo), static_cast<int>(hi + 1), own.data(), own.data() + pair_row);
       } else {
-        convert(even, static_cast<int>(lo), static_cast<int>(hi + 1), own.data(), own.data() + 3 * span);
+        convert(r, static_cast<int>(lo), static_cast<int>(hi + 1), own.data() + (r - even) * pair_row);
       }
       converted = even;
     }
-    const unsigned char* src = pair + (r - even) * 3 * static_cast<std::ptrdiff_t>(span);
+    const unsigned char* src = pair + (r - even) * pair_row;
     unsigned char* q = quarter ? lines.data() + k * line : bgr + k * stride;
     // Four bytes a pixel, the fourth overwritten by the next pixel (the pair buffers have a byte to
     // spare at their end); the line's last pixel in its three.
@@ -368,22 +381,33 @@ bool CameraCrop::tap_sums(const int* rows, int row_count, const int* first, cons
   const unsigned char* pair = own.data();
   std::ptrdiff_t converted = -1;
   const std::ptrdiff_t stride = 3 * static_cast<std::ptrdiff_t>(n);
+  const std::ptrdiff_t pair_row = 3 * static_cast<std::ptrdiff_t>(span);
   for (int k = 0; k < row_count; ++k) {
     const std::ptrdiff_t r = camera_row(rows[k]);
     const std::ptrdiff_t even = r & ~static_cast<std::ptrdiff_t>(1);
     if (even != converted) {
+      // As for grid: a pair whose other row is not read has only this one converted (the camera
+      // rows run down, or half-turned up, so the other one is the next row's if any).
+      const bool both = k + 1 < row_count && (camera_row(rows[k + 1]) & ~static_cast<std::ptrdiff_t>(1)) == even;
       if (cache_ != nullptr) {
-        pair = cache_->pair(even, lo, hi + 1, convert);
-      } else if (sparse_read) {
-        sparse(even, own.data(), own.data() + 3 * span);
+        const PairCache::Rows which = both ? PairCache::kBoth : r == even ? PairCache::kFirst : PairCache::kSecond;
+        pair = cache_->pair(even, which, lo, hi + 1, convert);
       } else if (format_ == iudl::ImageFormat::NV12) {
-        convert_nv12(even, static_cast<int>(lo), static_cast<int>(hi + 1), own.data(), own.data() + 3 * span);
+        convert_nv12(even, static_cast<int>(lo), static_cast<int>(hi + 1), own.data(), own.data() + pair_row);
+      } else if (sparse_read) {
+        if (both) {
+          sparse(even, own.data(), own.data() + pair_row);
+        } else {
+          sparse(r, own.data() + (r - even) * pair_row);
+        }
+      } else if (both) {
+        convert(even, static_cast<int>(lo), static_cast<int>(hi + 1), own.data(), own.data() + pair_row);
       } else {
-        convert(even, static_cast<int>(lo), static_cast<int>(hi + 1), own.data(), own.data() + 3 * span);
+        convert(r, static_cast<int>(lo), static_cast<int>(hi + 1), own.data() + (r - even) * pair_row);
       }
       converted = even;
     }
-    const unsigned char* src = pair + (r - even) * 3 * static_cast<std::ptrdiff_t>(span);
+    const unsigned char* src = pair + (r - even) * pair_row;
     resize_blend_taps(src, offsets.data(), ordered.data(), count, sums + k * stride);
   }
   return true;
