@@ -1,11 +1,12 @@
-// The quarter turn's transpose and the BGR mirror, each path of each family on its own, at the
-// size of the frame loop's crop (1440 x 1080), one thread. Run with repetitions and read the
-// medians, e.g.
+// The quarter turn's transpose, the BGR mirror and the darkness decision's gray counts, each path
+// of each family on its own, at the size of the frame loop's crop (1440 x 1080), one thread. Run with repetitions and
+// read the medians, e.g.
 //   taskset -c 2 image_kernels_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 
 #include "image/bgr_mirror.h"
 #include "image/kernels/bgr_mirror_kernels.h"
+#include "image/kernels/gray_stats_kernels.h"
 #include "image/kernels/pixel_transpose_kernels.h"
 
 namespace {
@@ -70,6 +72,18 @@ void mirror_path(benchmark::State& state, kav_kernels::MirrorFn mirror) {
   set_pixels(state);
 }
 
+// Every row's gray counts, as the darkness decision takes them (it stops after the first rows of a
+// lit frame; here the whole image is read, so that the figure is per pixel).
+void gray_stats_path(benchmark::State& state, kav_kernels::GrayStatsFn stats) {
+  const cv::Mat src = random_image(kRows, kCols);
+  for (auto _ : state) {
+    std::uint64_t bright = 0;
+    for (int r = 0; r < kRows; ++r) bright += stats(src.ptr(r), kCols).bright;
+    benchmark::DoNotOptimize(bright);
+  }
+  set_pixels(state);
+}
+
 // The public mirror (the fastest path, row by row), as the flip decorator calls it.
 void mirror_bgr_image(benchmark::State& state) {
   const cv::Mat src = random_image(kRows, kCols);
@@ -92,6 +106,10 @@ const bool kRegistered = [] {
   }
   for (const auto& p : kav_kernels::mirror_paths()) {
     benchmark::RegisterBenchmark((std::string("mirror_path_") + p.name + size).c_str(), mirror_path, p.mirror)
+        ->Unit(benchmark::kMillisecond);
+  }
+  for (const auto& p : kav_kernels::gray_stats_paths()) {
+    benchmark::RegisterBenchmark((std::string("gray_stats_path_") + p.name + size).c_str(), gray_stats_path, p.stats)
         ->Unit(benchmark::kMillisecond);
   }
   benchmark::RegisterBenchmark(("mirror_bgr" + size).c_str(), mirror_bgr_image)->Unit(benchmark::kMillisecond);

@@ -9,8 +9,31 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "image/kernels/gray_stats_kernels.h"
+#include "image/kernels/kernel_paths.h"
 #include "utils/debug_stdout.h"
 #include "utils/kav_log.h"
+
+namespace kav_kernels {
+
+std::vector<GrayStatsPath> gray_stats_paths() {
+  return available_paths<GrayStatsPath>({
+    {"scalar", gray_stats_scalar},
+#if defined(__x86_64__) || defined(__i386__)
+        {"avx2", gray_stats_avx2}, {"avx512", gray_stats_avx512},
+#endif
+#if defined(__aarch64__)
+        {"neon", gray_stats_neon},
+#endif
+  });
+}
+
+const GrayStatsPath& gray_stats_fastest_path() {
+  static const GrayStatsPath fastest = gray_stats_paths().back();
+  return fastest;
+}
+
+}  // namespace kav_kernels
 
 namespace {
 
@@ -180,23 +203,18 @@ bool dark_by_rows(int rows, int cols, RowFn row, WholeFn whole) {
   const std::uint64_t most_bright = total - fewest_dark;
   const std::uint64_t sum_limit = 20 * total;
 
+  static const kav_kernels::GrayStatsFn gray_stats = kav_kernels::gray_stats_fastest_path().stats;
   std::uint64_t bright = 0;
   std::uint64_t sum = 0;
   // A frame still undecided after its first eighth is most likely dark and is read to its end
-  // anyway; OpenCV's vectorised passes do that faster than this pixel loop.
+  // anyway; OpenCV's passes over the whole image do that faster than converting it a band at a
+  // time.
   const int scan_rows = std::max(1, rows / 8);
   for (int r = 0; r < rows; ++r) {
     if (r == scan_rows) return whole();
-    const unsigned char* p = row(r);
-    std::uint32_t row_bright = 0;
-    std::uint64_t row_sum = 0;
-    for (int c = 0; c < cols; ++c, p += 3) {
-      const std::uint32_t g = gray_of_bgr(p[0], p[1], p[2]);
-      row_bright += g > 20 ? 1 : 0;
-      row_sum += g;
-    }
-    bright += row_bright;
-    sum += row_sum;
+    const kav_kernels::GrayStats s = gray_stats(row(r), cols);
+    bright += s.bright;
+    sum += s.sum;
     if (bright > most_bright || sum > sum_limit) return false;
   }
   // The mean as OpenCV's meanStdDev forms it, the exact sum times the reciprocal of the count: at a
