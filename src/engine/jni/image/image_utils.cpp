@@ -68,13 +68,6 @@ bool is_image_dark_by_full_pass(const cv::Mat& image) {
 
 }  // namespace
 
-std::uint32_t gray_of_bgr(unsigned char b, unsigned char g, unsigned char r) {
-  // OpenCV's 8-bit gray: weights 0.114, 0.587, 0.299 in 15-bit fixed point, rounded.
-  return (static_cast<std::uint32_t>(b) * 3735u + static_cast<std::uint32_t>(g) * 19235u +
-          static_cast<std::uint32_t>(r) * 9798u + (1u << 14)) >>
-         15;
-}
-
 bool frame_byte_count(int width, int height, iudl::ImageFormat format, std::size_t& bytes) {
   if (width <= 0 || height <= 0) return false;
   // A 4:2:0 frame's chroma pairs cover 2 x 2 pixels; an odd side would leave pixels without a pair

@@ -52,8 +52,14 @@ bool is_image_dark(cv::Mat image);
 // read).
 bool is_image_dark(const CropPixels& crop);
 
-// The gray value OpenCV's BGR to gray conversion gives an 8-bit pixel.
-std::uint32_t gray_of_bgr(unsigned char b, unsigned char g, unsigned char r);
+// The gray value OpenCV's BGR to gray conversion gives an 8-bit pixel: weights 0.114, 0.587, 0.299
+// in 15-bit fixed point, rounded. Inline, as the reference kernel of the darkness decision calls it
+// for every pixel.
+inline std::uint32_t gray_of_bgr(unsigned char b, unsigned char g, unsigned char r) {
+  return (static_cast<std::uint32_t>(b) * 3735u + static_cast<std::uint32_t>(g) * 19235u +
+          static_cast<std::uint32_t>(r) * 9798u + (1u << 14)) >>
+         15;
+}
 
 // Orders the corners and pulls them inside a width x height image (a zero coordinate stays 0).
 void validateBounds(Rectangle& box, int width, int height);

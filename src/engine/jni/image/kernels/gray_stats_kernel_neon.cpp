@@ -11,11 +11,12 @@ namespace kav_kernels {
 namespace {
 
 // Each weight split into its high and low byte, so that every product is one 8 x 8-bit multiply
-// into 16 bits: the high sum, with the rounding term 2^14 = 64 * 256, stays below 2^15, the low
-// one at most 256 * 255; gray = (high + (low >> 8)) >> 7 is then the 15-bit shift of the whole.
+// into 16 bits: the high sum stays below 2^15, the low one at most 256 * 255, and gray = (high +
+// (low >> 8) + 64) >> 7 (the narrowing shift's own rounding adds the 64) is the 15-bit shift of
+// the whole with its rounding term 2^14 = 64 * 256.
 constexpr unsigned char kHigh[3] = {3735 >> 8, 19235 >> 8, 9798 >> 8};
 constexpr unsigned char kLow[3] = {3735 & 255, 19235 & 255, 9798 & 255};
-static_assert(64 + (kHigh[0] + kHigh[1] + kHigh[2]) * 255 + 255 < 65536, "the high sum would overflow");
+static_assert((kHigh[0] + kHigh[1] + kHigh[2]) * 255 + 255 + 64 < 65536, "the high sum would overflow");
 static_assert((kLow[0] + kLow[1] + kLow[2]) * 255 < 65536, "the low sum would overflow");
 
 // Steps of 16 pixels between moves of the narrow sums into 64 bits: a lane of the byte counts
@@ -23,24 +24,36 @@ static_assert((kLow[0] + kLow[1] + kLow[2]) * 255 < 65536, "the low sum would ov
 constexpr int kSteps = 128;
 static_assert(kSteps <= 255 && kSteps * 2 * 255 < 65536, "narrow sums would overflow");
 
-inline __attribute__((always_inline)) uint16x8_t weighted(uint8x8_t b, uint8x8_t g, uint8x8_t r, uint16x8_t start,
-                                                          const unsigned char* w) {
-  uint16x8_t s = vmlal_u8(start, b, vdup_n_u8(w[0]));
-  s = vmlal_u8(s, g, vdup_n_u8(w[1]));
-  return vmlal_u8(s, r, vdup_n_u8(w[2]));
-}
+struct Weights {
+  uint8x16_t b, g, r;
+};
 
-// Gray of 8 pixels given as their B, G, R bytes.
-inline __attribute__((always_inline)) uint8x8_t gray8(uint8x8_t b, uint8x8_t g, uint8x8_t r) {
-  const uint16x8_t high = weighted(b, g, r, vdupq_n_u16(64), kHigh);
-  const uint16x8_t low = weighted(b, g, r, vdupq_n_u16(0), kLow);
-  return vshrn_n_u16(vsraq_n_u16(high, low, 8), 7);
+Weights weights_of(const unsigned char* w) { return Weights{vdupq_n_u8(w[0]), vdupq_n_u8(w[1]), vdupq_n_u8(w[2])}; }
+
+// Gray of the 16 pixels given as their B, G, R bytes.
+inline __attribute__((always_inline)) uint8x16_t gray16(const uint8x16x3_t& p, const Weights& high,
+                                                        const Weights& low) {
+  uint16x8_t h0 = vmull_u8(vget_low_u8(p.val[0]), vget_low_u8(high.b));
+  uint16x8_t h1 = vmull_high_u8(p.val[0], high.b);
+  uint16x8_t l0 = vmull_u8(vget_low_u8(p.val[0]), vget_low_u8(low.b));
+  uint16x8_t l1 = vmull_high_u8(p.val[0], low.b);
+  h0 = vmlal_u8(h0, vget_low_u8(p.val[1]), vget_low_u8(high.g));
+  h1 = vmlal_high_u8(h1, p.val[1], high.g);
+  l0 = vmlal_u8(l0, vget_low_u8(p.val[1]), vget_low_u8(low.g));
+  l1 = vmlal_high_u8(l1, p.val[1], low.g);
+  h0 = vmlal_u8(h0, vget_low_u8(p.val[2]), vget_low_u8(high.r));
+  h1 = vmlal_high_u8(h1, p.val[2], high.r);
+  l0 = vmlal_u8(l0, vget_low_u8(p.val[2]), vget_low_u8(low.r));
+  l1 = vmlal_high_u8(l1, p.val[2], low.r);
+  return vrshrn_high_n_u16(vrshrn_n_u16(vsraq_n_u16(h0, l0, 8), 7), vsraq_n_u16(h1, l1, 8), 7);
 }
 
 }  // namespace
 
 GrayStats gray_stats_neon(const unsigned char* bgr, int n) {
   const uint8x16_t dark_max = vdupq_n_u8(static_cast<unsigned char>(kDarkGrayMax));
+  const Weights high = weights_of(kHigh);
+  const Weights low = weights_of(kLow);
   uint64x2_t bright = vdupq_n_u64(0);
   uint64x2_t sum = vdupq_n_u64(0);
   int i = 0;
@@ -51,9 +64,7 @@ GrayStats gray_stats_neon(const unsigned char* bgr, int n) {
     uint16x8_t sum16 = vdupq_n_u16(0);
     for (int s = 0; s < steps; ++s, i += 16) {
       const uint8x16x3_t p = vld3q_u8(bgr + 3 * static_cast<std::ptrdiff_t>(i));
-      const uint8x16_t gray =
-          vcombine_u8(gray8(vget_low_u8(p.val[0]), vget_low_u8(p.val[1]), vget_low_u8(p.val[2])),
-                      gray8(vget_high_u8(p.val[0]), vget_high_u8(p.val[1]), vget_high_u8(p.val[2])));
+      const uint8x16_t gray = gray16(p, high, low);
       bright8 = vsubq_u8(bright8, vcgtq_u8(gray, dark_max));
       sum16 = vpadalq_u8(sum16, gray);
     }
