@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -176,11 +177,12 @@ cv::Rect get_4_3_center_crop_rect(cv::Size size) {
 
 namespace {
 
-// The decision over an image of rows x cols 8-bit BGR pixels whose rows row(r) gives one at a time
-// (each valid until the next), with whole() deciding from the whole image once the first rows
+// The decision over an image of rows x cols 8-bit BGR pixels whose rows row(r, ahead) gives one at
+// a time (each valid until the next; ahead is how many rows from r on will be read at least, for a
+// source that converts several at once), reading at most its first scan_rows rows: empty when those
 // leave it open.
-template <typename RowFn, typename WholeFn>
-bool dark_by_rows(int rows, int cols, RowFn row, WholeFn whole) {
+template <typename RowFn>
+std::optional<bool> dark_by_rows(int rows, int cols, int scan_rows, RowFn row) {
   const std::uint64_t total = static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(cols);
   // The fewest pixels at 0 to 20 that still make the share exceed 0.98 in the decision's own float
   // arithmetic (which rises with the count): once more pixels than total minus that are brighter, or
@@ -195,24 +197,24 @@ bool dark_by_rows(int rows, int cols, RowFn row, WholeFn whole) {
   if (fewest_dark > total) return false;
   const std::uint64_t most_bright = total - fewest_dark;
   const std::uint64_t sum_limit = 20 * total;
+  // However bright, this many whole rows cannot pass either limit: all of them are read.
+  const std::uint64_t open_rows = std::min(most_bright, sum_limit / 255) / static_cast<std::uint64_t>(cols);
+  const int first = static_cast<int>(std::min<std::uint64_t>(open_rows + 1, static_cast<std::uint64_t>(scan_rows)));
 
   static const kav_kernels::GrayStatsFn gray_stats = kav_kernels::gray_stats_fastest_path().stats;
   std::uint64_t bright = 0;
   std::uint64_t sum = 0;
-  // A frame still undecided after its first eighth is most likely dark and is read to its end
-  // anyway; OpenCV's passes over the whole image do that faster than converting it a band at a
-  // time.
-  const int scan_rows = std::max(1, rows / 8);
   for (int r = 0; r < rows; ++r) {
-    if (r == scan_rows) return whole();
-    const kav_kernels::GrayStats s = gray_stats(row(r), cols);
+    if (r == scan_rows) return std::nullopt;
+    const kav_kernels::GrayStats s = gray_stats(row(r, std::max(1, first - r)), cols);
     bright += s.bright;
     sum += s.sum;
     if (bright > most_bright || sum > sum_limit) return false;
   }
-  // The mean as OpenCV's meanStdDev forms it, the exact sum times the reciprocal of the count: at a
-  // sum of exactly 20 per pixel that product falls just below 20 for some counts (6 x 166 pixels,
-  // say), and then the frame is dark. Any other sum is decided by its comparison with 20 per pixel.
+  // The share as OpenCV's count of values 0 to 20 gives it, and the mean as its meanStdDev forms
+  // it, the exact sum times the reciprocal of the count: at a sum of exactly 20 per pixel that
+  // product falls just below 20 for some counts (6 x 166 pixels, say), and then the frame is dark.
+  // Any other sum is decided by its comparison with 20 per pixel.
   const double mean = static_cast<double>(sum) * (1.0 / static_cast<double>(total));
   return share_is_dark(total - bright) && mean < 20.0;
 }
@@ -223,9 +225,10 @@ bool is_image_dark(cv::Mat image) {
   // Nothing to measure; calling it dark would report "Invalid" for a frame that was never seen.
   if (image.empty()) return false;
   if (image.type() != CV_8UC3) return is_image_dark_by_full_pass(image);
-  return dark_by_rows(
-      image.rows, image.cols, [&image](int r) { return image.ptr<unsigned char>(r); },
-      [&image] { return is_image_dark_by_full_pass(image); });
+  // Read to the end if need be: one pass of the gray kernel is faster than OpenCV's conversion,
+  // count and mean, and decides the same.
+  return *dark_by_rows(image.rows, image.cols, image.rows,
+                       [&image](int r, int) { return image.ptr<unsigned char>(r); });
 }
 
 bool is_image_dark(const CropPixels& crop) {
@@ -234,25 +237,32 @@ bool is_image_dark(const CropPixels& crop) {
   std::vector<int> columns(static_cast<std::size_t>(size.width));
   for (int c = 0; c < size.width; ++c) columns[static_cast<std::size_t>(c)] = c;
   // The rows are converted as they are read, a band of them at a time (a quarter-turned crop's row
-  // is a camera column, converted best with its neighbours): a lit frame is decided within its
-  // first band and converts nothing more. A frame still open after them is most likely dark, skips
-  // the networks, and is converted whole.
-  constexpr int kBand = 16;
+  // is a camera column, converted best with its neighbours), the first band as many rows as must
+  // be read before anything is certain: a lit frame is decided within it and converts nothing more.
+  // 32 rows a band: at 16, a quarter-turned 4000 x 3000 frame's lit crop took 0.43 ms to decide
+  // on an AVX-512 core, at 32 with the first band as long as it must be 0.27 ms (unturned, 0.17 ms
+  // either way).
+  constexpr int kBand = 32;
   const std::size_t row_bytes = 3 * columns.size();
-  std::vector<unsigned char> band(kBand * row_bytes);
+  std::vector<unsigned char> band;
   std::vector<int> band_rows;
   int band_start = -1;
-  const auto row = [&](int r) {
-    if (band_start < 0 || r >= band_start + kBand) {
+  int band_count = 0;
+  const auto row = [&](int r, int ahead) {
+    if (band_start < 0 || r >= band_start + band_count) {
       band_start = r;
+      band_count = std::min(std::max(kBand, ahead), size.height - r);
       band_rows.clear();
-      for (int k = r; k < std::min(r + kBand, size.height); ++k) band_rows.push_back(k);
-      crop.grid(band_rows.data(), static_cast<int>(band_rows.size()), columns.data(), size.width, band.data());
+      for (int k = r; k < r + band_count; ++k) band_rows.push_back(k);
+      band.resize(static_cast<std::size_t>(band_count) * row_bytes);
+      crop.grid(band_rows.data(), band_count, columns.data(), size.width, band.data());
     }
     return band.data() + static_cast<std::size_t>(r - band_start) * row_bytes;
   };
-  const auto whole = [&] { return is_image_dark_by_full_pass(crop.pixels()); };
-  return dark_by_rows(size.height, size.width, row, whole);
+  // A frame still open after its first eighth is most likely dark and skips the networks: it is
+  // converted whole by the cropper's blocked conversion and read again from its top.
+  const std::optional<bool> dark = dark_by_rows(size.height, size.width, std::max(1, size.height / 8), row);
+  return dark ? *dark : is_image_dark(crop.pixels());
 }
 
 void validateBounds(Rectangle& box, int width, int height) {

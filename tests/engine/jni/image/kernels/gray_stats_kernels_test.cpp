@@ -108,12 +108,12 @@ TEST_P(GrayStatsPath, SameCountsAsTheReference) {
 }
 
 // Runs longer than the vector paths keep in narrow sums (2^20 pixels between moves into 64 bits on
-// x86, 2048 on NEON), all at gray 255 where the sums grow fastest, and a random one.
+// x86, 2048 on NEON), all at gray 255 where the sums grow fastest, and gray 20 and 21 by turns.
 TEST_P(GrayStatsPath, LongRunsKeepTheirWholeSums) {
   FORCE_PATH_OR_SKIP(path, kav_kernels::gray_stats_paths(), GetParam());
   std::mt19937 rng(24);
   for (const int n : {(1 << 21) + 37, (1 << 20) + 16 * 3 + 5}) {
-    for (const int kind : {3, 0}) {
+    for (const int kind : {3, 4}) {
       const std::vector<unsigned char> pixels = pixels_of(kind, n, rng);
       const GrayStats want = expected(pixels.data(), n);
       const GrayStats got = path->stats(pixels.data(), n);
