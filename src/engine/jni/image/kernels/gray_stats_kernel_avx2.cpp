@@ -37,9 +37,9 @@ KAV_TARGET_AVX2 inline __attribute__((always_inline)) Constants constants() {
   return Constants{
       _mm256_setr_epi8(KAV_BG(0), KAV_BG(4)),
       _mm256_setr_epi8(KAV_R(0), KAV_R(4)),
-      _mm256_set1_epi32(3735 | (19235 << 16)),
+      _mm256_set1_epi32(kGrayWeightB | (kGrayWeightG << 16)),
       // The r pair is (r, 1): its second weight is the rounding term.
-      _mm256_set1_epi32(9798 | (16384 << 16)),
+      _mm256_set1_epi32(kGrayWeightR | ((1 << (kGrayShift - 1)) << 16)),
       _mm256_set1_epi32(1 << 16),
       _mm256_set1_epi32(static_cast<int>(kDarkGrayMax)),
   };
@@ -55,7 +55,7 @@ KAV_TARGET_AVX2 inline __attribute__((always_inline)) __m256i gray8(const unsign
                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)), 1);
   const __m256i bg = _mm256_madd_epi16(_mm256_shuffle_epi8(v, k.bg_index), k.bg_weights);
   const __m256i r = _mm256_madd_epi16(_mm256_or_si256(_mm256_shuffle_epi8(v, k.r_index), k.one_high), k.r_weights);
-  return _mm256_srli_epi32(_mm256_add_epi32(bg, r), 15);
+  return _mm256_srli_epi32(_mm256_add_epi32(bg, r), kGrayShift);
 }
 
 KAV_TARGET_AVX2 inline __attribute__((always_inline)) std::uint64_t lane_total(__m256i v) {

@@ -46,9 +46,9 @@ constexpr __mmask64 kRBytes = 0x1111111111111111ull;
 KAV_TARGET_AVX512 GrayStats gray_stats_avx512(const unsigned char* bgr, int n) {
   const __m512i bg_index = _mm512_load_si512(kIndices.bg);
   const __m512i r_index = _mm512_load_si512(kIndices.r);
-  const __m512i bg_weights = _mm512_set1_epi32(3735 | (19235 << 16));
+  const __m512i bg_weights = _mm512_set1_epi32(kGrayWeightB | (kGrayWeightG << 16));
   // The r pair is (r, 1): its second weight is the rounding term.
-  const __m512i r_weights = _mm512_set1_epi32(9798 | (16384 << 16));
+  const __m512i r_weights = _mm512_set1_epi32(kGrayWeightR | ((1 << (kGrayShift - 1)) << 16));
   const __m512i one_high = _mm512_set1_epi32(1 << 16);
   const __m512i dark_max = _mm512_set1_epi32(static_cast<int>(kDarkGrayMax));
   GrayStats stats{0, 0};
@@ -65,7 +65,7 @@ KAV_TARGET_AVX512 GrayStats gray_stats_avx512(const unsigned char* bgr, int n) {
       const __m512i bg = _mm512_madd_epi16(_mm512_maskz_permutexvar_epi8(kBgBytes, bg_index, v), bg_weights);
       const __m512i r =
           _mm512_madd_epi16(_mm512_or_si512(_mm512_maskz_permutexvar_epi8(kRBytes, r_index, v), one_high), r_weights);
-      const __m512i gray = _mm512_srli_epi32(_mm512_add_epi32(bg, r), 15);
+      const __m512i gray = _mm512_srli_epi32(_mm512_add_epi32(bg, r), kGrayShift);
       stats.bright += static_cast<std::uint64_t>(__builtin_popcount(_mm512_cmpgt_epu32_mask(gray, dark_max)));
       sum = _mm512_add_epi32(sum, gray);
     }

@@ -14,8 +14,9 @@ namespace {
 // into 16 bits: the high sum stays below 2^15, the low one at most 256 * 255, and gray = (high +
 // (low >> 8) + 64) >> 7 (the narrowing shift's own rounding adds the 64) is the 15-bit shift of
 // the whole with its rounding term 2^14 = 64 * 256.
-constexpr unsigned char kHigh[3] = {3735 >> 8, 19235 >> 8, 9798 >> 8};
-constexpr unsigned char kLow[3] = {3735 & 255, 19235 & 255, 9798 & 255};
+static_assert(kGrayShift == 15, "the split below is that of a 15-bit shift");
+constexpr unsigned char kHigh[3] = {kGrayWeightB >> 8, kGrayWeightG >> 8, kGrayWeightR >> 8};
+constexpr unsigned char kLow[3] = {kGrayWeightB & 255, kGrayWeightG & 255, kGrayWeightR & 255};
 static_assert((kHigh[0] + kHigh[1] + kHigh[2]) * 255 + 255 + 64 < 65536, "the high sum would overflow");
 static_assert((kLow[0] + kLow[1] + kLow[2]) * 255 < 65536, "the low sum would overflow");
 

@@ -9,6 +9,13 @@
 // checks its arguments; nothing outside the n pixels is read.
 namespace kav_kernels {
 
+// OpenCV's 8-bit gray conversion: weights 0.114, 0.587, 0.299 of B, G, R in 15-bit fixed point,
+// the sum rounded by adding half before the shift.
+constexpr int kGrayWeightB = 3735;
+constexpr int kGrayWeightG = 19235;
+constexpr int kGrayWeightR = 9798;
+constexpr int kGrayShift = 15;
+
 // The brightest gray value that still counts as dark.
 constexpr std::uint32_t kDarkGrayMax = 20;
 
