@@ -5,7 +5,7 @@
 # step), with what the passes cost per 1920 x 1080 frame at orientations 0 and 90 (the four inputs
 # of network_input_bench: the crop at 224 x 224, mirrored at 224 x 224, at 300 x 300, its middle
 # 40 % at 224 x 224), and the darkness decision's gray counts (16 pixels a step), with what they cost
-# for the first 16-row band of a crop (all a lit frame reads) at the row lengths of the frame sizes.
+# for the share of a crop a lit frame reads.
 # Needs g++-aarch64-linux-gnu (scripts/test-aarch64.sh installs it), Debian's llvm (llvm-mca), and
 # the host compiler with OpenCV (for the element counts, from the resize's own taps; its headers
 # also serve the gray reference's cross compile).
@@ -72,16 +72,14 @@ report "$work/gray_loop.s" gray_stats_neon "16 pixels"
 aarch64-linux-gnu-g++ -std=c++17 -O2 -ffp-contract=off -Isrc/engine/jni -Iinclude $(pkg-config --cflags opencv4) -S \
   src/engine/jni/image/kernels/gray_stats_kernel_scalar.cpp -o "$work/gray_scalar.s"
 loop_of _ZN11kav_kernels17gray_stats_scalar "$work/gray_scalar.s" > "$work/gray_scalar_loop.s"
-echo "=== the darkness decision's first band (16 rows of the crop's width, a camera column when turned; row tails at the vector rate)"
+echo "=== the darkness decision of a lit frame: 2 % of the crop's pixels, the fewest that can decide it"
 for cpu in cortex-a76 cortex-a55; do
   g=$(cycles_of "$work/gray_loop.s" gray_stats_neon "$cpu")
   s=$(cycles_of "$work/gray_scalar_loop.s" gray_stats_scalar "$cpu")
   awk -v cpu="$cpu" -v g="$g" -v s="$s" 'BEGIN {
-    printf "%s: neon %.2f cycles a pixel, the scalar reference %.2f (%.1f x)\n", cpu, g / 16, s, s * 16 / g }'
-  for cols in 1440 1080 4000 3000; do
-    awk -v cpu="$cpu" -v n="$cols" -v g="$g" 'BEGIN {
-      printf "%s rows of %d pixels: %.0f cycles a band of 16 rows\n", cpu, n, n * g }'
-  done
+    printf "%s: neon %.2f cycles a pixel, the scalar reference %.2f (%.1f x)\n", cpu, g / 16, s, s * 16 / g
+    printf "%s: 1440x1080 crop %.0f cycles, 4000x3000 crop %.0f cycles (neon; vector rate throughout)\n", cpu,
+           0.02 * 1440 * 1080 * g / 16, 0.02 * 4000 * 3000 * g / 16 }'
 done
 
 # The channel values each pass weighs for the four inputs, from the taps themselves: the
