@@ -5,9 +5,11 @@
 # their pair) and the two bilinear passes of the network inputs (16 and 8 channel values a
 # step), with what the passes cost per 1920 x 1080 frame at orientations 0 and 90 (the four inputs
 # of network_input_bench: the crop at 224 x 224, mirrored at 224 x 224, at 300 x 300, its middle
-# 40 % at 224 x 224).
+# 40 % at 224 x 224), and the darkness decision's gray counts (16 pixels a step), with what they cost
+# for the share of a crop a lit frame reads.
 # Needs g++-aarch64-linux-gnu (scripts/test-aarch64.sh installs it), Debian's llvm (llvm-mca), and
-# the host compiler with OpenCV (for the element counts, from the resize's own taps).
+# the host compiler with OpenCV (for the element counts, from the resize's own taps; its headers
+# also serve the gray reference's cross compile).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mca=$(command -v llvm-mca || command -v llvm-mca-14)
@@ -22,6 +24,17 @@ loop_of() {
     awk '/^\.L[0-9]+:/ {seen[substr($1, 1, length($1) - 1)] = NR}
          {line[NR] = $0}
          /^[ \t]*(b\.?(gt|ne|lt|cc|hi|ge|le|eq|lo|ls)|cbnz|cbz)[ \t]+/ {t = $NF; if (t in seen) {from = seen[t]; to = NR}}
+         END {for (i = from + 1; i <= to; ++i) print line[i]}'
+}
+
+# The innermost loop of a function: the first conditional branch back to a label before it (a
+# kernel whose vector loop sits inside a loop of chunks).
+inner_loop_of() {
+  awk -v sym="^$1" '$0 ~ sym, /\.cfi_endproc/' "$2" |
+    awk '!/^[ \t]*\.(cfi|p2align)/' |
+    awk '/^\.L[0-9]+:/ {seen[substr($1, 1, length($1) - 1)] = NR}
+         {line[NR] = $0}
+         /^[ \t]*(b\.?(gt|ne|lt|cc|hi|ge|le|eq|lo|ls)|cbnz|cbz)[ \t]+/ {t = $NF; if (!to && (t in seen)) {from = seen[t]; to = NR}}
          END {for (i = from + 1; i <= to; ++i) print line[i]}'
 }
 
@@ -53,6 +66,24 @@ loop_of _ZN11kav_kernels18blend_columns_neon "$work/resize.s" > "$work/columns.s
 loop_of _ZN11kav_kernels21blend_rows_float_neon "$work/resize.s" > "$work/rows.s"
 report "$work/columns.s" blend_columns_neon "16 channel values"
 report "$work/rows.s" blend_rows_float_neon "8 channel values"
+
+aarch64-linux-gnu-g++ -std=c++17 -O2 -ffp-contract=off -Isrc/engine/jni -S \
+  src/engine/jni/image/kernels/gray_stats_kernel_neon.cpp -o "$work/gray.s"
+inner_loop_of _ZN11kav_kernels15gray_stats_neon "$work/gray.s" > "$work/gray_loop.s"
+report "$work/gray_loop.s" gray_stats_neon "16 pixels"
+# The scalar reference beside it (one pixel a step), for the gain.
+aarch64-linux-gnu-g++ -std=c++17 -O2 -ffp-contract=off -Isrc/engine/jni -Iinclude $(pkg-config --cflags opencv4) -S \
+  src/engine/jni/image/kernels/gray_stats_kernel_scalar.cpp -o "$work/gray_scalar.s"
+loop_of _ZN11kav_kernels17gray_stats_scalar "$work/gray_scalar.s" > "$work/gray_scalar_loop.s"
+echo "=== the darkness decision of a lit frame: 2 % of the crop's pixels, the fewest that can decide it"
+for cpu in cortex-a76 cortex-a55; do
+  g=$(cycles_of "$work/gray_loop.s" gray_stats_neon "$cpu")
+  s=$(cycles_of "$work/gray_scalar_loop.s" gray_stats_scalar "$cpu")
+  awk -v cpu="$cpu" -v g="$g" -v s="$s" 'BEGIN {
+    printf "%s: neon %.2f cycles a pixel, the scalar reference %.2f (%.1f x)\n", cpu, g / 16, s, s * 16 / g
+    printf "%s: 1440x1080 crop %.0f cycles, 4000x3000 crop %.0f cycles (neon; vector rate throughout)\n", cpu,
+           0.02 * 1440 * 1080 * g / 16, 0.02 * 4000 * 3000 * g / 16 }'
+done
 
 # The channel values each pass weighs for the four inputs, from the taps themselves: the
 # horizontal pass runs once per crop row read, the vertical one once per input row.
