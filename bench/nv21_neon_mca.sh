@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Throughput estimates of the NEON kernels' inner loops on two phone cores, from the cross
 # compiler's own code for them at the build's flags: the NV21 conversion (one step: 16 columns of a
-# row pair, 32 pixels) and the two bilinear passes of the network inputs (16 and 8 channel values a
+# row pair, 32 pixels; or 16 columns of one row, 16 pixels, for the rows read without the other of
+# their pair) and the two bilinear passes of the network inputs (16 and 8 channel values a
 # step), with what the passes cost per 1920 x 1080 frame at orientations 0 and 90 (the four inputs
 # of network_input_bench: the crop at 224 x 224, mirrored at 224 x 224, at 300 x 300, its middle
-# 40 % at 224 x 224).
+# 40 % at 224 x 224), and the darkness decision's gray counts (16 pixels a step), with what they cost
+# for the share of a crop a lit frame reads.
 # Needs g++-aarch64-linux-gnu (scripts/test-aarch64.sh installs it), Debian's llvm (llvm-mca), and
-# the host compiler with OpenCV (for the element counts, from the resize's own taps).
+# the host compiler with OpenCV (for the element counts, from the resize's own taps; its headers
+# also serve the gray reference's cross compile).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mca=$(command -v llvm-mca || command -v llvm-mca-14)
@@ -21,6 +24,17 @@ loop_of() {
     awk '/^\.L[0-9]+:/ {seen[substr($1, 1, length($1) - 1)] = NR}
          {line[NR] = $0}
          /^[ \t]*(b\.?(gt|ne|lt|cc|hi|ge|le|eq|lo|ls)|cbnz|cbz)[ \t]+/ {t = $NF; if (t in seen) {from = seen[t]; to = NR}}
+         END {for (i = from + 1; i <= to; ++i) print line[i]}'
+}
+
+# The innermost loop of a function: the first conditional branch back to a label before it (a
+# kernel whose vector loop sits inside a loop of chunks).
+inner_loop_of() {
+  awk -v sym="^$1" '$0 ~ sym, /\.cfi_endproc/' "$2" |
+    awk '!/^[ \t]*\.(cfi|p2align)/' |
+    awk '/^\.L[0-9]+:/ {seen[substr($1, 1, length($1) - 1)] = NR}
+         {line[NR] = $0}
+         /^[ \t]*(b\.?(gt|ne|lt|cc|hi|ge|le|eq|lo|ls)|cbnz|cbz)[ \t]+/ {t = $NF; if (!to && (t in seen)) {from = seen[t]; to = NR}}
          END {for (i = from + 1; i <= to; ++i) print line[i]}'
 }
 
@@ -43,6 +57,8 @@ aarch64-linux-gnu-g++ -std=c++17 -O2 -ffp-contract=off -Isrc/engine/jni -S \
   src/engine/jni/image/kernels/nv21_kernel_neon.cpp -o "$work/kernel.s"
 loop_of _ZN12kav_arm_neon6detail21nv21_single_rows_neon "$work/kernel.s" > "$work/loop.s"
 report "$work/loop.s" nv21_neon_step "32 pixels"
+loop_of _ZN12kav_arm_neon6detail20nv21_single_row_neon "$work/kernel.s" > "$work/row.s"
+report "$work/row.s" nv21_neon_row_step "16 pixels"
 
 # The NV12 row-pair kernel (one step: 16 columns of a row pair, 32 pixels, the unit of the NV21
 # step above), and what its steps cost per 1920 x 1080 frame converted whole.
@@ -64,6 +80,24 @@ loop_of _ZN11kav_kernels21blend_rows_float_neon "$work/resize.s" > "$work/rows.s
 report "$work/columns.s" blend_columns_neon "16 channel values"
 report "$work/rows.s" blend_rows_float_neon "8 channel values"
 
+aarch64-linux-gnu-g++ -std=c++17 -O2 -ffp-contract=off -Isrc/engine/jni -S \
+  src/engine/jni/image/kernels/gray_stats_kernel_neon.cpp -o "$work/gray.s"
+inner_loop_of _ZN11kav_kernels15gray_stats_neon "$work/gray.s" > "$work/gray_loop.s"
+report "$work/gray_loop.s" gray_stats_neon "16 pixels"
+# The scalar reference beside it (one pixel a step), for the gain.
+aarch64-linux-gnu-g++ -std=c++17 -O2 -ffp-contract=off -Isrc/engine/jni -Iinclude $(pkg-config --cflags opencv4) -S \
+  src/engine/jni/image/kernels/gray_stats_kernel_scalar.cpp -o "$work/gray_scalar.s"
+loop_of _ZN11kav_kernels17gray_stats_scalar "$work/gray_scalar.s" > "$work/gray_scalar_loop.s"
+echo "=== the darkness decision of a lit frame: 2 % of the crop's pixels, the fewest that can decide it"
+for cpu in cortex-a76 cortex-a55; do
+  g=$(cycles_of "$work/gray_loop.s" gray_stats_neon "$cpu")
+  s=$(cycles_of "$work/gray_scalar_loop.s" gray_stats_scalar "$cpu")
+  awk -v cpu="$cpu" -v g="$g" -v s="$s" 'BEGIN {
+    printf "%s: neon %.2f cycles a pixel, the scalar reference %.2f (%.1f x)\n", cpu, g / 16, s, s * 16 / g
+    printf "%s: 1440x1080 crop %.0f cycles, 4000x3000 crop %.0f cycles (neon; vector rate throughout)\n", cpu,
+           0.02 * 1440 * 1080 * g / 16, 0.02 * 4000 * 3000 * g / 16 }'
+done
+
 # The channel values each pass weighs for the four inputs, from the taps themselves: the
 # horizontal pass runs once per crop row read, the vertical one once per input row.
 cat > "$work/count.cpp" <<'CPP'
@@ -82,18 +116,27 @@ static long rows_read(int region_rows, int out_rows) {
   }
   return n;
 }
-// Camera row pairs the NV21 conversion runs over for taps along an axis starting at origin (an
-// even camera row holds two neighbouring crop lines on either turn of this frame).
-static long pairs_read(const ResizeTaps& t, int origin) {
-  long n = 0;
-  int last = -1;
+// Camera lines (rows, or turned, columns) the taps along an axis starting at origin read.
+static std::vector<int> lines_read(const ResizeTaps& t, int origin) {
+  std::vector<int> lines;
   for (std::size_t d = 0; d < t.first.size(); ++d) {
     for (int v : {t.first[d], t.second[d]}) {
-      const int pair = (origin + v) >> 1;
-      if (pair != last) { ++n; last = pair; }
+      if (lines.empty() || origin + v > lines.back()) lines.push_back(origin + v);
     }
   }
-  return n;
+  return lines;
+}
+// Of the camera row pairs those lines fall in: how many have both rows read, how many one.
+static void pairs_read(const std::vector<int>& lines, long& both, long& lone) {
+  both = lone = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i + 1 < lines.size() && lines[i + 1] >> 1 == lines[i] >> 1) {
+      ++both;
+      ++i;
+    } else {
+      ++lone;
+    }
+  }
 }
 int main() {
   for (int o : {0, 90}) {
@@ -102,18 +145,22 @@ int main() {
     struct Input { int x, y, rw, rh, w, h; };
     const Input inputs[] = {{0, 0, cw, ch, 224, 224}, {0, 0, cw, ch, 224, 224}, {0, 0, cw, ch, 300, 300},
                             {cw * 3 / 10, ch * 3 / 10, cw * 4 / 10, ch * 4 / 10, 224, 224}};
-    long columns = 0, rows = 0, pixels = 0;
+    long columns = 0, rows = 0, pixels = 0, pair_pixels = 0, lone_pixels = 0;
     for (const Input& in : inputs) {
       columns += rows_read(in.rh, in.h) * 3L * in.w;
       rows += 3L * in.w * in.h;
       // Unturned a camera row pair is converted over the region's columns; turned, over its rows.
-      if (o == 0) {
-        pixels += pairs_read(ResizeTaps::rows(in.rh, in.h), in.y) * 2L * in.rw;
-      } else {
-        pixels += pairs_read(ResizeTaps::columns(in.rw, in.w), in.x) * 2L * in.rh;
-      }
+      const bool turned = o != 0;
+      const std::vector<int> lines = turned ? lines_read(ResizeTaps::columns(in.rw, in.w), in.x)
+                                            : lines_read(ResizeTaps::rows(in.rh, in.h), in.y);
+      const long along = turned ? in.rh : in.rw;
+      long both = 0, lone = 0;
+      pairs_read(lines, both, lone);
+      pixels += (both + lone) * 2L * along;
+      pair_pixels += both * 2L * along;
+      lone_pixels += lone * along;
     }
-    std::printf("%d %ld %ld %ld\n", o, columns, rows, pixels);
+    std::printf("%d %ld %ld %ld %ld %ld\n", o, columns, rows, pixels, pair_pixels, lone_pixels);
   }
 }
 CPP
@@ -124,11 +171,14 @@ g++ -std=c++17 -O1 -Isrc/engine/jni $(pkg-config --cflags opencv4) "$work/count.
 echo "=== the four inputs of a 1920x1080 frame (cycles: llvm-mca's per iteration times the iterations)"
 for cpu in cortex-a76 cortex-a55; do
   v=$(cycles_of "$work/loop.s" nv21_neon_step "$cpu")
+  s=$(cycles_of "$work/row.s" nv21_neon_row_step "$cpu")
   c=$(cycles_of "$work/columns.s" blend_columns_neon "$cpu")
   r=$(cycles_of "$work/rows.s" blend_rows_float_neon "$cpu")
-  "$work/count" | while read -r o columns rows pixels; do
-    awk -v cpu="$cpu" -v o="$o" -v n="$columns" -v m="$rows" -v p="$pixels" -v v="$v" -v c="$c" -v r="$r" 'BEGIN {
-      printf "%s orientation %d: NV21 %d pixels %.2f M cycles, horizontal %d values %.2f M, vertical %d values %.2f M: %.2f M cycles\n",
-             cpu, o, p, p / 32 * v / 1e6, n, n / 16 * c / 1e6, m, m / 8 * r / 1e6, (p / 32 * v + n / 16 * c + m / 8 * r) / 1e6 }'
+  "$work/count" | while read -r o columns rows pixels pair_pixels lone_pixels; do
+    awk -v cpu="$cpu" -v o="$o" -v n="$columns" -v m="$rows" -v p="$pixels" -v pp="$pair_pixels" -v lp="$lone_pixels" \
+        -v v="$v" -v s="$s" -v c="$c" -v r="$r" 'BEGIN {
+      printf "%s orientation %d: NV21 by pairs %d pixels %.2f M cycles; pairs read whole %d pixels and lone rows %d pixels %.2f M; horizontal %d values %.2f M, vertical %d values %.2f M: %.2f M cycles\n",
+             cpu, o, p, p / 32 * v / 1e6, pp, lp, (pp / 32 * v + lp / 16 * s) / 1e6, n, n / 16 * c / 1e6, m, m / 8 * r / 1e6,
+             (pp / 32 * v + lp / 16 * s + n / 16 * c + m / 8 * r) / 1e6 }'
   done
 done

@@ -111,6 +111,49 @@ write("network_outputs", "seed-odd-shapes",
       + u8(0x0f) + u8(0x30) + u8(1) + u8(1) + u8(1) + u8(1) + u8(0)
       + u8(0x30) + u8(0x21) + u8(0x21) + u8(0x21) + u8(0x21) + u8(0) + u8(0x2f) + u8(0) + u8(0))
 
+# --- network_decoders: [mode] then, by mode % 4,
+#   0 anchor-free: [width][height][classes + 1][score threshold][nms threshold][shape: bits 0-1 the
+#     rows and columns, 2-3 the value mode][shape bytes][value count][values]
+#   1 suppression: [mode: bits 0-1 the value mode, bit 6 raw corners][boxes][threshold][values - 1][values]
+#   2 SSD: [priors][confidence][overlap][top boxes][classes][loc rows][loc columns][mode][count][values]
+#     [conf rows][conf columns][mode][count][values]
+#   3 conversion: [width][height][shape][rows][columns][mode][count][values][values a row]
+# Threshold selector 0 = the shipped value; value mode 1 = logits (u8 - 128) / 16, 2 = u8 / 255.
+drng = random.Random(11)  # its own, so that the seeds after these stay as they were
+
+
+def logits(values):
+    return b"".join(u8(128 + 16 * v) for v in values)
+
+
+grid_row = [3, -2, -4, -3, -5] + [2, 4, 1, 0, -1, -2, -3, -4] * 4  # a person scoring high, peaked distributions
+write("network_decoders", "seed-anchor-free-64",
+      u8(0) + u8(64) + u8(64) + u8(6) + u8(0) + u8(0) + u8(1 << 2) + u8(len(grid_row) * 2)
+      + logits(grid_row) + logits([-4] * len(grid_row)))
+write("network_decoders", "seed-anchor-free-odd-grid",
+      u8(0) + u8(37) + u8(90) + u8(3) + u8(100) + u8(200) + u8(2 | (2 << 2)) + u8(5) + u8(40)
+      + bytes(drng.randrange(256) for _ in range(40)))
+write("network_decoders", "seed-suppression-grid",
+      u8(1) + u8(2) + u8(200) + u8(0) + u8(59) + bytes(drng.randrange(256) for _ in range(60)))
+write("network_decoders", "seed-suppression-raw-corners",
+      u8(1) + u8(0x40) + u8(50) + u8(255) + u8(19) + struct.pack("<20f", *([0.5, 1e30, float("inf"), -2.0, float("nan")] * 4)))
+write("network_decoders", "seed-ssd-shipped",
+      u8(2) + u8(100) + u8(0) + u8(0) + u8(0) + u8(0) + u8(0) + u8(0) + u8(1) + u8(16)
+      + bytes(drng.randrange(96, 160) for _ in range(16))
+      + u8(0) + u8(0) + u8(1) + u8(20) + logits([-2, 3, -1, -3, -2, 0, -2, 4, -1, -3, 1, -1, -2, 0, 3, -4, -4, -4, -4, -4]))
+write("network_decoders", "seed-ssd-all-priors",
+      u8(2) + u8(230) + u8(0) + u8(0) + u8(200) + u8(0) + u8(0) + u8(0) + u8(2) + u8(8)
+      + bytes(drng.randrange(256) for _ in range(8)) + u8(0) + u8(0) + u8(2) + u8(10) + bytes(drng.randrange(256) for _ in range(10)))
+write("network_decoders", "seed-ssd-short-layers",
+      u8(2) + u8(10) + u8(0) + u8(0) + u8(0) + u8(0) + u8(200) + u8(230) + u8(3) + u8(0) + u8(0) + u8(230) + u8(3) + u8(4) + u8(0))
+write("network_decoders", "seed-conversion",
+      u8(3) + u8(0) + u16(639) + u8(0) + u16(479) + u8(3) + u8(2) + u8(28)
+      + (u8(0) + u8(2 * 255 // 5) + u8(230) + u8(50) + u8(40) + u8(180) + u8(220)) * 2
+      + u8(0) + u8(1) + u8(200) + u8(10) + u8(20) + u8(90) + u8(240) + u8(0) + u8(255) + u8(0) + u8(0) + u8(0) + u8(0) + u8(0))
+write("network_decoders", "seed-conversion-odd-rows",
+      u8(3) + u8(250) + u8(0) + u16(99) + u8(0xe0) + u8(9) + u8(5) + u8(0) + u8(16)
+      + struct.pack("<4f", 1e9, -1e9, float("nan"), 2.5) + u8(7))
+
 # --- frames: [detector][width][height][format][orientation][null][pixels]
 def side_exact(n):
     # selector 150 takes 1 + u16 % 1024

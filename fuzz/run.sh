@@ -3,7 +3,8 @@
 #
 #   fuzz/run.sh [seconds per target, default 60] [target ...]
 #
-# Targets: camera_metadata model_info network_outputs frames taxonomy c_execute (default: all).
+# Targets: camera_metadata model_info network_outputs network_decoders frames taxonomy c_execute
+# (default: all).
 # New inputs go to <build>/fuzz-work/<target> (the committed corpus under fuzz/corpus/<target> is
 # read, never written); findings go to <build>/fuzz-artifacts/<target>/. Environment:
 #   SD_FUZZ_BUILD_DIR  build directory (default build/fuzz, the preset's)
@@ -16,7 +17,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${SD_FUZZ_BUILD_DIR:-$root/build/fuzz}
 seconds=${1:-60}
 shift || true
-all=(camera_metadata model_info network_outputs frames taxonomy c_execute)
+all=(camera_metadata model_info network_outputs network_decoders frames taxonomy c_execute)
 if [ "$#" -gt 0 ]; then targets=("$@"); else targets=("${all[@]}"); fi
 
 if [ -z "${SD_FUZZ_NO_BUILD:-}" ]; then

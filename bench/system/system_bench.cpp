@@ -43,6 +43,7 @@
 #include "core/SceneDetectorImpl.h"
 #include "image/image_utils.h"
 #include "image/kernels/bgr_mirror_kernels.h"
+#include "image/kernels/gray_stats_kernels.h"
 #include "image/kernels/kernel_paths.h"
 #include "image/kernels/nv21_kernels.h"
 #include "image/kernels/pixel_transpose_kernels.h"
@@ -178,7 +179,8 @@ std::string kernel_paths() {
   return std::string("nv21=") + kav_arm_neon::detail::nv21_fastest_path().name +
          " mirror=" + kav_kernels::mirror_fastest_path().name +
          " transpose=" + kav_kernels::transpose_fastest_path().name +
-         " resize=" + kav_kernels::resize_rows_fastest_path().name;
+         " resize=" + kav_kernels::resize_rows_fastest_path().name +
+         " gray=" + kav_kernels::gray_stats_fastest_path().name;
 }
 
 std::atomic<int> g_reported{0};
@@ -467,7 +469,8 @@ BENCHMARK(BM_TaggerSceneOnly)->Arg(5)->Arg(8)->Arg(10)->ArgName("v")->Unit(bench
 
 int main(int argc, char** argv) {
   // --kernel_isa=NAME: the image kernels no wider than NAME ("avx2" on an AVX-512 processor measures
-  // what an AVX2-only one runs). OpenCV's own dispatch is narrowed by its OPENCV_CPU_DISABLE.
+  // what an AVX2-only one runs). OpenCV's own dispatch is narrowed by its OPENCV_CPU_DISABLE, e.g.
+  // AVX512F,AVX512-COMMON,AVX512-SKX,AVX512-CNL,AVX512-CLX,AVX512-ICL,AVX512CD,AVX512BW,AVX512DQ,AVX512VL.
   int kept = 1;
   for (int i = 1; i < argc; ++i) {
     const char* flag = "--kernel_isa=";

@@ -90,7 +90,9 @@ void write_module(const std::string& root, const std::string& module, const std:
              "{\"version_id\":\"" + version + "\",\"model_type\":\"cpu\",\"precision\":\"float32\"}");
 }
 
-void write_scripted_models(const std::string& root, const std::string& version) {
+void write_scripted_models(const std::string& root, const std::string& version, int input_side) {
+  const std::string input =
+      R"("input":{"width":)" + std::to_string(input_side) + R"(,"height":)" + std::to_string(input_side) + "},";
   const std::filesystem::path dir(root);
   const int classes = baseline_count(version_of(version), iudl::OVX);
   const int verifier_classes = baseline_count(version_of(version), iudl::CH);
@@ -99,23 +101,24 @@ void write_scripted_models(const std::string& root, const std::string& version) 
   std::vector<float> prob(static_cast<std::size_t>(classes), 0.5f / static_cast<float>(classes));
   if (classes > 12) prob[12] = 0.5f;
   write_file(dir / "ovx_classifier" / "prob.f32", floats(prob));
-  write_file(dir / "ovx_classifier" / "ovx_classifier.json",
-             R"({"input":{"width":64,"height":64},"layers":{"prob":{"shape":[1,)" + std::to_string(classes) +
-                 R"(,1,1],"values":{"file":"prob.f32"}}}})");
+  write_file(dir / "ovx_classifier" / "ovx_classifier.json", "{" + input + R"("layers":{"prob":{"shape":[1,)" +
+                                                                 std::to_string(classes) +
+                                                                 R"(,1,1],"values":{"file":"prob.f32"}}}})");
 
   std::vector<float> vprob(static_cast<std::size_t>(verifier_classes), 1.0f / static_cast<float>(verifier_classes));
   write_file(dir / "ovx_verifier" / "prob.f32", floats(vprob));
-  write_file(dir / "ovx_verifier" / "ovx_verifier.json",
-             R"({"input":{"width":64,"height":64},"layers":{"prob":{"shape":[1,)" + std::to_string(verifier_classes) +
-                 R"(,1,1],"values":{"file":"prob.f32"}}}})");
+  write_file(dir / "ovx_verifier" / "ovx_verifier.json", "{" + input + R"("layers":{"prob":{"shape":[1,)" +
+                                                             std::to_string(verifier_classes) +
+                                                             R"(,1,1],"values":{"file":"prob.f32"}}}})");
 
   // One person box and one object box, in the detection-output row layout.
   write_file(dir / "ovx_detector" / "ovx_detector.json",
-             R"({"input":{"width":64,"height":64},"layers":{)"
-             R"("detection_out":{"shape":[1,1,2,7],"values":[0,2,0.9,0.2,0.1,0.7,0.9, 0,1,0.8,0.05,0.5,0.4,0.95]},)"
-             R"("output":{"shape":[1,1,1,1],"values":{"fill":0}},)"
-             R"("mbox_loc":{"shape":[1,1,1,1],"values":{"fill":0}},)"
-             R"("mbox_conf":{"shape":[1,1,1,1],"values":{"fill":0}}}})");
+             "{" + input +
+                 R"("layers":{)"
+                 R"("detection_out":{"shape":[1,1,2,7],"values":[0,2,0.9,0.2,0.1,0.7,0.9, 0,1,0.8,0.05,0.5,0.4,0.95]},)"
+                 R"("output":{"shape":[1,1,1,1],"values":{"fill":0}},)"
+                 R"("mbox_loc":{"shape":[1,1,1,1],"values":{"fill":0}},)"
+                 R"("mbox_conf":{"shape":[1,1,1,1],"values":{"fill":0}}}})");
   for (const char* module : {"ovx_classifier", "ovx_detector", "ovx_verifier"}) write_module(root, module, version);
 }
 

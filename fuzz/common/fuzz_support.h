@@ -32,7 +32,8 @@ void write_module(const std::string& root, const std::string& module, const std:
 
 // Writes scripted models for the host runtime under root: a classifier that puts its weight on
 // one baseline class of the version's taxonomy, a detector reporting one person box, a verifier.
-void write_scripted_models(const std::string& root, const std::string& version);
+// Every network takes an input of input_side x input_side pixels.
+void write_scripted_models(const std::string& root, const std::string& version, int input_side = 64);
 
 // Initializes the detector and waits for its report; true when it reported success.
 bool initialize_and_wait(iudl::SceneDetector& detector, const std::string& root, iudl::Mode mode);

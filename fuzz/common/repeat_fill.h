@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 namespace sd_fuzz {
 
@@ -18,6 +19,17 @@ void repeat_fill(T* out, std::size_t total, const T* pattern, std::size_t count)
     std::memcpy(out + filled, out, step * sizeof(T));
     filled += step;
   }
+}
+
+// A frame buffer's bytes: an input's pixels over and over, or a ramp of period 256 when it has none.
+inline void fill_pixels(char* out, std::size_t total, const std::string& pixels) {
+  if (!pixels.empty()) {
+    repeat_fill(out, total, pixels.data(), pixels.size());
+    return;
+  }
+  char ramp[256];
+  for (std::size_t i = 0; i < sizeof ramp; ++i) ramp[i] = static_cast<char>(i * 31);
+  repeat_fill(out, total, ramp, sizeof ramp);
 }
 
 }  // namespace sd_fuzz

@@ -24,6 +24,10 @@ struct LayerScript {
   // nothing reads would cost more than the engine's own work.
   std::vector<float> pattern;
   bool delivered = true;
+  // Rows of sparse_row values, one in sparse_period from the pattern, the rest background; off when 0.
+  int sparse_row = 0;
+  int sparse_period = 1;
+  float background = 0.0f;
   // Not scripted since the last reset: as if the layer did not exist. Entries outlive a reset so
   // that their buffers are reused instead of allocated anew for every input.
   bool scripted = false;
@@ -114,10 +118,30 @@ std::int64_t element_count(const int dims[4]) {
   return n;
 }
 
+// The pattern's values row by row into every period-th row, on a background: a loop over those rows
+// only, the background copied in doubling spans like a dense layer.
+void fill_sparse(float* out, std::size_t size, const LayerScript& script) {
+  const std::size_t row = static_cast<std::size_t>(script.sparse_row);
+  const std::size_t step = row * static_cast<std::size_t>(script.sparse_period);
+  sd_fuzz::repeat_fill(out, size, &script.background, 1);
+  const std::vector<float>& pattern = script.pattern;
+  if (pattern.empty()) return;
+  std::size_t next = 0;
+  for (std::size_t start = 0; start < size; start += step) {
+    const std::size_t end = start + row < size ? start + row : size;
+    for (std::size_t i = start; i < end; ++i) {
+      out[i] = pattern[next];
+      next = next + 1 == pattern.size() ? 0 : next + 1;
+    }
+  }
+}
+
 void fill(Output& out) {
   if (out.block.data) return;
   out.block = g_pool.take(out.size);
-  if (out.size != 0 && out.script->pattern.empty()) {
+  if (out.script->sparse_row > 0) {
+    fill_sparse(out.block.data.get(), out.size, *out.script);
+  } else if (out.size != 0 && out.script->pattern.empty()) {
     std::memset(out.block.data.get(), 0, out.size * sizeof(float));
   } else {
     sd_fuzz::repeat_fill(out.block.data.get(), out.size, out.script->pattern.data(), out.script->pattern.size());
@@ -151,6 +175,7 @@ FUZZ_RT_EXPORT void FuzzRuntime_reset() {
     script.pattern.clear();
     script.delivered = true;
     script.scripted = false;
+    script.sparse_row = 0;
   }
   g_answers.layers.swap(layers);
 }
@@ -187,6 +212,16 @@ FUZZ_RT_EXPORT void FuzzRuntime_setLayer(const char* name, const int dims[4], co
   s.pattern.assign(values, values + (values == nullptr ? 0 : count));
   s.delivered = true;
   s.scripted = true;
+  s.sparse_row = 0;
+}
+
+FUZZ_RT_EXPORT void FuzzRuntime_setLayerSparse(const char* name, int row_length, int period, float background) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  fill_pending();
+  LayerScript& s = g_answers.layers[name];
+  s.sparse_row = row_length > 0 ? row_length : 0;
+  s.sparse_period = period > 0 ? period : 1;
+  s.background = background;
 }
 
 FUZZ_RT_EXPORT void FuzzRuntime_dropLayer(const char* name) {

@@ -23,6 +23,12 @@ __attribute__((visibility("default"))) void FuzzRuntime_setExecuteResult(bool ok
 // Values beyond `count` repeat from the start (zeros when count is 0).
 __attribute__((visibility("default"))) void FuzzRuntime_setLayer(const char* name, const int dims[4],
                                                                  const float* values, std::size_t count);
+// From the next execute on the layer is rows of `row_length` values of which only every `period`-th
+// (from the first) takes the next `row_length` values of its pattern; every other value is
+// `background`. A layout whose decoder reads thousands of rows then gives a few boxes spread over
+// all of them, not one per row. Reset by FuzzRuntime_setLayer and FuzzRuntime_reset.
+__attribute__((visibility("default"))) void FuzzRuntime_setLayerSparse(const char* name, int row_length, int period,
+                                                                       float background);
 // The layer is accepted at open but never delivered.
 __attribute__((visibility("default"))) void FuzzRuntime_dropLayer(const char* name);
 __attribute__((visibility("default"))) int FuzzRuntime_executeCount();

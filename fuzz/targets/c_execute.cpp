@@ -14,6 +14,7 @@
 
 #include "common/FuzzInput.h"
 #include "common/fuzz_support.h"
+#include "common/repeat_fill.h"
 #include "iudl/scene_detector_c.h"
 #include "support/temp_dir.h"
 
@@ -37,11 +38,14 @@ void on_initialized(scene_detector*, int ok, int, void* user) {
 }
 
 struct Fixture {
+  static constexpr int kNetworkInputSide = 16;
   sd_test::TempDir models;
   scene_detector* detectors[2] = {nullptr, nullptr};
   Fixture() {
     sd_fuzz::quiet_engine_log();
-    sd_fuzz::write_scripted_models(models.path(), "v5");
+    // What this target checks is the interface's answers; a small network input keeps the crop and
+    // resize in front of every network (the frames target's concern) a small share of each input.
+    sd_fuzz::write_scripted_models(models.path(), "v5", kNetworkInputSide);
     const int modes[2] = {SCENE_DETECTOR_MODE_OVX, SCENE_DETECTOR_MODE_OVX_FRAME};
     for (int i = 0; i < 2; ++i) {
       InitWait wait;
@@ -132,9 +136,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const bool null_buffer = size_sel == 255;
   std::vector<char> buffer(length == 0 ? 1 : length);
-  for (std::size_t i = 0; i < buffer.size(); ++i) {
-    buffer[i] = pixels.empty() ? static_cast<char>(i * 31) : pixels[i % pixels.size()];
-  }
+  // Copied a doubling span at a time: a loop per byte, instrumented, cost more than the library's
+  // work on the frame.
+  sd_fuzz::fill_pixels(buffer.data(), buffer.size(), pixels);
   const scene_detector_status s =
       scene_detector_execute(d, null_buffer ? nullptr : buffer.data(), length, w, h, orientation, format);
   const bool valid = d != nullptr && !null_buffer && needed > 0 && length >= needed && is_orientation(orientation);

@@ -84,13 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (bytes > 24LL * 1024 * 1024) return 0;  // a real frame, but more memory than a fuzz run should take
 
   std::vector<char> buffer(static_cast<std::size_t>(bytes));
-  if (pixels.empty()) {
-    std::string ramp(256, '\0');
-    for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<char>(i * 31);
-    sd_fuzz::repeat_fill(buffer.data(), buffer.size(), ramp.data(), ramp.size());
-  } else {
-    sd_fuzz::repeat_fill(buffer.data(), buffer.size(), pixels.data(), pixels.size());
-  }
+  sd_fuzz::fill_pixels(buffer.data(), buffer.size(), pixels);
   const int r = d.execute(buffer.data(), w, h, orientation, fmt);
   if (r != 0 && r != 1) sd_fuzz::fail("execute answered neither 0 nor 1");
   sd_fuzz::check_results(d);

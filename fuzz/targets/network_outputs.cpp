@@ -14,6 +14,7 @@
 #include "common/fuzz_support.h"
 #include "fuzz_runtime.h"
 #include "iudl/SceneDetector.h"
+#include "net/Nms_ssd.h"
 #include "net/ObjectDetector.h"
 #include "net/ssd_priors.h"
 #include "support/temp_dir.h"
@@ -44,7 +45,9 @@ struct Fixture {
   std::unique_ptr<iudl::SceneDetector> detectors[kSetupCount];
   int classes[kSetupCount];
   std::unique_ptr<BaseDetector> mbox;
-  static constexpr int kInputSide = 32;
+  static constexpr int kInputSide = 16;
+  // Rows of the SSD score layer that are classified and suppressed (of the 8190 every layer holds).
+  static constexpr int kSsdPriors = 256;
   static constexpr int kWidth = 96;
   static constexpr int kHeight = 72;
   // The frame every input sees; each gets a fresh copy, as the engine may convert it in place.
@@ -58,6 +61,10 @@ struct Fixture {
     // networks answer, not what they are given, so a small input keeps the crop and resize of every
     // run (and the fresh pages a large one takes under the sanitizers) out of each input's cost.
     FuzzRuntime_setInputDimens(kInputSide, kInputSide, true);
+    // Turning every prior's scores into probabilities and candidates costs more than all the rest of
+    // a frame; this target feeds what comes out of them to the pipeline, and network_decoders the
+    // suppression over all of them.
+    NUM_PRIORS = kSsdPriors;
     for (int i = 0; i < kSetupCount; ++i) {
       const std::string root = models.path() + "/" + std::to_string(i);
       for (const char* m : {"ovx_classifier", "ovx_detector", "ovx_verifier"}) {
@@ -136,6 +143,34 @@ void natural_shape(int layer, int rows, int classes, int dims[4]) {
   }
 }
 
+// Most values a layer may hold: a scene classifier's few hundred classes and a few hundred detection
+// rows for "prob" and "detection_out", every prior's row for the SSD layers, every grid point's row
+// of the anchor-free layer.
+const long long kLayerLimits[] = {1 << 12, 1 << 12, 1 << 16, 1 << 16, 1 << 18};
+
+// Halves the largest size until the product of the positive sizes is within the limit, so that a
+// shape keeps its signs and zeros and what sizes are largest.
+void shrink_to(int dims[4], long long limit) {
+  for (;;) {
+    long long n = 1;
+    for (int i = 0; i < 4 && n <= limit; ++i) {  // stops before a further size could overflow the product
+      if (dims[i] > 0) n *= dims[i];
+    }
+    if (n <= limit) return;
+    int largest = 0;
+    for (int i = 1; i < 4; ++i) {
+      if (dims[i] > dims[largest]) largest = i;
+    }
+    dims[largest] /= 2;
+  }
+}
+
+// Rows of the anchor-free layer that carry the input's values; every other row scores far below any
+// threshold. Decoding and suppressing thousands of boxes a frame is the decoder target's work, and a
+// frame's few boxes spread over every grid is what reaches the rest of the pipeline.
+constexpr int kAnchorFreeRowsWithValues = 32;
+constexpr float kNothingHere = -16.0f;
+
 void script_layer(FuzzInput& in, int layer, int classes) {
   const std::uint8_t ctl = in.u8();
   if ((ctl & 0x0f) == 0x0f) {
@@ -148,17 +183,10 @@ void script_layer(FuzzInput& in, int layer, int classes) {
   } else {
     natural_shape(layer, 1 + in.u8(), classes, dims);
   }
-  // The runtime allocates what the shape claims; keep that within reason.
-  long long n = 1;
-  for (int d : dims) {
-    n *= d > 0 ? d : 1;
-    if (n > (1 << 20)) break;  // before a further size could overflow the product
-  }
-  if (n > (1 << 20)) {
-    dims[0] = dims[1] = 1;
-    dims[2] = dims[2] > 0 ? dims[2] % 1024 : dims[2];
-    dims[3] = dims[3] > 0 ? dims[3] % 1024 : dims[3];
-  }
+  // What the engine does with a layer grows with its size, and past what its decoder or mapper
+  // reads a larger layer only costs time; decoders at every size are fuzzed on their own
+  // (network_decoders).
+  shrink_to(dims, kLayerLimits[layer]);
 
   std::vector<float> values;
   const std::size_t count = in.u8();
@@ -182,6 +210,11 @@ void script_layer(FuzzInput& in, int layer, int classes) {
   }
   if (ctl & 0x80) values.push_back(std::nanf(""));
   FuzzRuntime_setLayer(kLayers[layer], dims, values.data(), values.size());
+  if (layer == 4 && dims[3] > 0) {
+    const int rows = dims[2] > 0 ? dims[2] : 1;
+    const int period = (rows + kAnchorFreeRowsWithValues - 1) / kAnchorFreeRowsWithValues;
+    FuzzRuntime_setLayerSparse(kLayers[layer], dims[3], period, kNothingHere);
+  }
 }
 
 // What the runtime delivered to this input goes with it: an input that leaves more allocated than it

@@ -1,11 +1,14 @@
-// The quarter turn's transpose and the BGR mirror, each path of each family on its own, at the
-// size of the frame loop's crop (1440 x 1080), one thread. Run with repetitions and read the
-// medians, e.g.
+// The quarter turn's transpose, the BGR mirror and the darkness decision's gray counts, each path
+// of each family on its own, at the size of the frame loop's crop (1440 x 1080), one thread; and
+// the whole darkness decision on camera frames, lit and dark, read straight from the buffer as the
+// frame loop reads them. Run with repetitions and
+// read the medians, e.g.
 //   taskset -c 2 image_kernels_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,8 +16,13 @@
 #include <opencv2/core.hpp>
 
 #include "image/bgr_mirror.h"
+#include "image/image_utils.h"
 #include "image/kernels/bgr_mirror_kernels.h"
+#include "image/kernels/gray_stats_kernels.h"
 #include "image/kernels/pixel_transpose_kernels.h"
+#include "image/pair_cache.h"
+#include "image/upright_crop.h"
+#include "image/upright_cropper.h"
 
 namespace {
 
@@ -70,6 +78,43 @@ void mirror_path(benchmark::State& state, kav_kernels::MirrorFn mirror) {
   set_pixels(state);
 }
 
+// Every row's gray counts, as the darkness decision takes them (it stops after the first rows of a
+// lit frame; here the whole image is read, so that the figure is per pixel).
+void gray_stats_path(benchmark::State& state, kav_kernels::GrayStatsFn stats) {
+  const cv::Mat src = random_image(kRows, kCols);
+  for (auto _ : state) {
+    std::uint64_t bright = 0;
+    for (int r = 0; r < kRows; ++r) bright += stats(src.ptr(r), kCols).bright;
+    benchmark::DoNotOptimize(bright);
+  }
+  set_pixels(state);
+}
+
+// is_image_dark of the upright crop of a w x h NV21 frame at an orientation, with the frame's pair
+// cache as the frame loop has it. Lit: random bytes (a few per cent of the pixels dark, decided
+// within the first rows). Dark: luma 8, neutral chroma (read to the end).
+void darkness_of_frame(benchmark::State& state, int w, int h, int orientation, bool lit) {
+  std::vector<char> nv21(static_cast<std::size_t>(w) * h * 3 / 2, static_cast<char>(128));
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (std::size_t i = 0; i < nv21.size(); ++i) {
+    const bool luma = i < static_cast<std::size_t>(w) * h;
+    if (lit)
+      nv21[i] = static_cast<char>(byte(rng));
+    else if (luma)
+      nv21[i] = 8;
+  }
+  UprightCropper whole;
+  PairCache pairs;
+  bool dark = false;
+  for (auto _ : state) {
+    const UprightCrop crop(nv21.data(), w, h, iudl::ImageFormat::NV21, orientation, whole, &pairs);
+    dark = is_image_dark(crop);
+    benchmark::DoNotOptimize(dark);
+  }
+  if (dark == lit) state.SkipWithError("the frame was not decided as made");
+}
+
 // The public mirror (the fastest path, row by row), as the flip decorator calls it.
 void mirror_bgr_image(benchmark::State& state) {
   const cv::Mat src = random_image(kRows, kCols);
@@ -93,6 +138,20 @@ const bool kRegistered = [] {
   for (const auto& p : kav_kernels::mirror_paths()) {
     benchmark::RegisterBenchmark((std::string("mirror_path_") + p.name + size).c_str(), mirror_path, p.mirror)
         ->Unit(benchmark::kMillisecond);
+  }
+  for (const auto& p : kav_kernels::gray_stats_paths()) {
+    benchmark::RegisterBenchmark((std::string("gray_stats_path_") + p.name + size).c_str(), gray_stats_path, p.stats)
+        ->Unit(benchmark::kMillisecond);
+  }
+  for (const auto& s : {std::make_pair(1920, 1080), std::make_pair(4000, 3000)}) {
+    for (const bool lit : {true, false}) {
+      for (const int o : {0, 90, 270}) {
+        const std::string name = std::string(lit ? "darkness_lit/" : "darkness_dark/") + std::to_string(s.first) + "x" +
+                                 std::to_string(s.second) + "/o" + std::to_string(o);
+        benchmark::RegisterBenchmark(name.c_str(), darkness_of_frame, s.first, s.second, o, lit)
+            ->Unit(benchmark::kMillisecond);
+      }
+    }
   }
   benchmark::RegisterBenchmark(("mirror_bgr" + size).c_str(), mirror_bgr_image)->Unit(benchmark::kMillisecond);
   return true;

@@ -54,6 +54,26 @@ void path(benchmark::State& state, kav_arm_neon::detail::Nv21RowPairFn rows, int
   finish(state, f);
 }
 
+// The frame a row at a time by the one-row kernel, as the network inputs convert the rows they read
+// without the other of their pair: what a pixel costs when its pair's chroma serves one row.
+void row_path(benchmark::State& state, kav_arm_neon::detail::Nv21RowFn row, int w, int h) {
+  Frame f(w, h);
+  const int single_end = kav_arm_neon::detail::nv21_single_precision_end(w);
+  const unsigned char* chroma = f.nv21.data() + static_cast<std::size_t>(w) * h;
+  for (auto _ : state) {
+    for (int r = 0; r < h; ++r) {
+      const unsigned char* y = f.nv21.data() + static_cast<std::size_t>(r) * w;
+      const unsigned char* vu = chroma + static_cast<std::size_t>(r / 2) * w;
+      unsigned char* d = f.bgr.data() + 3 * static_cast<std::size_t>(r) * w;
+      row(y, vu, d, 0, single_end);
+      kav_arm_neon::detail::nv21_double_row(y, vu, d, single_end, w);
+    }
+    benchmark::DoNotOptimize(f.bgr.data());
+    benchmark::ClobberMemory();
+  }
+  finish(state, f);
+}
+
 void converter(benchmark::State& state, int w, int h) {
   Frame f(w, h);
   for (auto _ : state) {
@@ -124,6 +144,9 @@ void register_all() {
     const std::string size = "/" + std::to_string(w) + "x" + std::to_string(h);
     for (const auto& p : kav_arm_neon::detail::nv21_paths()) {
       benchmark::RegisterBenchmark((std::string("nv21_path_") + p.name + size).c_str(), path, p.single_rows, w, h)
+          ->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark((std::string("nv21_row_path_") + p.name + size).c_str(), row_path, p.single_row, w,
+                                   h)
           ->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark(("ics_fconvert_nv21torgb_neon" + size).c_str(), converter, w, h)

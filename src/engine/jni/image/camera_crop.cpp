@@ -4,15 +4,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "image/image_utils.h"
 #include "image/kernels/nv21_kernels.h"
 #include "image/kernels/pixel_transpose_kernels.h"
-#include "image/nv12_span_converter.h"
-#include "image/nv21_span_converter.h"
-#include "image/nv21_sparse_converter.h"
+#include "image/resize_taps.h"
+#include "image/row_pair_source.h"
 
 namespace {
 
@@ -164,9 +164,9 @@ bool CameraCrop::dense_enough(const int* rows, int row_count, const int* columns
 }
 
 // The camera row pairs the grid touches are converted over the span of camera columns it reads,
-// each pair once (NV21 by the vector row kernels, NV12 by OpenCV's conversion), and the grid's
-// pixels picked out of them. Unturned (and half-turned) a crop row
-// is a camera row; turned a quarter, a crop column is.
+// each pair once (NV21 by the vector row kernels, and only the row read where the grid reads one
+// row of the pair; NV12 by OpenCV's conversion), and the grid's pixels picked out of them.
+// Unturned (and half-turned) a crop row is a camera row; turned a quarter, a crop column is.
 void CameraCrop::grid_yuv420(const int* rows, int row_count, const int* columns, int column_count,
                              unsigned char* bgr) const {
   const bool quarter = orientation_ == 90 || orientation_ == 270;
@@ -210,8 +210,6 @@ void CameraCrop::grid_yuv420(const int* rows, int row_count, const int* columns,
     lo = std::min(lo, x);
     hi = std::max(hi, x);
   }
-  for (int i = 0; i < along_count; ++i)
-    offsets[static_cast<std::size_t>(i)] = static_cast<int>(camera_column(along[i]) - lo);
   // The grid lines across, in the order of their camera rows.
   std::vector<std::pair<std::ptrdiff_t, int>> order(static_cast<std::size_t>(across_count));
   for (int k = 0; k < across_count; ++k) order[static_cast<std::size_t>(k)] = {camera_row(across[k]), k};
@@ -220,53 +218,36 @@ void CameraCrop::grid_yuv420(const int* rows, int row_count, const int* columns,
   // transposed into the grid by the quarter turn's transpose (which reads up to 8 bytes past a
   // line).
   const std::ptrdiff_t line = 3 * static_cast<std::ptrdiff_t>(along_count);
-  std::vector<unsigned char> lines(quarter ? static_cast<std::size_t>(across_count * line + 8) : 0);
+  const std::size_t line_bytes = quarter ? static_cast<std::size_t>(across_count * line + 8) : 0;
+  // Every line is written before it is read; only the bytes past the last one need a value.
+  std::unique_ptr<unsigned char[]> lines(new unsigned char[line_bytes + 1]);
+  std::memset(lines.get() + line_bytes - std::min<std::size_t>(line_bytes, 8), 0, std::min<std::size_t>(line_bytes, 8));
 
-  const Nv21SpanConverter convert(buffer_, width_, height_);
-  const Nv12SpanConverter convert_nv12(buffer_, width_, height_);
   // Pairs come from the frame's cache (NV21 only), or are converted here over the columns read, or,
-  // where those lie far apart, at the columns read alone.
-  const std::ptrdiff_t origin = cache_ != nullptr ? cache_->first_column() : lo;
-  std::size_t span =
-      cache_ != nullptr ? static_cast<std::size_t>(cache_->span()) : static_cast<std::size_t>(hi - lo + 1);
-  if (origin != lo) {
-    for (int& o : offsets) o += static_cast<int>(lo - origin);
-  }
-  Nv21SparseConverter sparse(buffer_, width_, height_);
-  bool sparse_read = false;
-  // A grid with at least a kSparseShare-th of the span's columns converts the span (checked first:
-  // rows read whole, as the darkness test reads them, are not worth a selection).
-  if (cache_ == nullptr && format_ == iudl::ImageFormat::NV21 &&
-      static_cast<std::size_t>(kSparseShare) * static_cast<std::size_t>(along_count) <= span) {
+  // where those lie far apart, at the columns read alone. A grid with at least a kSparseShare-th of
+  // the span's columns converts the span (checked first: rows read whole, as the darkness test
+  // reads them, are not worth a selection).
+  RowPairSource source(buffer_, width_, height_, format_, cache_);
+  source.cover(lo, hi);
+  bool chosen = false;
+  if (static_cast<std::size_t>(kSparseShare) * static_cast<std::size_t>(along_count) <= source.span()) {
     std::vector<std::ptrdiff_t> xs(static_cast<std::size_t>(along_count));
     for (int i = 0; i < along_count; ++i) xs[static_cast<std::size_t>(i)] = camera_column(along[i]);
-    sparse.select(xs.data(), along_count);
-    sparse_read = static_cast<std::size_t>(kSparseShare) * static_cast<std::size_t>(sparse.capacity()) <= span;
-    if (sparse_read) {
-      for (int i = 0; i < along_count; ++i) offsets[static_cast<std::size_t>(i)] = sparse.index(i);
-      span = static_cast<std::size_t>(sparse.capacity());
-    }
+    chosen = source.choose(xs.data(), along_count, kSparseShare);
   }
-  std::vector<unsigned char> own(cache_ != nullptr ? 0 : 2 * 3 * span + 1);
-  const unsigned char* pair = own.data();
-  std::ptrdiff_t converted = -1;
+  for (int i = 0; i < along_count; ++i) {
+    offsets[static_cast<std::size_t>(i)] = chosen ? source.chosen(i) : source.pixel(camera_column(along[i]));
+  }
   const std::ptrdiff_t stride = 3 * static_cast<std::ptrdiff_t>(column_count);
-  for (const auto& [r, k] : order) {
+  for (std::size_t n = 0; n < order.size(); ++n) {
+    const auto [r, k] = order[n];
     const std::ptrdiff_t even = r & ~static_cast<std::ptrdiff_t>(1);
-    if (even != converted) {
-      if (cache_ != nullptr) {
-        pair = cache_->pair(even, lo, hi + 1, convert);
-      } else if (sparse_read) {
-        sparse(even, own.data(), own.data() + 3 * span);
-      } else if (format_ == iudl::ImageFormat::NV12) {
-        convert_nv12(even, static_cast<int>(lo), static_cast<int>(hi + 1), own.data(), own.data() + 3 * span);
-      } else {
-        convert(even, static_cast<int>(lo), static_cast<int>(hi + 1), own.data(), own.data() + 3 * span);
-      }
-      converted = even;
-    }
-    const unsigned char* src = pair + (r - even) * 3 * static_cast<std::ptrdiff_t>(span);
-    unsigned char* q = quarter ? lines.data() + k * line : bgr + k * stride;
+    // Taps that start on an odd row read the second row of one pair and the first of the next: a
+    // pair whose other row the grid does not read has only this one converted (NV12's conversion
+    // is OpenCV's, a pair at a time).
+    const bool both = n + 1 < order.size() && (order[n + 1].first & ~static_cast<std::ptrdiff_t>(1)) == even;
+    const unsigned char* src = source.pair(r, both) + (r - even) * source.row_bytes();
+    unsigned char* q = quarter ? lines.get() + k * line : bgr + k * stride;
     // Four bytes a pixel, the fourth overwritten by the next pixel (the pair buffers have a byte to
     // spare at their end); the line's last pixel in its three.
     const int last = along_count - 1;
@@ -277,6 +258,92 @@ void CameraCrop::grid_yuv420(const int* rows, int row_count, const int* columns,
   }
   if (quarter) {
     static const kav_kernels::TransposeFn transpose = kav_kernels::transpose_fastest_path().transpose;
-    transpose(lines.data(), line, bgr, stride, across_count, along_count);
+    transpose(lines.get(), line, bgr, stride, across_count, along_count);
   }
+}
+
+// A crop row is a camera row here, read left to right (right to left when half-turned), so each
+// destination column's two taps are neighbours in the converted camera row: the lower one's offset
+// and the weights in the order of the camera columns go to the pass over the row. The row pairs come
+// as for grid: from the frame's cache, or converted over the span the taps cover, or, where those
+// lie far apart, at the taps' columns alone.
+bool CameraCrop::tap_sums(const int* rows, int row_count, const int* first, const int* second,
+                          const std::int32_t* weights, int count, std::int32_t* sums) const {
+  const bool yuv420 = format_ == iudl::ImageFormat::NV21 || format_ == iudl::ImageFormat::NV12;
+  if (!yuv420 || orientation_ == 90 || orientation_ == 270 || row_count <= 0 || count <= 0) return false;
+  const bool half = orientation_ == 180;
+  const std::ptrdiff_t w = width_;
+  const auto camera_column = [&](int c) -> std::ptrdiff_t { return half ? w - 1 - (rect_.x + c) : rect_.x + c; };
+  const auto camera_row = [&](int y) -> std::ptrdiff_t {
+    return half ? static_cast<std::ptrdiff_t>(height_) - 1 - (rect_.y + y) : rect_.y + y;
+  };
+  const std::size_t n = static_cast<std::size_t>(count);
+  std::vector<std::ptrdiff_t> lower(n);
+  std::vector<std::int32_t> ordered(n);
+  std::ptrdiff_t lo = w;
+  std::ptrdiff_t hi = -1;
+  for (std::size_t d = 0; d < n; ++d) {
+    const std::ptrdiff_t a = camera_column(first[d]);
+    const std::ptrdiff_t b = camera_column(second[d]);
+    std::int32_t w0 = weights[d] & 0xffff;
+    std::int32_t w1 = weights[d] >> 16;
+    std::ptrdiff_t x = a;
+    if (b == a) {
+      // One column twice: its pixel at both weights, the neighbour read beside it at none.
+      w0 += w1;
+      w1 = 0;
+    } else if (b == a - 1) {
+      x = b;
+      std::swap(w0, w1);
+    } else if (b != a + 1) {
+      return false;
+    }
+    lower[d] = x;
+    ordered[d] = w0 | (w1 << 16);
+    lo = std::min(lo, x);
+    hi = std::max(hi, x);
+  }
+  // The pixel after each lower tap is read too (at weight 0 past a border): inside the frame when
+  // there is one, else the buffers' spare bytes.
+  hi = std::min(hi + 1, w - 1);
+
+  RowPairSource source(buffer_, width_, height_, format_, cache_);
+  source.cover(lo, hi);
+  std::vector<std::int32_t> offsets(n);
+  bool chosen = false;
+  if (static_cast<std::size_t>(kSparseShare) * 2 * n <= source.span()) {
+    std::vector<std::ptrdiff_t> xs;
+    xs.reserve(2 * n);
+    for (std::ptrdiff_t x : lower) {
+      xs.push_back(x);
+      if (x + 1 < w) xs.push_back(x + 1);
+    }
+    chosen = source.choose(xs.data(), static_cast<int>(xs.size()), kSparseShare);
+    if (chosen) {
+      // Neighbouring columns are neighbours in the chosen row too (their chroma pairs are, or are
+      // next to each other); the pixel after a frame's last column is a spare one.
+      for (std::size_t i = 0, d = 0; d < n; ++d) {
+        offsets[d] = 3 * source.chosen(static_cast<int>(i));
+        i += lower[d] + 1 < w ? 2 : 1;
+      }
+    }
+  }
+  if (!chosen && cache_ == nullptr && format_ == iudl::ImageFormat::NV12 && 4 * 2 * n < source.span()) {
+    // As for grid: OpenCV's conversion of a sparsely read span costs more than pixel by pixel.
+    return false;
+  }
+  if (!chosen) {
+    for (std::size_t d = 0; d < n; ++d) offsets[d] = 3 * source.pixel(lower[d]);
+  }
+  const std::ptrdiff_t stride = 3 * static_cast<std::ptrdiff_t>(n);
+  for (int k = 0; k < row_count; ++k) {
+    const std::ptrdiff_t r = camera_row(rows[k]);
+    const std::ptrdiff_t even = r & ~static_cast<std::ptrdiff_t>(1);
+    // As for grid: a pair whose other row is not read has only this one converted (the camera rows
+    // run down, or half-turned up, so the other one is the next row's if any).
+    const bool both = k + 1 < row_count && (camera_row(rows[k + 1]) & ~static_cast<std::ptrdiff_t>(1)) == even;
+    const unsigned char* src = source.pair(r, both) + (r - even) * source.row_bytes();
+    resize_blend_taps(src, offsets.data(), ordered.data(), count, sums + k * stride);
+  }
+  return true;
 }

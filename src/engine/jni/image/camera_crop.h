@@ -23,8 +23,12 @@ class CameraCrop : public CropPixels {
   cv::Size size() const override { return rect_.size(); }
   void row(int y, const int* columns, int count, unsigned char* bgr) const override;
   // A 4:2:0 frame's rows are converted a span of a row pair at a time (NV21 by the vector kernels,
-  // NV12 by OpenCV's conversion).
+  // a single row where the grid reads only one of its pair; NV12 by OpenCV's conversion).
   void grid(const int* rows, int row_count, const int* columns, int column_count, unsigned char* bgr) const override;
+  // Unturned and half-turned 4:2:0 frames: from each crop row's camera row, converted as for grid,
+  // with no grid of taps gathered in between.
+  bool tap_sums(const int* rows, int row_count, const int* first, const int* second, const std::int32_t* weights,
+                int count, std::int32_t* sums) const override;
 
  private:
   const unsigned char* buffer_ = nullptr;

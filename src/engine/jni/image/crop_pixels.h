@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -21,6 +22,15 @@ class CropPixels {
   virtual void grid(const int* rows, int row_count, const int* columns, int column_count, unsigned char* bgr) const {
     const std::ptrdiff_t stride = 3 * static_cast<std::ptrdiff_t>(column_count);
     for (int i = 0; i < row_count; ++i) row(rows[i], columns, column_count, bgr + i * stride);
+  }
+  // The horizontal pass of a bilinear resize (resize_taps.h) straight from the source: for each of
+  // rows[0 .. row_count) (ascending) and each destination column d < count, the pixels at columns
+  // first[d] and second[d] (neighbours, or one column twice) weighted by weights[d] (w0 | w1 <<
+  // 16), as 3 * count sums a row. False, with nothing written, where the source has no quicker way
+  // than grid() followed by the pass over its bytes.
+  virtual bool tap_sums(const int* /*rows*/, int /*row_count*/, const int* /*first*/, const int* /*second*/,
+                        const std::int32_t* /*weights*/, int /*count*/, std::int32_t* /*sums*/) const {
+    return false;
   }
   // All of the pixels as a new 8-bit BGR image, for the readers that need them all.
   virtual cv::Mat pixels() const {

@@ -14,6 +14,11 @@ class EvenCrop : public CropPixels {
   cv::Size size() const override { return size_; }
   void row(int y, const int* columns, int count, unsigned char* bgr) const override;
   void grid(const int* rows, int row_count, const int* columns, int column_count, unsigned char* bgr) const override;
+  // Through to the source when it passes through unshrunk.
+  bool tap_sums(const int* rows, int row_count, const int* first, const int* second, const std::int32_t* weights,
+                int count, std::int32_t* sums) const override {
+    return !shrinks_ && source_.tap_sums(rows, row_count, first, second, weights, count, sums);
+  }
 
  private:
   const CropPixels& source_;

@@ -3,14 +3,38 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <opencv2/imgproc.hpp>
 
+#include "image/kernels/gray_stats_kernels.h"
+#include "image/kernels/kernel_paths.h"
 #include "utils/debug_stdout.h"
 #include "utils/kav_log.h"
+
+namespace kav_kernels {
+
+std::vector<GrayStatsPath> gray_stats_paths() {
+  return available_paths<GrayStatsPath>({
+    {"scalar", gray_stats_scalar},
+#if defined(__x86_64__) || defined(__i386__)
+        {"avx2", gray_stats_avx2}, {"avx512", gray_stats_avx512},
+#endif
+#if defined(__aarch64__)
+        {"neon", gray_stats_neon},
+#endif
+  });
+}
+
+const GrayStatsPath& gray_stats_fastest_path() {
+  static const GrayStatsPath fastest = gray_stats_paths().back();
+  return fastest;
+}
+
+}  // namespace kav_kernels
 
 namespace {
 
@@ -44,13 +68,6 @@ bool is_image_dark_by_full_pass(const cv::Mat& image) {
 }
 
 }  // namespace
-
-std::uint32_t gray_of_bgr(unsigned char b, unsigned char g, unsigned char r) {
-  // OpenCV's 8-bit gray: weights 0.114, 0.587, 0.299 in 15-bit fixed point, rounded.
-  return (static_cast<std::uint32_t>(b) * 3735u + static_cast<std::uint32_t>(g) * 19235u +
-          static_cast<std::uint32_t>(r) * 9798u + (1u << 14)) >>
-         15;
-}
 
 bool frame_byte_count(int width, int height, iudl::ImageFormat format, std::size_t& bytes) {
   if (width <= 0 || height <= 0) return false;
@@ -160,11 +177,12 @@ cv::Rect get_4_3_center_crop_rect(cv::Size size) {
 
 namespace {
 
-// The decision over an image of rows x cols 8-bit BGR pixels whose rows row(r) gives one at a time
-// (each valid until the next), with whole() deciding from the whole image once the first rows
+// The decision over an image of rows x cols 8-bit BGR pixels whose rows row(r, ahead) gives one at
+// a time (each valid until the next; ahead is how many rows from r on will be read at least, for a
+// source that converts several at once), reading at most its first scan_rows rows: empty when those
 // leave it open.
-template <typename RowFn, typename WholeFn>
-bool dark_by_rows(int rows, int cols, RowFn row, WholeFn whole) {
+template <typename RowFn>
+std::optional<bool> dark_by_rows(int rows, int cols, int scan_rows, RowFn row) {
   const std::uint64_t total = static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(cols);
   // The fewest pixels at 0 to 20 that still make the share exceed 0.98 in the decision's own float
   // arithmetic (which rises with the count): once more pixels than total minus that are brighter, or
@@ -179,29 +197,24 @@ bool dark_by_rows(int rows, int cols, RowFn row, WholeFn whole) {
   if (fewest_dark > total) return false;
   const std::uint64_t most_bright = total - fewest_dark;
   const std::uint64_t sum_limit = 20 * total;
+  // However bright, this many whole rows cannot pass either limit: all of them are read.
+  const std::uint64_t open_rows = std::min(most_bright, sum_limit / 255) / static_cast<std::uint64_t>(cols);
+  const int first = static_cast<int>(std::min<std::uint64_t>(open_rows + 1, static_cast<std::uint64_t>(scan_rows)));
 
+  static const kav_kernels::GrayStatsFn gray_stats = kav_kernels::gray_stats_fastest_path().stats;
   std::uint64_t bright = 0;
   std::uint64_t sum = 0;
-  // A frame still undecided after its first eighth is most likely dark and is read to its end
-  // anyway; OpenCV's vectorised passes do that faster than this pixel loop.
-  const int scan_rows = std::max(1, rows / 8);
   for (int r = 0; r < rows; ++r) {
-    if (r == scan_rows) return whole();
-    const unsigned char* p = row(r);
-    std::uint32_t row_bright = 0;
-    std::uint64_t row_sum = 0;
-    for (int c = 0; c < cols; ++c, p += 3) {
-      const std::uint32_t g = gray_of_bgr(p[0], p[1], p[2]);
-      row_bright += g > 20 ? 1 : 0;
-      row_sum += g;
-    }
-    bright += row_bright;
-    sum += row_sum;
+    if (r == scan_rows) return std::nullopt;
+    const kav_kernels::GrayStats s = gray_stats(row(r, std::max(1, first - r)), cols);
+    bright += s.bright;
+    sum += s.sum;
     if (bright > most_bright || sum > sum_limit) return false;
   }
-  // The mean as OpenCV's meanStdDev forms it, the exact sum times the reciprocal of the count: at a
-  // sum of exactly 20 per pixel that product falls just below 20 for some counts (6 x 166 pixels,
-  // say), and then the frame is dark. Any other sum is decided by its comparison with 20 per pixel.
+  // The share as OpenCV's count of values 0 to 20 gives it, and the mean as its meanStdDev forms
+  // it, the exact sum times the reciprocal of the count: at a sum of exactly 20 per pixel that
+  // product falls just below 20 for some counts (6 x 166 pixels, say), and then the frame is dark.
+  // Any other sum is decided by its comparison with 20 per pixel.
   const double mean = static_cast<double>(sum) * (1.0 / static_cast<double>(total));
   return share_is_dark(total - bright) && mean < 20.0;
 }
@@ -212,9 +225,10 @@ bool is_image_dark(cv::Mat image) {
   // Nothing to measure; calling it dark would report "Invalid" for a frame that was never seen.
   if (image.empty()) return false;
   if (image.type() != CV_8UC3) return is_image_dark_by_full_pass(image);
-  return dark_by_rows(
-      image.rows, image.cols, [&image](int r) { return image.ptr<unsigned char>(r); },
-      [&image] { return is_image_dark_by_full_pass(image); });
+  // Read to the end if need be: one pass of the gray kernel is faster than OpenCV's conversion,
+  // count and mean, and decides the same.
+  return *dark_by_rows(image.rows, image.cols, image.rows,
+                       [&image](int r, int) { return image.ptr<unsigned char>(r); });
 }
 
 bool is_image_dark(const CropPixels& crop) {
@@ -223,25 +237,32 @@ bool is_image_dark(const CropPixels& crop) {
   std::vector<int> columns(static_cast<std::size_t>(size.width));
   for (int c = 0; c < size.width; ++c) columns[static_cast<std::size_t>(c)] = c;
   // The rows are converted as they are read, a band of them at a time (a quarter-turned crop's row
-  // is a camera column, converted best with its neighbours): a lit frame is decided within its
-  // first band and converts nothing more. A frame still open after them is most likely dark, skips
-  // the networks, and is converted whole.
-  constexpr int kBand = 16;
+  // is a camera column, converted best with its neighbours), the first band as many rows as must
+  // be read before anything is certain: a lit frame is decided within it and converts nothing more.
+  // 32 rows a band: at 16, a quarter-turned 4000 x 3000 frame's lit crop took 0.43 ms to decide
+  // on an AVX-512 core, at 32 with the first band as long as it must be 0.27 ms (unturned, 0.17 ms
+  // either way).
+  constexpr int kBand = 32;
   const std::size_t row_bytes = 3 * columns.size();
-  std::vector<unsigned char> band(kBand * row_bytes);
+  std::vector<unsigned char> band;
   std::vector<int> band_rows;
   int band_start = -1;
-  const auto row = [&](int r) {
-    if (band_start < 0 || r >= band_start + kBand) {
+  int band_count = 0;
+  const auto row = [&](int r, int ahead) {
+    if (band_start < 0 || r >= band_start + band_count) {
       band_start = r;
+      band_count = std::min(std::max(kBand, ahead), size.height - r);
       band_rows.clear();
-      for (int k = r; k < std::min(r + kBand, size.height); ++k) band_rows.push_back(k);
-      crop.grid(band_rows.data(), static_cast<int>(band_rows.size()), columns.data(), size.width, band.data());
+      for (int k = r; k < r + band_count; ++k) band_rows.push_back(k);
+      band.resize(static_cast<std::size_t>(band_count) * row_bytes);
+      crop.grid(band_rows.data(), band_count, columns.data(), size.width, band.data());
     }
     return band.data() + static_cast<std::size_t>(r - band_start) * row_bytes;
   };
-  const auto whole = [&] { return is_image_dark_by_full_pass(crop.pixels()); };
-  return dark_by_rows(size.height, size.width, row, whole);
+  // A frame still open after its first eighth is most likely dark and skips the networks: it is
+  // converted whole by the cropper's blocked conversion and read again from its top.
+  const std::optional<bool> dark = dark_by_rows(size.height, size.width, std::max(1, size.height / 8), row);
+  return dark ? *dark : is_image_dark(crop.pixels());
 }
 
 void validateBounds(Rectangle& box, int width, int height) {

@@ -6,6 +6,7 @@
 #include <opencv2/core.hpp>
 
 #include "image/crop_pixels.h"
+#include "image/kernels/gray_stats_kernels.h"
 #include "iudl/SceneTypes.h"
 #include "types/Rectangle.h"
 
@@ -52,8 +53,14 @@ bool is_image_dark(cv::Mat image);
 // read).
 bool is_image_dark(const CropPixels& crop);
 
-// The gray value OpenCV's BGR to gray conversion gives an 8-bit pixel.
-std::uint32_t gray_of_bgr(unsigned char b, unsigned char g, unsigned char r);
+// The gray value OpenCV's BGR to gray conversion gives an 8-bit pixel. Inline, as the reference
+// kernel of the darkness decision calls it for every pixel.
+inline std::uint32_t gray_of_bgr(unsigned char b, unsigned char g, unsigned char r) {
+  namespace k = kav_kernels;
+  return (static_cast<std::uint32_t>(b) * k::kGrayWeightB + static_cast<std::uint32_t>(g) * k::kGrayWeightG +
+          static_cast<std::uint32_t>(r) * k::kGrayWeightR + (1u << (k::kGrayShift - 1))) >>
+         k::kGrayShift;
+}
 
 // Orders the corners and pulls them inside a width x height image (a zero coordinate stays 0).
 void validateBounds(Rectangle& box, int width, int height);

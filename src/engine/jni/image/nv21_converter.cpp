@@ -14,12 +14,13 @@ namespace detail {
 
 std::vector<Nv21Path> nv21_paths() {
   return kav_kernels::available_paths<Nv21Path>({
-    {"scalar", nv21_single_rows_scalar},
+    {"scalar", nv21_single_rows_scalar, nv21_single_row_scalar},
 #if defined(__x86_64__) || defined(__i386__)
-        {"sse41", nv21_single_rows_sse41}, {"avx2", nv21_single_rows_avx2}, {"avx512", nv21_single_rows_avx512},
+        {"sse41", nv21_single_rows_sse41, nv21_single_row_sse41}, {"avx2", nv21_single_rows_avx2, nv21_single_row_avx2},
+        {"avx512", nv21_single_rows_avx512, nv21_single_row_avx512},
 #endif
 #if defined(__aarch64__)
-        {"neon", nv21_single_rows_neon},
+        {"neon", nv21_single_rows_neon, nv21_single_row_neon},
 #endif
   });
 }

@@ -14,7 +14,8 @@ Nv21SparseConverter::Nv21SparseConverter(const unsigned char* nv21, int width, i
       chroma_(nv21 + static_cast<std::ptrdiff_t>(width) * height),
       width_(width),
       single_end_(kav_arm_neon::detail::nv21_single_precision_end(width)),
-      single_rows_(kav_arm_neon::detail::nv21_fastest_path().single_rows) {}
+      single_rows_(kav_arm_neon::detail::nv21_fastest_path().single_rows),
+      single_row_(kav_arm_neon::detail::nv21_fastest_path().single_row) {}
 
 void Nv21SparseConverter::select(const std::ptrdiff_t* columns, int count) {
   const std::size_t n = count > 0 ? static_cast<std::size_t>(count) : 0;
@@ -40,18 +41,33 @@ void Nv21SparseConverter::select(const std::ptrdiff_t* columns, int count) {
 
 void Nv21SparseConverter::operator()(std::ptrdiff_t row, unsigned char* out0, unsigned char* out1) {
   const unsigned char* y0 = luma_ + row * width_;
-  const unsigned char* y1 = y0 + width_;
-  const unsigned char* vu = chroma_ + (row / 2) * width_;
+  convert(y0, y0 + width_, chroma_ + (row / 2) * width_, out0, out1);
+}
+
+void Nv21SparseConverter::operator()(std::ptrdiff_t row, unsigned char* out) {
+  convert(luma_ + row * width_, nullptr, chroma_ + (row / 2) * width_, out, nullptr);
+}
+
+void Nv21SparseConverter::convert(const unsigned char* y0, const unsigned char* y1, const unsigned char* vu,
+                                  unsigned char* out0, unsigned char* out1) {
+  const bool both = y1 != nullptr;
   unsigned char* g0 = y0_.data();
   unsigned char* g1 = y1_.data();
   unsigned char* gc = vu_.data();
   for (std::size_t k = 0; k < single_pairs_; ++k) {
     const std::ptrdiff_t x = pairs_[k];
     std::memcpy(g0 + 2 * k, y0 + x, 2);
-    std::memcpy(g1 + 2 * k, y1 + x, 2);
+    if (both) std::memcpy(g1 + 2 * k, y1 + x, 2);
     std::memcpy(gc + 2 * k, vu + x, 2);
   }
-  if (!y0_.empty()) single_rows_(g0, g1, gc, out0, out1, 0, static_cast<int>(y0_.size()));
+  if (!y0_.empty()) {
+    const int n = static_cast<int>(y0_.size());
+    if (both) {
+      single_rows_(g0, g1, gc, out0, out1, 0, n);
+    } else {
+      single_row_(g0, gc, out0, 0, n);
+    }
+  }
   for (std::size_t k = single_pairs_; k < pairs_.size(); ++k) {
     const std::ptrdiff_t x = pairs_[k];
     const double v = static_cast<double>(vu[x]) + (-128.0);
@@ -59,7 +75,7 @@ void Nv21SparseConverter::operator()(std::ptrdiff_t row, unsigned char* out0, un
     for (std::ptrdiff_t j = 0; j < 2; ++j) {
       const std::ptrdiff_t o = 3 * static_cast<std::ptrdiff_t>(2 * k + j);
       kav_arm_neon::detail::nv21_double_pixel(y0[x + j], v, u, out0 + o);
-      kav_arm_neon::detail::nv21_double_pixel(y1[x + j], v, u, out1 + o);
+      if (both) kav_arm_neon::detail::nv21_double_pixel(y1[x + j], v, u, out1 + o);
     }
   }
 }

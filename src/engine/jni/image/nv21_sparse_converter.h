@@ -24,6 +24,9 @@ class Nv21SparseConverter {
 
   // The selected columns of the row pair (row, row + 1), row even.
   void operator()(std::ptrdiff_t row, unsigned char* out0, unsigned char* out1);
+  // The selected columns of one camera row (even or odd), for a reader that needs only that row of
+  // its pair.
+  void operator()(std::ptrdiff_t row, unsigned char* out);
 
  private:
   const unsigned char* luma_;
@@ -31,10 +34,15 @@ class Nv21SparseConverter {
   std::ptrdiff_t width_;
   int single_end_;  // columns below it take the single-precision formulas
   kav_arm_neon::detail::Nv21RowPairFn single_rows_;
+  kav_arm_neon::detail::Nv21RowFn single_row_;
   std::vector<std::ptrdiff_t> pairs_;  // first camera column of each chroma pair, ascending
   std::size_t single_pairs_ = 0;       // how many of them lie in the single-precision range
   std::vector<int> index_;
   int capacity_ = 0;
   // The gathered luma rows and chroma row, whole blocks of 16 for the kernel.
   std::vector<unsigned char> y0_, y1_, vu_;
+
+  // The luma rows y0 and (unless null) y1 with their chroma row vu into out0 and out1.
+  void convert(const unsigned char* y0, const unsigned char* y1, const unsigned char* vu, unsigned char* out0,
+               unsigned char* out1);
 };

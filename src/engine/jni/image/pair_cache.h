@@ -7,19 +7,22 @@
 
 // The converted NV21 row pairs of one frame's crop, kept while the frame's network inputs are made:
 // those inputs read many of the same camera rows, each converted once. A pair holds the camera
-// columns of the crop; what an input asks for beyond what a pair holds is converted then. The
-// storage serves frame after frame, so once a crop size has been seen a frame allocates nothing
-// frame-sized. One frame at a time.
+// columns of the crop; what an input asks for beyond what a pair holds is converted then, row by
+// row where an input reads only one row of the pair. The storage serves frame after frame, so once
+// a crop size has been seen a frame allocates nothing frame-sized. One frame at a time.
 class PairCache {
  public:
+  // The rows of a pair a reader needs.
+  enum Rows : unsigned { kFirst = 1, kSecond = 2, kBoth = 3 };
+
   // A new frame: pairs first_pair .. first_pair + pair_count - 1 (pair p is camera rows 2p, 2p + 1)
   // over the camera columns first_column .. first_column + span - 1; nothing converted yet.
   void start(std::ptrdiff_t first_pair, int pair_count, std::ptrdiff_t first_column, int span);
 
-  // The pair holding camera row even_row (even), converted at least over the camera columns
-  // [from, to) (inside the frame's columns), by convert: its first row at first_column, its second
-  // 3 * span bytes further.
-  const unsigned char* pair(std::ptrdiff_t even_row, std::ptrdiff_t from, std::ptrdiff_t to,
+  // The pair holding camera row even_row (even), its rows of rows converted at least over the camera
+  // columns [from, to) (inside the frame's columns), by convert: its first row at first_column, its
+  // second 3 * span bytes further.
+  const unsigned char* pair(std::ptrdiff_t even_row, Rows rows, std::ptrdiff_t from, std::ptrdiff_t to,
                             const Nv21SpanConverter& convert);
 
   std::ptrdiff_t first_column() const { return first_column_; }
@@ -27,7 +30,7 @@ class PairCache {
 
  private:
   std::vector<unsigned char> pixels_;
-  std::vector<std::ptrdiff_t> from_;  // converted columns [from_, to_) of each pair
+  std::vector<std::ptrdiff_t> from_;  // converted columns [from_, to_) of each row
   std::vector<std::ptrdiff_t> to_;
   std::ptrdiff_t first_pair_ = 0;
   std::ptrdiff_t first_column_ = 0;

@@ -49,13 +49,25 @@ bool RegionResizer::resize(const CropPixels& crop, const cv::Rect& region, cv::S
       if (crop_rows_.empty() || crop_rows_.back() < region.y + t) crop_rows_.push_back(region.y + t);
     }
   }
+  // The horizontal sums of every crop row read, straight from the crop where it can, else from a
+  // grid of the taps' pixels, one grid row at a time as the vertical pass reaches it.
+  const int row_count = static_cast<int>(crop_rows_.size());
+  const std::size_t sums_row = 3 * n;
+  tap_weights_.resize(n);
+  for (std::size_t d = 0; d < n; ++d) tap_weights_[d] = weights_[3 * d];
+  all_sums_.resize(crop_rows_.size() * sums_row);
+  const bool direct = crop.tap_sums(crop_rows_.data(), row_count, crop_columns_.data(), crop_columns_.data() + n,
+                                    tap_weights_.data(), size.width, all_sums_.data());
   const std::size_t grid_row = 6 * n;
-  grid_.resize(crop_rows_.size() * grid_row);
-  crop.grid(crop_rows_.data(), static_cast<int>(crop_rows_.size()), crop_columns_.data(), 2 * size.width, grid_.data());
-  for (std::vector<std::int32_t>& s : sums_) s.resize(3 * n);
+  if (!direct) {
+    grid_.resize(crop_rows_.size() * grid_row);
+    crop.grid(crop_rows_.data(), row_count, crop_columns_.data(), 2 * size.width, grid_.data());
+  }
+  for (std::vector<std::int32_t>& s : sums_) s.resize(direct ? 0 : sums_row);
   int held[2] = {-1, -1};
   // The horizontal sums of grid row k, in one of the two slots (not in keep's).
   const auto sums_of = [&](std::size_t k, int keep) -> const std::int32_t* {
+    if (direct) return all_sums_.data() + k * sums_row;
     for (int s = 0; s < 2; ++s) {
       if (held[s] == static_cast<int>(k)) return sums_[s].data();
     }

@@ -31,4 +31,7 @@ class RegionResizer {
   std::vector<unsigned char> grid_;
   std::vector<std::int32_t> weights_;
   std::vector<std::int32_t> sums_[2];
+  // The packed weights a destination column, and every crop row's sums when the crop makes them.
+  std::vector<std::int32_t> tap_weights_;
+  std::vector<std::int32_t> all_sums_;
 };

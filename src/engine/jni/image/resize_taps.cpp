@@ -14,12 +14,12 @@ namespace kav_kernels {
 
 std::vector<ResizeRowsPath> resize_rows_paths() {
   return available_paths<ResizeRowsPath>({
-    {"scalar", blend_columns_scalar, blend_rows_scalar, blend_rows_float_scalar},
+    {"scalar", blend_columns_scalar, blend_taps_scalar, blend_rows_scalar, blend_rows_float_scalar},
 #if defined(__x86_64__) || defined(__i386__)
-        {"avx2", blend_columns_avx2, blend_rows_avx2, blend_rows_float_avx2},
+        {"avx2", blend_columns_avx2, blend_taps_avx2, blend_rows_avx2, blend_rows_float_avx2},
 #endif
 #if defined(__aarch64__)
-        {"neon", blend_columns_neon, blend_rows_neon, blend_rows_float_neon},
+        {"neon", blend_columns_neon, blend_taps_neon, blend_rows_neon, blend_rows_float_neon},
 #endif
   });
 }
@@ -119,6 +119,12 @@ void resize_blend_columns(const unsigned char* first, const unsigned char* secon
                           int count, std::int32_t* sums) {
   static const kav_kernels::BlendColumnsFn fastest = kav_kernels::resize_rows_fastest_path().columns;
   fastest(first, second, weights, count, sums);
+}
+
+void resize_blend_taps(const unsigned char* row, const std::int32_t* offsets, const std::int32_t* weights, int count,
+                       std::int32_t* sums) {
+  static const kav_kernels::BlendTapsFn fastest = kav_kernels::resize_rows_fastest_path().taps;
+  fastest(row, offsets, weights, count, sums);
 }
 
 void resize_blend_rows(const std::int32_t* first, const std::int32_t* second, int first_weight, int second_weight,

@@ -29,6 +29,12 @@ class ResizeTaps {
 void resize_blend_columns(const unsigned char* first, const unsigned char* second, const std::int32_t* weights,
                           int count, std::int32_t* sums);
 
+// The horizontal pass straight from a row of BGR pixels, for count destination columns: the pixel
+// at byte offsets[d] and the one after it, weighted by weights[d] (w0 | w1 << 16), into 3 * count
+// sums. The row must be readable for 8 bytes from each offset.
+void resize_blend_taps(const unsigned char* row, const std::int32_t* offsets, const std::int32_t* weights, int count,
+                       std::int32_t* sums);
+
 // The vertical pass over count channel values from the sums of the two source rows, in OpenCV's
 // 16-bit form, in its vector body and its tail alike (the sums shifted to 16 bits, the high halves
 // of the 16 x 16 products, a rounding shift by 2), not the 22-bit rounding its generic form would

@@ -32,6 +32,10 @@ class UprightCrop : public CropPixels {
   void grid(const int* rows, int row_count, const int* columns, int column_count, unsigned char* bgr) const override {
     even_.grid(rows, row_count, columns, column_count, bgr);
   }
+  bool tap_sums(const int* rows, int row_count, const int* first, const int* second, const std::int32_t* weights,
+                int count, std::int32_t* sums) const override {
+    return even_.tap_sums(rows, row_count, first, second, weights, count, sums);
+  }
   // Converted whole by the blocked conversion of the upright cropper.
   cv::Mat pixels() const override;
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <random>
@@ -9,6 +10,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "image/image_utils.h"
+#include "image/mat_crop.h"
 #include "utils/debug_stdout.h"
 
 namespace {
@@ -266,6 +268,56 @@ TEST(IsImageDark, AMeanOfExactlyTwentyIsDecidedAsOpenCvComputesIt) {
   // Both kinds of count occur among the sizes.
   EXPECT_GT(dark_seen, 0);
   EXPECT_LT(dark_seen, 12);
+}
+
+// Crop pixels over an image that note the rows each grid call converts and the whole conversions.
+class NotingCrop : public MatCrop {
+ public:
+  explicit NotingCrop(const cv::Mat& image) : MatCrop(image) {}
+  void grid(const int* rows, int row_count, const int* columns, int column_count, unsigned char* bgr) const override {
+    bands.emplace_back(rows, rows + row_count);
+    MatCrop::grid(rows, row_count, columns, column_count, bgr);
+  }
+  cv::Mat pixels() const override {
+    ++whole;
+    return MatCrop::pixels();
+  }
+  mutable std::vector<std::vector<int>> bands;
+  mutable int whole = 0;
+};
+
+// From crop pixels, every row is converted once, in bands in order, and no band starts after the
+// row that decides: a lit frame converts only what it reads, and one left open after its first
+// eighth is converted whole. 40 x 2000 pixels: up to 1600 may be bright (78400 / 80000 is 0.98 in
+// double but above it in float), so the first 40 rows decide nothing and the first band is longer
+// than the others.
+TEST(IsImageDark, FromCropPixelsConvertsBandsUpToTheDecidingRow) {
+  struct Case {
+    const char* what;
+    int dark_rows;     // the top rows at gray 5, the rest at gray 200 ...
+    int deciding_row;  // ... decided lit at this row (-1: left open by the first eighth)
+  } cases[] = {
+      {"lit from the top: the first band", 0, 40},
+      {"lit below 60 rows: two bands later", 60, 100},
+      {"lit below 100 rows", 100, 140},
+      {"lit below 240 rows: past the first eighth", 240, -1},
+      {"dark throughout", 2000, -1},
+  };
+  for (const Case& c : cases) {
+    cv::Mat image(2000, 40, CV_8UC3, cv::Scalar(200, 200, 200));
+    image.rowRange(0, std::min(c.dark_rows, image.rows)).setTo(cv::Scalar(5, 5, 5));
+    const NotingCrop crop(image);
+    EXPECT_EQ(is_image_dark(crop), dark_by_opencv(image)) << c.what;
+    EXPECT_EQ(crop.whole, c.deciding_row < 0 ? 1 : 0) << c.what;
+    int next = 0;
+    for (const std::vector<int>& band : crop.bands) {
+      ASSERT_FALSE(band.empty()) << c.what;
+      EXPECT_LE(band.front(), c.deciding_row < 0 ? 2000 / 8 - 1 : c.deciding_row) << c.what;
+      for (int r : band) EXPECT_EQ(r, next++) << c.what;
+    }
+    EXPECT_GT(next, c.deciding_row) << c.what;
+    EXPECT_GT(crop.bands.front().size(), 32u) << c.what;
+  }
 }
 
 TEST(ValidateBounds, OrdersAndClipsCorners) {

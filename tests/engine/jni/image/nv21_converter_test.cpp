@@ -6,6 +6,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <opencv2/imgproc.hpp>
@@ -224,6 +225,71 @@ const int kWidths[] = {2,  4,  6,  8,  10, 14, 16,  18,  20,  30,  32,  34,  46,
                                        << first_difference(want.data(), dst.data(), w, h);
 }
 
+// The same frame converted a row at a time by the path's one-row kernel (and the double-precision
+// formulas past the single-precision range), each row with its pair's chroma row, against the
+// reference's pairs: the last row's chroma and output end against the guard page (or the first
+// row's start after it).
+::testing::AssertionResult rows_match_reference_in_guarded_buffers(const Nv21Path& path, int w, int h,
+                                                                   bool guard_before, std::mt19937& rng) {
+  GuardedBuffer src(nv21_bytes(w, h), guard_before);
+  GuardedBuffer dst(bgr_bytes(w, h), guard_before);
+  if (!src.ok() || !dst.ok()) return ::testing::AssertionFailure() << "no guarded buffers";
+  fill_random(src.data(), src.size(), rng);
+  std::vector<unsigned char> want(bgr_bytes(w, h));
+  reference(src.data(), want.data(), w, h);
+  std::memset(dst.data(), 0xA5, dst.size());
+  const int single_end = kav_arm_neon::detail::nv21_single_precision_end(w);
+  const std::size_t luma = static_cast<std::size_t>(w) * h;
+  for (int r = 0; r < h; ++r) {
+    const unsigned char* y = src.data() + static_cast<std::size_t>(r) * w;
+    const unsigned char* vu = src.data() + luma + static_cast<std::size_t>(r / 2) * w;
+    unsigned char* d = dst.data() + 3 * static_cast<std::size_t>(r) * w;
+    if (single_end > 0) path.single_row(y, vu, d, 0, single_end);
+    kav_arm_neon::detail::nv21_double_row(y, vu, d, single_end, w);
+  }
+  if (std::memcmp(want.data(), dst.data(), want.size()) == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << path.name << " one row at a time " << w << "x" << h << ": "
+                                       << first_difference(want.data(), dst.data(), w, h);
+}
+
+TEST(Nv21BitExact, EachPathsOneRowKernelGivesThePairKernelsRows) {
+  std::mt19937 rng(20270311);
+  for (const Nv21Path& path : kav_arm_neon::detail::nv21_paths()) {
+    for (int w : kWidths) {
+      for (int h : {2, 4}) {
+        for (bool guard_before : {false, true}) {
+          ASSERT_TRUE(rows_match_reference_in_guarded_buffers(path, w, h, guard_before, rng));
+        }
+      }
+    }
+  }
+}
+
+// Columns of one row from inside the single-precision range, as the span converter asks for them
+// (block-aligned starts that are not column 0, one block, several).
+TEST(Nv21BitExact, OneRowKernelsConvertAnyRunOfWholeBlocks) {
+  const int w = 256;
+  std::mt19937 rng(41);
+  std::vector<unsigned char> y(w), vu(w);
+  fill_random(y.data(), y.size(), rng);
+  fill_random(vu.data(), vu.size(), rng);
+  std::vector<unsigned char> want(3 * w);
+  kav_arm_neon::detail::nv21_single_row_scalar(y.data(), vu.data(), want.data(), 0, w);
+  for (const Nv21Path& path : vector_paths()) {
+    for (const auto& run : {std::pair<int, int>{16, 32}, {48, 240}, {32, 160}, {0, 112}, {208, 256}}) {
+      std::vector<unsigned char> got(3 * w, 0x5A);
+      path.single_row(y.data(), vu.data(), got.data(), run.first, run.second);
+      for (int c = 0; c < w; ++c) {
+        const bool inside = c >= run.first && c < run.second;
+        for (int k = 0; k < 3; ++k) {
+          ASSERT_EQ(got[3 * c + k], inside ? want[3 * c + k] : 0x5A)
+              << path.name << " run " << run.first << ".." << run.second << " column " << c;
+        }
+      }
+    }
+  }
+}
+
 TEST(Nv21BitExact, EveryVectorPathMatchesTheReferenceAtGuardedBufferEnds) {
   const auto paths = vector_paths();
   std::mt19937 rng(20261222);
@@ -270,6 +336,7 @@ TEST_P(Nv21ForcedPath, MatchesTheReferenceAtGuardedBufferEnds) {
   for (int w : kWidths) {
     for (bool guard_before : {false, true}) {
       EXPECT_TRUE(matches_reference_in_guarded_buffers(*path, w, w >= 640 ? 2 : 6, guard_before, rng));
+      EXPECT_TRUE(rows_match_reference_in_guarded_buffers(*path, w, w >= 640 ? 2 : 6, guard_before, rng));
     }
   }
 }

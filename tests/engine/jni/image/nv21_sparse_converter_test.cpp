@@ -42,6 +42,11 @@ TEST(Nv21SparseConverter, SelectedColumnsAreTheWholeFramesPixels) {
     std::vector<unsigned char> out1(out0.size());
     for (std::ptrdiff_t row = 0; row < kHeight; row += 2) {
       convert(row, out0.data(), out1.data());
+      // Each row alone, as a reader of only one row of the pair asks for it: the same bytes.
+      std::vector<unsigned char> alone0(out0.size());
+      std::vector<unsigned char> alone1(out0.size());
+      convert(row, alone0.data());
+      convert(row + 1, alone1.data());
       for (std::size_t i = 0; i < columns.size(); ++i) {
         const int at = convert.index(static_cast<int>(i));
         ASSERT_GE(at, 0);
@@ -51,6 +56,8 @@ TEST(Nv21SparseConverter, SelectedColumnsAreTheWholeFramesPixels) {
           const unsigned char* want = whole.data() + 3 * ((row + r) * kWidth + columns[i]);
           ASSERT_EQ(std::memcmp(got, want, 3), 0)
               << "row " << row + r << " column " << columns[i] << " of " << columns.size();
+          ASSERT_EQ(std::memcmp((r == 0 ? alone0 : alone1).data() + 3 * at, want, 3), 0)
+              << "row " << row + r << " alone, column " << columns[i] << " of " << columns.size();
         }
       }
     }

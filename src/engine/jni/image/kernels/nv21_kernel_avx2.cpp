@@ -65,31 +65,57 @@ KAV_TARGET_AVX2 inline void convert_row32(const unsigned char* y, unsigned char*
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 64), _mm256_permute2x128_si256(out[1], out[2], 0x31));
 }
 
-}  // namespace
+// The chroma terms of a 32-column block, its pairs split as the 16-column kernel splits them.
+struct BlockChroma {
+  ChromaTerms even, odd;
+};
 
-KAV_TARGET_AVX2 void nv21_single_rows_avx2(const unsigned char* y0, const unsigned char* y1, const unsigned char* vu,
-                                           unsigned char* d0, unsigned char* d1, int begin, int end) {
+KAV_TARGET_AVX2 inline BlockChroma block_chroma(const unsigned char* vu) {
+  const __m256i low = _mm256_set1_epi32(0xFF);
+  const __m256i pairs = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(vu));
+  return {chroma_terms(_mm256_and_si256(pairs, low), _mm256_and_si256(_mm256_srli_epi32(pairs, 8), low)),
+          chroma_terms(_mm256_and_si256(_mm256_srli_epi32(pairs, 16), low), _mm256_srli_epi32(pairs, 24))};
+}
+
+KAV_TARGET_AVX2 inline Masks load_masks() {
   Masks masks;
   for (int i = 0; i < 9; ++i) {
     masks.m[i] =
         _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(kNv21BgrInterleaveMasks.bytes[i])));
   }
-  const __m256i low = _mm256_set1_epi32(0xFF);
+  return masks;
+}
+
+}  // namespace
+
+KAV_TARGET_AVX2 void nv21_single_rows_avx2(const unsigned char* y0, const unsigned char* y1, const unsigned char* vu,
+                                           unsigned char* d0, unsigned char* d1, int begin, int end) {
+  const Masks masks = load_masks();
   int c = begin;
   for (; c + 32 <= end; c += 32) {
-    const __m256i pairs = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(vu + c));
-    const ChromaTerms even =
-        chroma_terms(_mm256_and_si256(pairs, low), _mm256_and_si256(_mm256_srli_epi32(pairs, 8), low));
-    const ChromaTerms odd =
-        chroma_terms(_mm256_and_si256(_mm256_srli_epi32(pairs, 16), low), _mm256_srli_epi32(pairs, 24));
+    const BlockChroma t = block_chroma(vu + c);
     const std::ptrdiff_t o = 3 * static_cast<std::ptrdiff_t>(c);
-    convert_row32(y0 + c, d0 + o, even, odd, masks);
-    convert_row32(y1 + c, d1 + o, even, odd, masks);
+    convert_row32(y0 + c, d0 + o, t.even, t.odd, masks);
+    convert_row32(y1 + c, d1 + o, t.even, t.odd, masks);
   }
   if (c < end) {
     // A last block of 16 columns.
     _mm256_zeroupper();
     nv21_single_rows_sse41(y0, y1, vu, d0, d1, c, end);
+  }
+}
+
+KAV_TARGET_AVX2 void nv21_single_row_avx2(const unsigned char* y, const unsigned char* vu, unsigned char* d, int begin,
+                                          int end) {
+  const Masks masks = load_masks();
+  int c = begin;
+  for (; c + 32 <= end; c += 32) {
+    const BlockChroma t = block_chroma(vu + c);
+    convert_row32(y + c, d + 3 * static_cast<std::ptrdiff_t>(c), t.even, t.odd, masks);
+  }
+  if (c < end) {
+    _mm256_zeroupper();
+    nv21_single_row_sse41(y, vu, d, c, end);
   }
 }
 

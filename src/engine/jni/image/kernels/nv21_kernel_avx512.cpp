@@ -94,33 +94,58 @@ KAV_TARGET_AVX512 inline void convert_row64(const unsigned char* y, unsigned cha
   }
 }
 
-}  // namespace
+struct BlockChroma {
+  ChromaTerms even, odd;
+};
 
-KAV_TARGET_AVX512 void nv21_single_rows_avx512(const unsigned char* y0, const unsigned char* y1,
-                                               const unsigned char* vu, unsigned char* d0, unsigned char* d1, int begin,
-                                               int end) {
+KAV_TARGET_AVX512 inline BlockChroma block_chroma(const unsigned char* vu) {
+  const __m512i low = _mm512_set1_epi32(0xFF);
+  const __m512i pairs = _mm512_loadu_si512(vu);
+  return {chroma_terms(_mm512_and_si512(pairs, low), _mm512_and_si512(_mm512_srli_epi32(pairs, 8), low)),
+          chroma_terms(_mm512_and_si512(_mm512_srli_epi32(pairs, 16), low), _mm512_srli_epi32(pairs, 24))};
+}
+
+KAV_TARGET_AVX512 inline Permutes load_permutes() {
   Permutes p;
   for (int j = 0; j < 3; ++j) {
     p.bg[j] = _mm512_load_si512(kInterleave.bg[j]);
     p.r[j] = _mm512_load_si512(kInterleave.r[j]);
     p.r_mask[j] = kInterleave.r_mask[j];
   }
-  const __m512i low = _mm512_set1_epi32(0xFF);
+  return p;
+}
+
+}  // namespace
+
+KAV_TARGET_AVX512 void nv21_single_rows_avx512(const unsigned char* y0, const unsigned char* y1,
+                                               const unsigned char* vu, unsigned char* d0, unsigned char* d1, int begin,
+                                               int end) {
+  const Permutes p = load_permutes();
   int c = begin;
   for (; c + 64 <= end; c += 64) {
-    const __m512i pairs = _mm512_loadu_si512(vu + c);
-    const ChromaTerms even =
-        chroma_terms(_mm512_and_si512(pairs, low), _mm512_and_si512(_mm512_srli_epi32(pairs, 8), low));
-    const ChromaTerms odd =
-        chroma_terms(_mm512_and_si512(_mm512_srli_epi32(pairs, 16), low), _mm512_srli_epi32(pairs, 24));
+    const BlockChroma t = block_chroma(vu + c);
     const std::ptrdiff_t o = 3 * static_cast<std::ptrdiff_t>(c);
-    convert_row64(y0 + c, d0 + o, even, odd, p);
-    convert_row64(y1 + c, d1 + o, even, odd, p);
+    convert_row64(y0 + c, d0 + o, t.even, t.odd, p);
+    convert_row64(y1 + c, d1 + o, t.even, t.odd, p);
   }
   if (c < end) {
     // The last 16 to 48 columns.
     _mm256_zeroupper();
     nv21_single_rows_avx2(y0, y1, vu, d0, d1, c, end);
+  }
+}
+
+KAV_TARGET_AVX512 void nv21_single_row_avx512(const unsigned char* y, const unsigned char* vu, unsigned char* d,
+                                              int begin, int end) {
+  const Permutes p = load_permutes();
+  int c = begin;
+  for (; c + 64 <= end; c += 64) {
+    const BlockChroma t = block_chroma(vu + c);
+    convert_row64(y + c, d + 3 * static_cast<std::ptrdiff_t>(c), t.even, t.odd, p);
+  }
+  if (c < end) {
+    _mm256_zeroupper();
+    nv21_single_row_avx2(y, vu, d, c, end);
   }
 }
 

@@ -95,6 +95,12 @@ void nv21_single_rows_neon(const unsigned char* y0, const unsigned char* y1, con
   }
 }
 
+void nv21_single_row_neon(const unsigned char* y, const unsigned char* vu, unsigned char* d, int begin, int end) {
+  for (int c = begin; c < end; c += 16) {
+    convert_row16(y + c, d + 3 * static_cast<std::ptrdiff_t>(c), chroma_terms(vu + c));
+  }
+}
+
 }  // namespace detail
 }  // namespace kav_arm_neon
 

@@ -50,26 +50,33 @@ void nv21_double_pixel(unsigned char Y, double v, double u, unsigned char* bgr) 
 
 int nv21_single_precision_end(int width) { return width >= 16 ? width - width % 16 : 0; }
 
-void nv21_single_rows_scalar(const unsigned char* y0, const unsigned char* y1, const unsigned char* vu,
-                             unsigned char* d0, unsigned char* d1, int begin, int end) {
+void nv21_single_row_scalar(const unsigned char* y, const unsigned char* vu, unsigned char* d, int begin, int end) {
   for (int c = begin; c < end; ++c) {
     const int pair = c & ~1;
-    nv21_single_pixel(y0[c], vu[pair], vu[pair + 1], d0 + 3 * static_cast<std::ptrdiff_t>(c));
-    nv21_single_pixel(y1[c], vu[pair], vu[pair + 1], d1 + 3 * static_cast<std::ptrdiff_t>(c));
+    nv21_single_pixel(y[c], vu[pair], vu[pair + 1], d + 3 * static_cast<std::ptrdiff_t>(c));
+  }
+}
+
+void nv21_single_rows_scalar(const unsigned char* y0, const unsigned char* y1, const unsigned char* vu,
+                             unsigned char* d0, unsigned char* d1, int begin, int end) {
+  nv21_single_row_scalar(y0, vu, d0, begin, end);
+  nv21_single_row_scalar(y1, vu, d1, begin, end);
+}
+
+void nv21_double_row(const unsigned char* y, const unsigned char* vu, unsigned char* d, int begin, int end) {
+  for (int c = begin; c < end; c += 2) {
+    const double v = static_cast<double>(vu[c]) + (-128.0);
+    const double u = static_cast<double>(vu[c + 1]) + (-128.0);
+    const std::ptrdiff_t o = 3 * static_cast<std::ptrdiff_t>(c);
+    nv21_double_pixel(y[c], v, u, d + o);
+    nv21_double_pixel(y[c + 1], v, u, d + o + 3);
   }
 }
 
 void nv21_double_rows(const unsigned char* y0, const unsigned char* y1, const unsigned char* vu, unsigned char* d0,
                       unsigned char* d1, int begin, int end) {
-  for (int c = begin; c < end; c += 2) {
-    const double v = static_cast<double>(vu[c]) + (-128.0);
-    const double u = static_cast<double>(vu[c + 1]) + (-128.0);
-    const std::ptrdiff_t o = 3 * static_cast<std::ptrdiff_t>(c);
-    nv21_double_pixel(y0[c], v, u, d0 + o);
-    nv21_double_pixel(y0[c + 1], v, u, d0 + o + 3);
-    nv21_double_pixel(y1[c], v, u, d1 + o);
-    nv21_double_pixel(y1[c + 1], v, u, d1 + o + 3);
-  }
+  nv21_double_row(y0, vu, d0, begin, end);
+  nv21_double_row(y1, vu, d1, begin, end);
 }
 
 void nv21_convert_frame(const unsigned char* src, unsigned char* dst, int width, int height,

@@ -56,19 +56,35 @@ KAV_TARGET_SSE41 inline void convert_row16(const unsigned char* y, unsigned char
   }
 }
 
+// 32-bit lane k holds the pairs 2k (V, U) and 2k + 1 (V, U): the chroma of columns 4k .. 4k + 3.
+struct BlockChroma {
+  ChromaTerms even, odd;
+};
+
+KAV_TARGET_SSE41 inline BlockChroma block_chroma(const unsigned char* vu) {
+  const __m128i low = _mm_set1_epi32(0xFF);
+  const __m128i pairs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(vu));
+  return {chroma_terms(_mm_and_si128(pairs, low), _mm_and_si128(_mm_srli_epi32(pairs, 8), low)),
+          chroma_terms(_mm_and_si128(_mm_srli_epi32(pairs, 16), low), _mm_srli_epi32(pairs, 24))};
+}
+
 }  // namespace
 
 KAV_TARGET_SSE41 void nv21_single_rows_sse41(const unsigned char* y0, const unsigned char* y1, const unsigned char* vu,
                                              unsigned char* d0, unsigned char* d1, int begin, int end) {
-  const __m128i low = _mm_set1_epi32(0xFF);
   for (int c = begin; c < end; c += 16) {
-    // 32-bit lane k holds the pairs 2k (V, U) and 2k + 1 (V, U): the chroma of columns 4k .. 4k + 3.
-    const __m128i pairs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(vu + c));
-    const ChromaTerms even = chroma_terms(_mm_and_si128(pairs, low), _mm_and_si128(_mm_srli_epi32(pairs, 8), low));
-    const ChromaTerms odd = chroma_terms(_mm_and_si128(_mm_srli_epi32(pairs, 16), low), _mm_srli_epi32(pairs, 24));
+    const BlockChroma t = block_chroma(vu + c);
     const std::ptrdiff_t o = 3 * static_cast<std::ptrdiff_t>(c);
-    convert_row16(y0 + c, d0 + o, even, odd);
-    convert_row16(y1 + c, d1 + o, even, odd);
+    convert_row16(y0 + c, d0 + o, t.even, t.odd);
+    convert_row16(y1 + c, d1 + o, t.even, t.odd);
+  }
+}
+
+KAV_TARGET_SSE41 void nv21_single_row_sse41(const unsigned char* y, const unsigned char* vu, unsigned char* d,
+                                            int begin, int end) {
+  for (int c = begin; c < end; c += 16) {
+    const BlockChroma t = block_chroma(vu + c);
+    convert_row16(y + c, d + 3 * static_cast<std::ptrdiff_t>(c), t.even, t.odd);
   }
 }
 

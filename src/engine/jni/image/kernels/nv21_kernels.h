@@ -12,10 +12,15 @@ namespace detail {
 using Nv21RowPairFn = void (*)(const unsigned char* y0, const unsigned char* y1, const unsigned char* vu,
                                unsigned char* d0, unsigned char* d1, int begin, int end);
 
+// One luma row y with its chroma row vu into the BGR row d, over the same columns: the bytes the
+// pair kernels give that row, for readers that need only one row of a pair.
+using Nv21RowFn = void (*)(const unsigned char* y, const unsigned char* vu, unsigned char* d, int begin, int end);
+
 // One way of computing the single-precision range; every path gives the same bytes.
 struct Nv21Path {
   const char* name;
   Nv21RowPairFn single_rows;
+  Nv21RowFn single_row;
 };
 
 // The end of the single-precision range: width rounded down to a multiple of 16 when width >= 16,
@@ -30,10 +35,12 @@ void nv21_double_pixel(unsigned char Y, double v, double u, unsigned char* bgr);
 // The reference arithmetic, one pixel at a time.
 void nv21_single_rows_scalar(const unsigned char* y0, const unsigned char* y1, const unsigned char* vu,
                              unsigned char* d0, unsigned char* d1, int begin, int end);
+void nv21_single_row_scalar(const unsigned char* y, const unsigned char* vu, unsigned char* d, int begin, int end);
 
 // The double-precision formulas for the columns [begin, end); begin and end even.
 void nv21_double_rows(const unsigned char* y0, const unsigned char* y1, const unsigned char* vu, unsigned char* d0,
                       unsigned char* d1, int begin, int end);
+void nv21_double_row(const unsigned char* y, const unsigned char* vu, unsigned char* d, int begin, int end);
 
 // A whole frame (width and height even and positive): single_rows over the single-precision range,
 // then the double-precision formulas for the rest of each row pair.
@@ -47,10 +54,14 @@ void nv21_single_rows_avx2(const unsigned char* y0, const unsigned char* y1, con
                            unsigned char* d1, int begin, int end);
 void nv21_single_rows_avx512(const unsigned char* y0, const unsigned char* y1, const unsigned char* vu,
                              unsigned char* d0, unsigned char* d1, int begin, int end);
+void nv21_single_row_sse41(const unsigned char* y, const unsigned char* vu, unsigned char* d, int begin, int end);
+void nv21_single_row_avx2(const unsigned char* y, const unsigned char* vu, unsigned char* d, int begin, int end);
+void nv21_single_row_avx512(const unsigned char* y, const unsigned char* vu, unsigned char* d, int begin, int end);
 #endif
 #if defined(__aarch64__)
 void nv21_single_rows_neon(const unsigned char* y0, const unsigned char* y1, const unsigned char* vu, unsigned char* d0,
                            unsigned char* d1, int begin, int end);
+void nv21_single_row_neon(const unsigned char* y, const unsigned char* vu, unsigned char* d, int begin, int end);
 #endif
 
 // Every path this build and this processor can run: the scalar reference first, the fastest last.

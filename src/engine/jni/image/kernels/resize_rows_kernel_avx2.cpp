@@ -32,6 +32,21 @@ KAV_TARGET_AVX2 void blend_columns_avx2(const unsigned char* first, const unsign
   blend_columns_scalar(first + i, second + i, weights + i, count - i, sums + i);
 }
 
+// A destination column a step, in 128-bit halves: its two pixels' bytes put side by side as 16-bit
+// (first, second) pairs per channel and multiplied by the weights and added in one step; the fourth
+// sum of each store (of bytes that count for nothing) is overwritten by the next column's.
+KAV_TARGET_AVX2 void blend_taps_avx2(const unsigned char* row, const std::int32_t* offsets, const std::int32_t* weights,
+                                     int count, std::int32_t* sums) {
+  const __m128i pairs = _mm_setr_epi8(0, -1, 3, -1, 1, -1, 4, -1, 2, -1, 5, -1, -1, -1, -1, -1);
+  int d = 0;
+  for (; d + 1 < count; ++d) {
+    const __m128i p = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + offsets[d]));
+    const __m128i s = _mm_madd_epi16(_mm_shuffle_epi8(p, pairs), _mm_set1_epi32(weights[d]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + 3 * d), s);
+  }
+  blend_taps_scalar(row, offsets + d, weights + d, count - d, sums + 3 * d);
+}
+
 namespace {
 
 // 16 elements of the vertical pass as 16-bit values, in order.

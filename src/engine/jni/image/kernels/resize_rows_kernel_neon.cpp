@@ -35,6 +35,23 @@ void blend_columns_neon(const unsigned char* first, const unsigned char* second,
   blend_columns_scalar(first + i, second + i, weights + i, count - i, sums + i);
 }
 
+// A destination column a step: its two pixels' bytes widened to 16 bits, the first pixel's
+// channels (lanes 0-2) times the first weight plus the second's (lanes 3-5, moved down) times the
+// second; the fourth sum of each store is overwritten by the next column's.
+void blend_taps_neon(const unsigned char* row, const std::int32_t* offsets, const std::int32_t* weights, int count,
+                     std::int32_t* sums) {
+  int d = 0;
+  for (; d + 1 < count; ++d) {
+    const uint16x8_t p = vmovl_u8(vld1_u8(row + offsets[d]));
+    const uint16_t w0 = static_cast<uint16_t>(weights[d] & 0xffff);
+    const uint16_t w1 = static_cast<uint16_t>(weights[d] >> 16);
+    uint32x4_t s = vmull_n_u16(vget_low_u16(p), w0);
+    s = vmlal_n_u16(s, vget_low_u16(vextq_u16(p, p, 3)), w1);
+    vst1q_s32(sums + 3 * d, vreinterpretq_s32_u32(s));
+  }
+  blend_taps_scalar(row, offsets + d, weights + d, count - d, sums + 3 * d);
+}
+
 namespace {
 
 // 8 elements of the vertical pass as 16-bit values: the sums shifted by 4 and narrowed, each

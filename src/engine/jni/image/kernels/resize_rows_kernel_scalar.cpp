@@ -11,6 +11,16 @@ void blend_columns_scalar(const unsigned char* first, const unsigned char* secon
   }
 }
 
+void blend_taps_scalar(const unsigned char* row, const std::int32_t* offsets, const std::int32_t* weights, int count,
+                       std::int32_t* sums) {
+  for (int d = 0; d < count; ++d) {
+    const unsigned char* p = row + offsets[d];
+    const std::int32_t w0 = weights[d] & 0xffff;
+    const std::int32_t w1 = weights[d] >> 16;
+    for (int c = 0; c < 3; ++c) sums[3 * d + c] = p[c] * w0 + p[3 + c] * w1;
+  }
+}
+
 namespace {
 
 // At most 1020 + 1020 weighted by 2048 in all, so the value fits a byte.

@@ -13,6 +13,13 @@ namespace kav_kernels {
 // 11-bit weights of element i as w0 | w1 << 16 (first and second are the two taps' bytes).
 using BlendColumnsFn = void (*)(const unsigned char* first, const unsigned char* second, const std::int32_t* weights,
                                 int count, std::int32_t* sums);
+// The horizontal pass straight from a row of BGR pixels: for destination column d, the pixel at
+// byte offsets[d] and the pixel after it, sums[3d + c] = row[offsets[d] + c] * w0 + row[offsets[d]
+// + 3 + c] * w1 (c = 0, 1, 2), where weights[d] packs w0 | w1 << 16. Up to 8 bytes are read from
+// each offset, so the row must be readable that far (the bytes past the second pixel count for
+// nothing); exactly the 3 * count sums are written.
+using BlendTapsFn = void (*)(const unsigned char* row, const std::int32_t* offsets, const std::int32_t* weights,
+                             int count, std::int32_t* sums);
 // The vertical pass (OpenCV's 16-bit form): out[i] = ((((a >> 4) * w0) >> 16) + (((b >> 4) * w1)
 // >> 16) + 2) >> 2 for the sums a = first[i], b = second[i] (each 0 .. 255 * 2048), as a byte or
 // widened to float.
@@ -24,12 +31,15 @@ using BlendRowsFloatFn = void (*)(const std::int32_t* first, const std::int32_t*
 struct ResizeRowsPath {
   const char* name;
   BlendColumnsFn columns;
+  BlendTapsFn taps;
   BlendRowsFn rows;
   BlendRowsFloatFn rows_float;
 };
 
 void blend_columns_scalar(const unsigned char* first, const unsigned char* second, const std::int32_t* weights,
                           int count, std::int32_t* sums);
+void blend_taps_scalar(const unsigned char* row, const std::int32_t* offsets, const std::int32_t* weights, int count,
+                       std::int32_t* sums);
 void blend_rows_scalar(const std::int32_t* first, const std::int32_t* second, int w0, int w1, int count,
                        unsigned char* out);
 void blend_rows_float_scalar(const std::int32_t* first, const std::int32_t* second, int w0, int w1, int count,
@@ -37,6 +47,8 @@ void blend_rows_float_scalar(const std::int32_t* first, const std::int32_t* seco
 #if defined(__x86_64__) || defined(__i386__)
 void blend_columns_avx2(const unsigned char* first, const unsigned char* second, const std::int32_t* weights, int count,
                         std::int32_t* sums);
+void blend_taps_avx2(const unsigned char* row, const std::int32_t* offsets, const std::int32_t* weights, int count,
+                     std::int32_t* sums);
 void blend_rows_avx2(const std::int32_t* first, const std::int32_t* second, int w0, int w1, int count,
                      unsigned char* out);
 void blend_rows_float_avx2(const std::int32_t* first, const std::int32_t* second, int w0, int w1, int count,
@@ -45,6 +57,8 @@ void blend_rows_float_avx2(const std::int32_t* first, const std::int32_t* second
 #if defined(__aarch64__)
 void blend_columns_neon(const unsigned char* first, const unsigned char* second, const std::int32_t* weights, int count,
                         std::int32_t* sums);
+void blend_taps_neon(const unsigned char* row, const std::int32_t* offsets, const std::int32_t* weights, int count,
+                     std::int32_t* sums);
 void blend_rows_neon(const std::int32_t* first, const std::int32_t* second, int w0, int w1, int count,
                      unsigned char* out);
 void blend_rows_float_neon(const std::int32_t* first, const std::int32_t* second, int w0, int w1, int count,

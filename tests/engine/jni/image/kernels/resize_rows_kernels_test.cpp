@@ -36,6 +36,16 @@ TEST(ResizeRowsPaths, ScalarReferenceKeepsTheFixedPointArithmetic) {
   EXPECT_EQ(out[2], 0);
   kav_kernels::blend_rows_scalar(a, b, 1879, 169, 3, out);
   EXPECT_EQ(out[1], 112);
+  // From a row of pixels: the pixel at each offset and the one after it, channel by channel.
+  const unsigned char row[] = {10, 20, 30, 40, 50, 60, 0, 0, 0, 0, 0};
+  const std::int32_t offsets[] = {0, 3};
+  const std::int32_t tap_weights[] = {2047 | (1 << 16), 2048};
+  std::int32_t tap_sums[6];
+  kav_kernels::blend_taps_scalar(row, offsets, tap_weights, 2, tap_sums);
+  EXPECT_EQ(tap_sums[0], 10 * 2047 + 40);
+  EXPECT_EQ(tap_sums[2], 30 * 2047 + 60);
+  EXPECT_EQ(tap_sums[3], 40 * 2048);
+  EXPECT_EQ(tap_sums[5], 60 * 2048);
 }
 
 class ResizeRowsPath : public ::testing::TestWithParam<const char*> {};
@@ -87,6 +97,21 @@ TEST_P(ResizeRowsPath, SameValuesAsTheScalarReference) {
     kav_kernels::blend_rows_float_scalar(a.data(), b.data(), w0, w1, n, want_floats.data());
     path->rows_float(a.data(), b.data(), w0, w1, n, got_floats.data());
     EXPECT_EQ(got_floats, want_floats) << path->name << " rows as floats, count " << n;
+
+    // From a row of pixels at random offsets, the last ones up to the end of what may be read (8
+    // bytes from an offset), the sums exactly as long as they are written.
+    const std::size_t row_bytes = 3 * size + 24;
+    std::vector<unsigned char> row(row_bytes);
+    for (unsigned char& v : row) v = static_cast<unsigned char>(byte(rng));
+    std::uniform_int_distribution<int> offset(0, static_cast<int>(row_bytes) - 8);
+    std::vector<std::int32_t> offsets(size);
+    for (std::int32_t& o : offsets) o = offset(rng);
+    if (n > 0) offsets.back() = static_cast<std::int32_t>(row_bytes) - 8;
+    std::vector<std::int32_t> want_taps(3 * size);
+    std::vector<std::int32_t> got_taps(3 * size, -1);
+    kav_kernels::blend_taps_scalar(row.data(), offsets.data(), weights.data(), n, want_taps.data());
+    path->taps(row.data(), offsets.data(), weights.data(), n, got_taps.data());
+    EXPECT_EQ(got_taps, want_taps) << path->name << " taps, count " << n;
   }
 }
 
