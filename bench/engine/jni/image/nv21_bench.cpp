@@ -183,11 +183,12 @@ void nv12_pair_path(benchmark::State& state, kav_kernels::Nv12RowPairFn rows, in
   finish(state, f);
 }
 
-// OpenCV's conversion of the same row pair, a three-row image per call.
-void nv12_pair_opencv(benchmark::State& state, int w) {
-  Frame f(w, 2);
-  const cv::Mat yuv(3, w, CV_8UC1, f.nv21.data());
-  cv::Mat bgr(2, w, CV_8UC3, f.bgr.data());
+// OpenCV's conversion of the same rows: for a row pair (h = 2) a three-row image per call, as the
+// span converter made before its kernels.
+void nv12_opencv(benchmark::State& state, int w, int h) {
+  Frame f(w, h);
+  const cv::Mat yuv(h + h / 2, w, CV_8UC1, f.nv21.data());
+  cv::Mat bgr(h, w, CV_8UC3, f.bgr.data());
   for (auto _ : state) {
     cv::cvtColor(yuv, bgr, cv::COLOR_YUV2BGR_NV12);
     benchmark::DoNotOptimize(bgr.data);
@@ -213,18 +214,6 @@ void nv12_frame_converter(benchmark::State& state, int w, int h) {
   state.SetLabel(kav_kernels::nv12_fastest_path().name);
 }
 
-void nv12_frame_opencv(benchmark::State& state, int w, int h) {
-  Frame f(w, h);
-  const cv::Mat yuv(h + h / 2, w, CV_8UC1, f.nv21.data());
-  cv::Mat bgr(h, w, CV_8UC3, f.bgr.data());
-  for (auto _ : state) {
-    cv::cvtColor(yuv, bgr, cv::COLOR_YUV2BGR_NV12);
-    benchmark::DoNotOptimize(bgr.data);
-    benchmark::ClobberMemory();
-  }
-  finish(state, f);
-}
-
 #if defined(SD_BENCH_WITH_LIBYUV)
 void nv12_libyuv(benchmark::State& state, int w, int h) {
   Frame f(w, h);
@@ -246,7 +235,7 @@ const bool kNv12Registered = [] {
       benchmark::RegisterBenchmark((std::string("nv12_pair_path_") + p.name + size).c_str(), nv12_pair_path, p.rows, w)
           ->Unit(benchmark::kMicrosecond);
     }
-    benchmark::RegisterBenchmark(("nv12_pair_opencv_cvtColor" + size).c_str(), nv12_pair_opencv, w)
+    benchmark::RegisterBenchmark(("nv12_pair_opencv_cvtColor" + size).c_str(), nv12_opencv, w, 2)
         ->Unit(benchmark::kMicrosecond);
 #if defined(SD_BENCH_WITH_LIBYUV)
     benchmark::RegisterBenchmark(("nv12_pair_libyuv_NV12ToRGB24" + size).c_str(), nv12_libyuv, w, 2)
@@ -259,7 +248,7 @@ const bool kNv12Registered = [] {
     const std::string size = "/" + std::to_string(w) + "x" + std::to_string(h);
     benchmark::RegisterBenchmark(("nv12_frame_span_converter" + size).c_str(), nv12_frame_converter, w, h)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("nv12_frame_opencv_cvtColor" + size).c_str(), nv12_frame_opencv, w, h)
+    benchmark::RegisterBenchmark(("nv12_frame_opencv_cvtColor" + size).c_str(), nv12_opencv, w, h)
         ->Unit(benchmark::kMillisecond);
 #if defined(SD_BENCH_WITH_LIBYUV)
     benchmark::RegisterBenchmark(("nv12_frame_libyuv_NV12ToRGB24" + size).c_str(), nv12_libyuv, w, h)
