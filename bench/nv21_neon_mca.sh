@@ -60,6 +60,19 @@ report "$work/loop.s" nv21_neon_step "32 pixels"
 loop_of _ZN12kav_arm_neon6detail20nv21_single_row_neon "$work/kernel.s" > "$work/row.s"
 report "$work/row.s" nv21_neon_row_step "16 pixels"
 
+# The NV12 row-pair kernel (one step: 16 columns of a row pair, 32 pixels, the unit of the NV21
+# step above), and what its steps cost per 1920 x 1080 frame converted whole.
+aarch64-linux-gnu-g++ -std=c++17 -O2 -ffp-contract=off -Isrc/engine/jni -S \
+  src/engine/jni/image/kernels/nv12_kernel_neon.cpp -o "$work/nv12.s"
+loop_of _ZN11kav_kernels14nv12_rows_neon "$work/nv12.s" > "$work/nv12_loop.s"
+report "$work/nv12_loop.s" nv12_neon_step "32 pixels"
+for cpu in cortex-a76 cortex-a55; do
+  awk -v cpu="$cpu" -v s="$(cycles_of "$work/nv12_loop.s" nv12_neon_step "$cpu")" \
+    -v n="$(cycles_of "$work/loop.s" nv21_neon_step "$cpu")" 'BEGIN {
+      printf "%s: NV12 step %.2f cycles (NV21 %.2f), a 1920x1080 frame %.2f M cycles (NV21 %.2f M)\n",
+             cpu, s, n, 1920 * 1080 / 32 * s / 1e6, 1920 * 1080 / 32 * n / 1e6 }'
+done
+
 aarch64-linux-gnu-g++ -std=c++17 -O2 -ffp-contract=off -Isrc/engine/jni -S \
   src/engine/jni/image/kernels/resize_rows_kernel_neon.cpp -o "$work/resize.s"
 loop_of _ZN11kav_kernels18blend_columns_neon "$work/resize.s" > "$work/columns.s"

@@ -10,7 +10,9 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "image/kernels/nv12_kernels.h"
 #include "image/kernels/nv21_kernels.h"
+#include "image/nv12_span_converter.h"
 #include "image/nv21_converter.h"
 
 #if defined(SD_BENCH_WITH_LIBYUV)
@@ -158,6 +160,103 @@ void register_all() {
     benchmark::RegisterBenchmark(("memory_floor" + size).c_str(), memory_floor, w, h)->Unit(benchmark::kMillisecond);
   }
 }
+
+}  // namespace
+
+// NV12: each path of the row-pair kernel against OpenCV's conversion of the same rows and against
+// libyuv's, for one row pair at a time (1920 and 4000 columns, the widths the camera crop converts
+// span by span) and for whole frames.
+namespace {
+
+const int kNv12PairWidths[] = {1920, 4000};
+
+// One row pair of a frame: its two luma rows and its chroma row, as consecutive rows of width w.
+void nv12_pair_path(benchmark::State& state, kav_kernels::Nv12RowPairFn rows, int w) {
+  Frame f(w, 2);
+  const unsigned char* y0 = f.nv21.data();
+  unsigned char* d0 = f.bgr.data();
+  for (auto _ : state) {
+    rows(y0, y0 + w, y0 + 2 * w, d0, d0 + 3 * w, 0, w);
+    benchmark::DoNotOptimize(f.bgr.data());
+    benchmark::ClobberMemory();
+  }
+  finish(state, f);
+}
+
+// OpenCV's conversion of the same rows: for a row pair (h = 2) a three-row image per call, as the
+// span converter made before its kernels.
+void nv12_opencv(benchmark::State& state, int w, int h) {
+  Frame f(w, h);
+  const cv::Mat yuv(h + h / 2, w, CV_8UC1, f.nv21.data());
+  cv::Mat bgr(h, w, CV_8UC3, f.bgr.data());
+  for (auto _ : state) {
+    cv::cvtColor(yuv, bgr, cv::COLOR_YUV2BGR_NV12);
+    benchmark::DoNotOptimize(bgr.data);
+    benchmark::ClobberMemory();
+  }
+  finish(state, f);
+}
+
+// The span converter over whole row pairs of a frame, the path it chose in the label.
+void nv12_frame_converter(benchmark::State& state, int w, int h) {
+  Frame f(w, h);
+  const Nv12SpanConverter convert(f.nv21.data(), w, h);
+  const std::ptrdiff_t row_bytes = 3 * static_cast<std::ptrdiff_t>(w);
+  for (auto _ : state) {
+    for (int r = 0; r < h; r += 2) {
+      unsigned char* d0 = f.bgr.data() + r * row_bytes;
+      convert(r, 0, w, d0, d0 + row_bytes);
+    }
+    benchmark::DoNotOptimize(f.bgr.data());
+    benchmark::ClobberMemory();
+  }
+  finish(state, f);
+  state.SetLabel(kav_kernels::nv12_fastest_path().name);
+}
+
+#if defined(SD_BENCH_WITH_LIBYUV)
+void nv12_libyuv(benchmark::State& state, int w, int h) {
+  Frame f(w, h);
+  const unsigned char* y = f.nv21.data();
+  const unsigned char* uv = y + static_cast<std::size_t>(w) * h;
+  for (auto _ : state) {
+    libyuv::NV12ToRGB24(y, w, uv, w, f.bgr.data(), w * 3, w, h);
+    benchmark::DoNotOptimize(f.bgr.data());
+    benchmark::ClobberMemory();
+  }
+  finish(state, f);
+}
+#endif
+
+const bool kNv12Registered = [] {
+  for (int w : kNv12PairWidths) {
+    const std::string size = "/" + std::to_string(w) + "x2";
+    for (const auto& p : kav_kernels::nv12_paths()) {
+      benchmark::RegisterBenchmark((std::string("nv12_pair_path_") + p.name + size).c_str(), nv12_pair_path, p.rows, w)
+          ->Unit(benchmark::kMicrosecond);
+    }
+    benchmark::RegisterBenchmark(("nv12_pair_opencv_cvtColor" + size).c_str(), nv12_opencv, w, 2)
+        ->Unit(benchmark::kMicrosecond);
+#if defined(SD_BENCH_WITH_LIBYUV)
+    benchmark::RegisterBenchmark(("nv12_pair_libyuv_NV12ToRGB24" + size).c_str(), nv12_libyuv, w, 2)
+        ->Unit(benchmark::kMicrosecond);
+#endif
+  }
+  for (const auto& s : kSizes) {
+    const int w = s[0];
+    const int h = s[1];
+    const std::string size = "/" + std::to_string(w) + "x" + std::to_string(h);
+    benchmark::RegisterBenchmark(("nv12_frame_span_converter" + size).c_str(), nv12_frame_converter, w, h)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("nv12_frame_opencv_cvtColor" + size).c_str(), nv12_opencv, w, h)
+        ->Unit(benchmark::kMillisecond);
+#if defined(SD_BENCH_WITH_LIBYUV)
+    benchmark::RegisterBenchmark(("nv12_frame_libyuv_NV12ToRGB24" + size).c_str(), nv12_libyuv, w, h)
+        ->Unit(benchmark::kMillisecond);
+#endif
+  }
+  return true;
+}();
 
 }  // namespace
 

@@ -1,25 +1,84 @@
 #include "image/nv12_span_converter.h"
 
-#include <opencv2/imgproc.hpp>
-
+#include <algorithm>
 #include <cstring>
 
+#include "image/kernels/kernel_paths.h"
+
+namespace kav_kernels {
+
+std::vector<Nv12Path> nv12_paths() {
+  return available_paths<Nv12Path>({
+    {"scalar", nv12_rows_scalar},
+#if defined(__x86_64__) || defined(__i386__)
+        {"avx2", nv12_rows_avx2}, {"avx512", nv12_rows_avx512},
+#endif
+#if defined(__aarch64__)
+        {"neon", nv12_rows_neon},
+#endif
+  });
+}
+
+const Nv12Path& nv12_fastest_path() {
+  static const Nv12Path fastest = nv12_paths().back();
+  return fastest;
+}
+
+}  // namespace kav_kernels
+
 Nv12SpanConverter::Nv12SpanConverter(const unsigned char* nv12, int width, int height)
-    : luma_(nv12), chroma_(nv12 + static_cast<std::ptrdiff_t>(width) * height), width_(width) {}
+    : luma_(nv12),
+      chroma_(nv12 + static_cast<std::ptrdiff_t>(width) * height),
+      width_(width),
+      rows_(kav_kernels::nv12_fastest_path().rows) {}
 
 void Nv12SpanConverter::operator()(std::ptrdiff_t row, int c0, int c1, unsigned char* out0, unsigned char* out1) const {
-  if (c1 <= c0) return;
-  // Whole chroma pairs: the span widened to even columns (the frame's width is even).
-  const std::ptrdiff_t a = c0 & ~1;
-  const std::ptrdiff_t b = (static_cast<std::ptrdiff_t>(c1) + 1) & ~static_cast<std::ptrdiff_t>(1);
-  const std::size_t n = static_cast<std::size_t>(b - a);
-  yuv_.resize(3 * n);
-  std::memcpy(yuv_.data(), luma_ + row * width_ + a, n);
-  std::memcpy(yuv_.data() + n, luma_ + (row + 1) * width_ + a, n);
-  std::memcpy(yuv_.data() + 2 * n, chroma_ + (row / 2) * width_ + a, n);
-  const cv::Mat yuv(3, static_cast<int>(n), CV_8UC1, yuv_.data());
-  cv::cvtColor(yuv, bgr_, cv::COLOR_YUV2BGR_NV12);
-  const std::size_t bytes = 3 * static_cast<std::size_t>(c1 - c0);
-  std::memcpy(out0, bgr_.ptr<unsigned char>(0) + 3 * (c0 - a), bytes);
-  std::memcpy(out1, bgr_.ptr<unsigned char>(1) + 3 * (c0 - a), bytes);
+  const unsigned char* y0 = luma_ + row * width_;
+  const unsigned char* y1 = y0 + width_;
+  const unsigned char* uv = chroma_ + (row / 2) * width_;
+  // An odd end is the one pixel of its pair inside the span: the pair is converted aside.
+  const auto one_pixel = [&](int column) {
+    const int pair = column & ~1;
+    rows_(y0 + pair, y1 + pair, uv + pair, pair_[0], pair_[1], 0, 2);
+    const std::ptrdiff_t o = 3 * static_cast<std::ptrdiff_t>(column - c0);
+    std::memcpy(out0 + o, pair_[0] + 3 * (column - pair), 3);
+    std::memcpy(out1 + o, pair_[1] + 3 * (column - pair), 3);
+  };
+  int lo = c0;
+  int hi = c1;
+  if (lo < hi && (lo & 1) != 0) one_pixel(lo++);
+  if (lo < hi && (hi & 1) != 0) one_pixel(--hi);
+  if (lo < hi) {
+    const std::ptrdiff_t o = 3 * static_cast<std::ptrdiff_t>(lo - c0);
+    rows_(y0 + lo, y1 + lo, uv + lo, out0 + o, out1 + o, 0, hi - lo);
+  }
+}
+
+void Nv12SpanConverter::select(const std::ptrdiff_t* columns, int count) {
+  const std::size_t n = count > 0 ? static_cast<std::size_t>(count) : 0;
+  const auto pair_of = [](std::ptrdiff_t column) { return column & ~std::ptrdiff_t{1}; };
+  pairs_.resize(n);
+  std::transform(columns, columns + n, pairs_.begin(), pair_of);
+  std::sort(pairs_.begin(), pairs_.end());
+  pairs_.erase(std::unique(pairs_.begin(), pairs_.end()), pairs_.end());
+  index_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto at = std::lower_bound(pairs_.begin(), pairs_.end(), pair_of(columns[i]));
+    index_[i] = static_cast<int>(2 * (at - pairs_.begin()) + (columns[i] & 1));
+  }
+  const std::size_t pixels = 2 * pairs_.size();
+  for (std::vector<unsigned char>* v : {&y0_, &y1_, &uv_}) v->resize(pixels);
+}
+
+void Nv12SpanConverter::operator()(std::ptrdiff_t row, unsigned char* out0, unsigned char* out1) {
+  const unsigned char* y0 = luma_ + row * width_;
+  const unsigned char* y1 = y0 + width_;
+  const unsigned char* uv = chroma_ + (row / 2) * width_;
+  for (std::size_t k = 0; k < pairs_.size(); ++k) {
+    const std::ptrdiff_t x = pairs_[k];
+    std::memcpy(&y0_[2 * k], y0 + x, 2);
+    std::memcpy(&y1_[2 * k], y1 + x, 2);
+    std::memcpy(&uv_[2 * k], uv + x, 2);
+  }
+  rows_(y0_.data(), y1_.data(), uv_.data(), out0, out1, 0, capacity());
 }
