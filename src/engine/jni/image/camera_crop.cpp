@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "image/image_utils.h"
+#include "image/kernels/nv12_kernels.h"
 #include "image/kernels/nv21_kernels.h"
 #include "image/kernels/pixel_transpose_kernels.h"
 #include "image/resize_taps.h"
@@ -26,19 +27,13 @@ struct Walk {
   std::ptrdiff_t x, y, dx, dy;
 };
 
-// OpenCV's 4:2:0 to BGR arithmetic (BT.601, video range, 20-bit fixed point).
-void nv12_pixel(unsigned char luma, unsigned char u, unsigned char v, unsigned char* bgr) {
-  constexpr int kShift = 20;
-  constexpr int kHalf = 1 << (kShift - 1);
-  const int uu = static_cast<int>(u) - 128;
-  const int vv = static_cast<int>(v) - 128;
-  const int ruv = kHalf + 1673527 * vv;
-  const int guv = kHalf - 852492 * vv - 409993 * uu;
-  const int buv = kHalf + 2116026 * uu;
-  const int y = std::max(0, static_cast<int>(luma) - 16) * 1220542;
-  bgr[0] = cv::saturate_cast<unsigned char>((y + buv) >> kShift);
-  bgr[1] = cv::saturate_cast<unsigned char>((y + guv) >> kShift);
-  bgr[2] = cv::saturate_cast<unsigned char>((y + ruv) >> kShift);
+// One NV12 pixel by the reference row kernel over its chroma pair (OpenCV's arithmetic).
+void nv12_pixel(const unsigned char* luma_row, const unsigned char* uv_row, std::ptrdiff_t x, unsigned char* bgr) {
+  const std::ptrdiff_t pair = x & ~static_cast<std::ptrdiff_t>(1);
+  unsigned char two[6];
+  unsigned char unused[6];
+  kav_kernels::nv12_rows_scalar(luma_row + pair, luma_row + pair, uv_row + pair, two, unused, 0, 2);
+  std::memcpy(bgr, two + 3 * (x - pair), 3);
 }
 
 }  // namespace
@@ -118,8 +113,7 @@ void CameraCrop::row(int y, const int* columns, int count, unsigned char* bgr) c
         break;
       }
       case iudl::ImageFormat::NV12: {
-        const unsigned char* uv = chroma + (yy / 2) * w + (x & ~static_cast<std::ptrdiff_t>(1));
-        nv12_pixel(buffer_[yy * w + x], uv[0], uv[1], bgr);
+        nv12_pixel(buffer_ + yy * w, chroma + (yy / 2) * w, x, bgr);
         break;
       }
       case iudl::ImageFormat::RGBA: {
@@ -141,31 +135,17 @@ void CameraCrop::row(int y, const int* columns, int count, unsigned char* bgr) c
 }
 
 void CameraCrop::grid(const int* rows, int row_count, const int* columns, int column_count, unsigned char* bgr) const {
-  const bool span_wise = row_count > 0 && column_count > 0 &&
-                         (format_ == iudl::ImageFormat::NV21 ||
-                          (format_ == iudl::ImageFormat::NV12 && dense_enough(rows, row_count, columns, column_count)));
-  if (span_wise) {
+  const bool yuv420 = format_ == iudl::ImageFormat::NV21 || format_ == iudl::ImageFormat::NV12;
+  if (yuv420 && row_count > 0 && column_count > 0) {
     grid_yuv420(rows, row_count, columns, column_count, bgr);
     return;
   }
   CropPixels::grid(rows, row_count, columns, column_count, bgr);
 }
 
-// Converting a whole span with OpenCV's NV12 conversion pays when the grid reads at least a quarter
-// of the span's camera columns (system_bench, v8: a 1920 x 1080 frame 4.3 -> 2.6 ms at orientation 0
-// and 4.6 -> 3.1 ms at 90, a 4000 x 3000 one 5.3 -> 4.6 ms at 0; at a half, or a third, the 1080p
-// frame keeps more of its pixel-by-pixel cost).
-bool CameraCrop::dense_enough(const int* rows, int row_count, const int* columns, int column_count) const {
-  const bool quarter = orientation_ == 90 || orientation_ == 270;
-  const int* along = quarter ? rows : columns;
-  const int count = quarter ? row_count : column_count;
-  const auto [lo, hi] = std::minmax_element(along, along + count);
-  return 4 * static_cast<std::int64_t>(count) >= static_cast<std::int64_t>(*hi) - *lo + 1;
-}
-
 // The camera row pairs the grid touches are converted over the span of camera columns it reads,
 // each pair once (NV21 by the vector row kernels, and only the row read where the grid reads one
-// row of the pair; NV12 by OpenCV's conversion), and the grid's pixels picked out of them.
+// row of the pair; NV12 by its row kernels, a pair at a time), and the grid's pixels picked out of them.
 // Unturned (and half-turned) a crop row is a camera row; turned a quarter, a crop column is.
 void CameraCrop::grid_yuv420(const int* rows, int row_count, const int* columns, int column_count,
                              unsigned char* bgr) const {
@@ -243,8 +223,8 @@ void CameraCrop::grid_yuv420(const int* rows, int row_count, const int* columns,
     const auto [r, k] = order[n];
     const std::ptrdiff_t even = r & ~static_cast<std::ptrdiff_t>(1);
     // Taps that start on an odd row read the second row of one pair and the first of the next: a
-    // pair whose other row the grid does not read has only this one converted (NV12's conversion
-    // is OpenCV's, a pair at a time).
+    // pair whose other row the grid does not read has only this one converted (NV12 rows are
+    // converted a pair at a time).
     const bool both = n + 1 < order.size() && (order[n + 1].first & ~static_cast<std::ptrdiff_t>(1)) == even;
     const unsigned char* src = source.pair(r, both) + (r - even) * source.row_bytes();
     unsigned char* q = quarter ? lines.get() + k * line : bgr + k * stride;
@@ -327,10 +307,6 @@ bool CameraCrop::tap_sums(const int* rows, int row_count, const int* first, cons
         i += lower[d] + 1 < w ? 2 : 1;
       }
     }
-  }
-  if (!chosen && cache_ == nullptr && format_ == iudl::ImageFormat::NV12 && 4 * 2 * n < source.span()) {
-    // As for grid: OpenCV's conversion of a sparsely read span costs more than pixel by pixel.
-    return false;
   }
   if (!chosen) {
     for (std::size_t d = 0; d < n; ++d) offsets[d] = 3 * source.pixel(lower[d]);

@@ -9,7 +9,7 @@
 // The 4:3 centre crop of a camera frame turned upright (90, 180, 270 clockwise; any other angle
 // leaves it as it is), read straight from the camera buffer: each pixel is converted when a row
 // of it is asked for, by the formulas the whole-frame conversion gives it (NV21 by the column's
-// own precision range, NV12 as OpenCV converts it, RGBA and BGR from their bytes). The sides may
+// own precision range, NV12 by OpenCV's arithmetic, RGBA and BGR from their bytes). The sides may
 // be odd (EvenCrop shrinks them). The buffer must outlive the crop.
 class CameraCrop : public CropPixels {
  public:
@@ -23,7 +23,7 @@ class CameraCrop : public CropPixels {
   cv::Size size() const override { return rect_.size(); }
   void row(int y, const int* columns, int count, unsigned char* bgr) const override;
   // A 4:2:0 frame's rows are converted a span of a row pair at a time (NV21 by the vector kernels,
-  // a single row where the grid reads only one of its pair; NV12 by OpenCV's conversion).
+  // a single row where the grid reads only one of its pair; NV12 by its row kernels).
   void grid(const int* rows, int row_count, const int* columns, int column_count, unsigned char* bgr) const override;
   // Unturned and half-turned 4:2:0 frames: from each crop row's camera row, converted as for grid,
   // with no grid of taps gathered in between.
@@ -40,7 +40,5 @@ class CameraCrop : public CropPixels {
   cv::Rect rect_;
   PairCache* cache_ = nullptr;
 
-  // Whether an NV12 grid reads enough of the columns it spans to convert the span whole.
-  bool dense_enough(const int* rows, int row_count, const int* columns, int column_count) const;
   void grid_yuv420(const int* rows, int row_count, const int* columns, int column_count, unsigned char* bgr) const;
 };

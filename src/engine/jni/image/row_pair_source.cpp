@@ -30,10 +30,17 @@ void RowPairSource::cover(std::ptrdiff_t lo, std::ptrdiff_t hi) {
 }
 
 bool RowPairSource::choose(const std::ptrdiff_t* columns, int count, int share) {
-  if (cache_ != nullptr || format_ != iudl::ImageFormat::NV21) return false;
-  sparse_.select(columns, count);
-  sparse_read_ = static_cast<std::size_t>(share) * static_cast<std::size_t>(sparse_.capacity()) <= span_;
-  if (sparse_read_) span_ = static_cast<std::size_t>(sparse_.capacity());
+  if (cache_ != nullptr) return false;
+  int capacity = 0;
+  if (format_ == iudl::ImageFormat::NV12) {
+    nv12_.select(columns, count);
+    capacity = nv12_.capacity();
+  } else {
+    sparse_.select(columns, count);
+    capacity = sparse_.capacity();
+  }
+  sparse_read_ = static_cast<std::size_t>(share) * static_cast<std::size_t>(capacity) <= span_;
+  if (sparse_read_) span_ = static_cast<std::size_t>(capacity);
   return sparse_read_;
 }
 
@@ -53,8 +60,12 @@ const unsigned char* RowPairSource::pair(std::ptrdiff_t r, bool both) {
   const int c0 = static_cast<int>(lo_);
   const int c1 = static_cast<int>(hi_ + 1);
   if (format_ == iudl::ImageFormat::NV12) {
-    // OpenCV's conversion, a pair at a time.
-    nv12_(even, c0, c1, first, second);
+    // NV12 rows are converted a pair at a time.
+    if (sparse_read_) {
+      nv12_(even, first, second);
+    } else {
+      nv12_(even, c0, c1, first, second);
+    }
   } else if (sparse_read_) {
     if (both) {
       sparse_(even, first, second);

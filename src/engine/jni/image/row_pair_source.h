@@ -11,8 +11,8 @@
 
 // The converted camera rows one read of a 4:2:0 camera crop takes its pixels from, a row pair at a
 // time (camera rows 2p and 2p + 1): the frame's pair cache where the crop keeps one (NV21), else
-// pairs converted here over the span of camera columns the read covers, or (NV21), where its
-// columns lie far apart, at those columns alone. A pixel is 3 bytes at 3 * pixel(...) of its row,
+// pairs converted here over the span of camera columns the read covers, or, where its columns lie
+// far apart, at those columns alone. A pixel is 3 bytes at 3 * pixel(...) of its row,
 // and 8 bytes from any pixel may be read. The frame must outlive this; one read at a time.
 class RowPairSource {
  public:
@@ -20,14 +20,14 @@ class RowPairSource {
 
   // The read covers the camera columns [lo, hi] (inside the frame); call it first.
   void cover(std::ptrdiff_t lo, std::ptrdiff_t hi);
-  // Without a cache, for NV21: when the chroma pairs of columns[0 .. count) hold at most a
-  // share-th of the covered span's pixels, rows are converted at those columns alone (true), and
-  // column i of the list is then pixel chosen(i).
+  // Without a cache: when the chroma pairs of columns[0 .. count) hold at most a share-th of the
+  // covered span's pixels, rows are converted at those columns alone (true), and column i of the
+  // list is then pixel chosen(i).
   bool choose(const std::ptrdiff_t* columns, int count, int share);
 
   // Where camera column x (covered) lies in a row; not after choose() answered true.
   int pixel(std::ptrdiff_t x) const { return static_cast<int>(x - origin_); }
-  int chosen(int i) const { return sparse_.index(i); }
+  int chosen(int i) const { return format_ == iudl::ImageFormat::NV12 ? nv12_.index(i) : sparse_.index(i); }
   // The covered span's pixels, or the chosen columns' row length.
   std::size_t span() const { return span_; }
 

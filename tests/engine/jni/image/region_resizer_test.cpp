@@ -224,28 +224,31 @@ TEST(CameraCrop, RefusedFramesAndOnePixelSidesAreEmpty) {
 }
 
 // Inputs that read a wide frame's rows sparsely (their columns' chroma pairs converted alone), up
-// to its right edge, whose last two columns take the double-precision formulas (1010 = 63 blocks of
-// 16 and 2 more).
+// to its right edge, whose last two NV21 columns take the double-precision formulas (1010 = 63
+// blocks of 16 and 2 more), in both 4:2:0 layouts.
 TEST(RegionResizer, SparseReadsOfAWideFrameEqualTheComposedOnes) {
   std::mt19937 rng(17);
   RegionResizer resizer;
-  std::vector<char> frame = random_frame(1010, 760, ImageFormat::NV21, rng);
-  for (int orientation : {0, 90, 180, 270}) {
-    SCOPED_TRACE(name_of({ImageFormat::NV21, 1010, 760}, orientation));
-    UprightCropper cropper;
-    cv::Rect rect;
-    const cv::Mat image = cropper.crop(frame.data(), 1010, 760, ImageFormat::NV21, orientation, rect);
-    const CameraCrop camera(frame.data(), 1010, 760, ImageFormat::NV21, orientation);
-    const EvenCrop even(camera);
-    ASSERT_EQ(even.size(), image.size());
-    const cv::Rect whole(0, 0, image.cols, image.rows);
-    const cv::Rect corner(image.cols / 2, image.rows / 3, image.cols - image.cols / 2, image.rows - image.rows / 3);
-    for (const Case& c : {Case{whole, {24, 24}}, Case{whole, {50, 37}}, Case{corner, {30, 30}}, Case{whole, {1, 1}}}) {
-      for (bool mirrored : {false, true}) {
-        cv::Mat out;
-        ASSERT_TRUE(resizer.to_float(even, c.region, c.size, mirrored, out));
-        ASSERT_EQ(first_difference(out, composed_input(image, c.region, c.size, mirrored)), "")
-            << c.size.width << "x" << c.size.height << (mirrored ? " mirrored" : "");
+  for (ImageFormat format : {ImageFormat::NV21, ImageFormat::NV12}) {
+    std::vector<char> frame = random_frame(1010, 760, format, rng);
+    for (int orientation : {0, 90, 180, 270}) {
+      SCOPED_TRACE(name_of({format, 1010, 760}, orientation));
+      UprightCropper cropper;
+      cv::Rect rect;
+      const cv::Mat image = cropper.crop(frame.data(), 1010, 760, format, orientation, rect);
+      const CameraCrop camera(frame.data(), 1010, 760, format, orientation);
+      const EvenCrop even(camera);
+      ASSERT_EQ(even.size(), image.size());
+      const cv::Rect whole(0, 0, image.cols, image.rows);
+      const cv::Rect corner(image.cols / 2, image.rows / 3, image.cols - image.cols / 2, image.rows - image.rows / 3);
+      for (const Case& c :
+           {Case{whole, {24, 24}}, Case{whole, {50, 37}}, Case{corner, {30, 30}}, Case{whole, {1, 1}}}) {
+        for (bool mirrored : {false, true}) {
+          cv::Mat out;
+          ASSERT_TRUE(resizer.to_float(even, c.region, c.size, mirrored, out));
+          ASSERT_EQ(first_difference(out, composed_input(image, c.region, c.size, mirrored)), "")
+              << c.size.width << "x" << c.size.height << (mirrored ? " mirrored" : "");
+        }
       }
     }
   }
