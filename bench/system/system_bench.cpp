@@ -45,6 +45,7 @@
 #include "image/kernels/bgr_mirror_kernels.h"
 #include "image/kernels/gray_stats_kernels.h"
 #include "image/kernels/kernel_paths.h"
+#include "image/kernels/nv12_kernels.h"
 #include "image/kernels/nv21_kernels.h"
 #include "image/kernels/pixel_transpose_kernels.h"
 #include "image/kernels/resize_rows_kernels.h"
@@ -177,7 +178,7 @@ double reference_seconds(int width, int height) {
 // The path of every kernel family that the frame path uses, as the families choose them.
 std::string kernel_paths() {
   return std::string("nv21=") + kav_arm_neon::detail::nv21_fastest_path().name +
-         " mirror=" + kav_kernels::mirror_fastest_path().name +
+         " nv12=" + kav_kernels::nv12_fastest_path().name + " mirror=" + kav_kernels::mirror_fastest_path().name +
          " transpose=" + kav_kernels::transpose_fastest_path().name +
          " resize=" + kav_kernels::resize_rows_fastest_path().name +
          " gray=" + kav_kernels::gray_stats_fastest_path().name;
