@@ -248,7 +248,7 @@ void CameraCrop::grid_yuv420(const int* rows, int row_count, const int* columns,
 // as for grid: from the frame's cache, or converted over the span the taps cover, or, where those
 // lie far apart, at the taps' columns alone.
 bool CameraCrop::tap_sums(const int* rows, int row_count, const int* first, const int* second,
-                          const std::int32_t* weights, int count, std::int32_t* sums) const {
+                          const std::int32_t* weights, int count, TapRows& out) const {
   const bool yuv420 = format_ == iudl::ImageFormat::NV21 || format_ == iudl::ImageFormat::NV12;
   if (!yuv420 || orientation_ == 90 || orientation_ == 270 || row_count <= 0 || count <= 0) return false;
   const bool half = orientation_ == 180;
@@ -311,7 +311,6 @@ bool CameraCrop::tap_sums(const int* rows, int row_count, const int* first, cons
   if (!chosen) {
     for (std::size_t d = 0; d < n; ++d) offsets[d] = 3 * source.pixel(lower[d]);
   }
-  const std::ptrdiff_t stride = 3 * static_cast<std::ptrdiff_t>(n);
   for (int k = 0; k < row_count; ++k) {
     const std::ptrdiff_t r = camera_row(rows[k]);
     const std::ptrdiff_t even = r & ~static_cast<std::ptrdiff_t>(1);
@@ -319,7 +318,8 @@ bool CameraCrop::tap_sums(const int* rows, int row_count, const int* first, cons
     // run down, or half-turned up, so the other one is the next row's if any).
     const bool both = k + 1 < row_count && (camera_row(rows[k + 1]) & ~static_cast<std::ptrdiff_t>(1)) == even;
     const unsigned char* src = source.pair(r, both) + (r - even) * source.row_bytes();
-    resize_blend_taps(src, offsets.data(), ordered.data(), count, sums + k * stride);
+    resize_blend_taps(src, offsets.data(), ordered.data(), count, out.row(k));
+    out.made(k);
   }
   return true;
 }

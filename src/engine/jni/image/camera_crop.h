@@ -28,7 +28,7 @@ class CameraCrop : public CropPixels {
   // Unturned and half-turned 4:2:0 frames: from each crop row's camera row, converted as for grid,
   // with no grid of taps gathered in between.
   bool tap_sums(const int* rows, int row_count, const int* first, const int* second, const std::int32_t* weights,
-                int count, std::int32_t* sums) const override;
+                int count, TapRows& out) const override;
 
  private:
   const unsigned char* buffer_ = nullptr;

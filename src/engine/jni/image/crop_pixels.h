@@ -6,6 +6,8 @@
 
 #include <opencv2/core.hpp>
 
+#include "image/tap_rows.h"
+
 // The pixels of an upright crop, read a row at a time where they are needed instead of being
 // converted and copied whole: a network input reads only two source rows and columns per pixel.
 class CropPixels {
@@ -26,10 +28,10 @@ class CropPixels {
   // The horizontal pass of a bilinear resize (resize_taps.h) straight from the source: for each of
   // rows[0 .. row_count) (ascending) and each destination column d < count, the pixels at columns
   // first[d] and second[d] (neighbours, or one column twice) weighted by weights[d] (w0 | w1 <<
-  // 16), as 3 * count sums a row. False, with nothing written, where the source has no quicker way
-  // than grid() followed by the pass over its bytes.
+  // 16), as 3 * count sums a row, handed to out row by row. False, with nothing handed, where the
+  // source has no quicker way than grid() followed by the pass over its bytes.
   virtual bool tap_sums(const int* /*rows*/, int /*row_count*/, const int* /*first*/, const int* /*second*/,
-                        const std::int32_t* /*weights*/, int /*count*/, std::int32_t* /*sums*/) const {
+                        const std::int32_t* /*weights*/, int /*count*/, TapRows& /*out*/) const {
     return false;
   }
   // All of the pixels as a new 8-bit BGR image, for the readers that need them all.

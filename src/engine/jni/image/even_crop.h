@@ -16,8 +16,8 @@ class EvenCrop : public CropPixels {
   void grid(const int* rows, int row_count, const int* columns, int column_count, unsigned char* bgr) const override;
   // Through to the source when it passes through unshrunk.
   bool tap_sums(const int* rows, int row_count, const int* first, const int* second, const std::int32_t* weights,
-                int count, std::int32_t* sums) const override {
-    return !shrinks_ && source_.tap_sums(rows, row_count, first, second, weights, count, sums);
+                int count, TapRows& out) const override {
+    return !shrinks_ && source_.tap_sums(rows, row_count, first, second, weights, count, out);
   }
 
  private:

@@ -49,51 +49,60 @@ bool RegionResizer::resize(const CropPixels& crop, const cv::Rect& region, cv::S
       if (crop_rows_.empty() || crop_rows_.back() < region.y + t) crop_rows_.push_back(region.y + t);
     }
   }
-  // The horizontal sums of every crop row read, straight from the crop where it can, else from a
-  // grid of the taps' pixels, one grid row at a time as the vertical pass reaches it.
-  const int row_count = static_cast<int>(crop_rows_.size());
-  const std::size_t sums_row = 3 * n;
-  tap_weights_.resize(n);
-  for (std::size_t d = 0; d < n; ++d) tap_weights_[d] = weights_[3 * d];
-  all_sums_.resize(crop_rows_.size() * sums_row);
-  const bool direct = crop.tap_sums(crop_rows_.data(), row_count, crop_columns_.data(), crop_columns_.data() + n,
-                                    tap_weights_.data(), size.width, all_sums_.data());
-  const std::size_t grid_row = 6 * n;
-  if (!direct) {
-    grid_.resize(crop_rows_.size() * grid_row);
-    crop.grid(crop_rows_.data(), row_count, crop_columns_.data(), 2 * size.width, grid_.data());
-  }
-  for (std::vector<std::int32_t>& s : sums_) s.resize(direct ? 0 : sums_row);
-  int held[2] = {-1, -1};
-  // The horizontal sums of grid row k, in one of the two slots (not in keep's).
-  const auto sums_of = [&](std::size_t k, int keep) -> const std::int32_t* {
-    if (direct) return all_sums_.data() + k * sums_row;
-    for (int s = 0; s < 2; ++s) {
-      if (held[s] == static_cast<int>(k)) return sums_[s].data();
-    }
-    const int slot = keep >= 0 ? 1 - keep : (held[0] <= held[1] ? 0 : 1);
-    const unsigned char* taps = grid_.data() + k * grid_row;
-    resize_blend_columns(taps, taps + 3 * n, weights_.data(), 3 * size.width, sums_[slot].data());
-    held[slot] = static_cast<int>(k);
-    return sums_[slot].data();
-  };
-  out.create(size, type);
+  // Each destination row's two source rows, as indices into crop_rows_ (the same row, or the next:
+  // every row between two taps would be a tap itself).
+  rows_of_.resize(static_cast<std::size_t>(size.height));
   std::size_t k = 0;
-  for (int dy = 0; dy < size.height; ++dy) {
-    const std::size_t i = static_cast<std::size_t>(dy);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(size.height); ++i) {
     while (crop_rows_[k] < region.y + rows.first[i]) ++k;
     std::size_t k1 = k;
     while (crop_rows_[k1] < region.y + rows.second[i]) ++k1;
-    const std::int32_t* s0 = sums_of(k, -1);
-    const std::int32_t* s1 = sums_of(k1, s0 == sums_[0].data() ? 0 : 1);
-    if (type == CV_8UC3) {
-      resize_blend_rows(s0, s1, rows.first_weight[i], rows.second_weight[i], 3 * size.width,
-                        out.ptr<unsigned char>(dy));
-    } else {
-      resize_blend_rows(s0, s1, rows.first_weight[i], rows.second_weight[i], 3 * size.width, out.ptr<float>(dy));
+    rows_of_[i] = {static_cast<int>(k), static_cast<int>(k1)};
+  }
+  row_weights_ = &rows;
+  out.create(size, type);
+  out_ = &out;
+  next_row_ = 0;
+  const std::size_t sums_row = 3 * n;
+  for (std::vector<std::int32_t>& s : sums_) s.resize(sums_row);
+  // The horizontal sums of the crop rows read, row by row, straight from the crop where it can,
+  // else from a grid of the taps' pixels; each destination row is made as soon as its rows are.
+  const int row_count = static_cast<int>(crop_rows_.size());
+  tap_weights_.resize(n);
+  for (std::size_t d = 0; d < n; ++d) tap_weights_[d] = weights_[3 * d];
+  if (!crop.tap_sums(crop_rows_.data(), row_count, crop_columns_.data(), crop_columns_.data() + n, tap_weights_.data(),
+                     size.width, *this)) {
+    const std::size_t grid_row = 6 * n;
+    grid_.resize(crop_rows_.size() * grid_row);
+    crop.grid(crop_rows_.data(), row_count, crop_columns_.data(), 2 * size.width, grid_.data());
+    for (int r = 0; r < row_count; ++r) {
+      const unsigned char* taps = grid_.data() + static_cast<std::size_t>(r) * grid_row;
+      resize_blend_columns(taps, taps + 3 * n, weights_.data(), 3 * size.width, row(r));
+      made(r);
     }
   }
+  out_ = nullptr;
+  row_weights_ = nullptr;
   return true;
+}
+
+std::int32_t* RegionResizer::row(int k) { return sums_[k & 1].data(); }
+
+void RegionResizer::made(int k) {
+  const int width = out_->cols;
+  while (next_row_ < out_->rows && rows_of_[static_cast<std::size_t>(next_row_)].second == k) {
+    const std::size_t i = static_cast<std::size_t>(next_row_);
+    const std::int32_t* s0 = sums_[rows_of_[i].first & 1].data();
+    const std::int32_t* s1 = sums_[k & 1].data();
+    const int w0 = row_weights_->first_weight[i];
+    const int w1 = row_weights_->second_weight[i];
+    if (out_->type() == CV_8UC3) {
+      resize_blend_rows(s0, s1, w0, w1, 3 * width, out_->ptr<unsigned char>(next_row_));
+    } else {
+      resize_blend_rows(s0, s1, w0, w1, 3 * width, out_->ptr<float>(next_row_));
+    }
+    ++next_row_;
+  }
 }
 
 void RegionResizer::resize_by_area(const CropPixels& crop, const cv::Rect& region, cv::Size size, bool mirrored,

@@ -1,19 +1,21 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <opencv2/core.hpp>
 
 #include "image/crop_pixels.h"
 #include "image/resize_taps.h"
+#include "image/tap_rows.h"
 
 // A rectangle of an upright crop resized bilinearly to a network's input, optionally as its mirror
 // image, reading only the rows and columns the resize weighs: the bytes of cutting the region out,
 // mirroring it, cv::resize (INTER_LINEAR) and, for to_float, convertTo(CV_32F). An exact 2 x
 // reduction, which OpenCV averages 2 x 2 blocks for, goes through cv::resize itself on the region.
 // The working rows are kept from call to call; one call at a time.
-class RegionResizer {
+class RegionResizer : private TapRows {
  public:
   // False (out untouched) when the region is empty, not inside the crop, or size is empty.
   bool to_float(const CropPixels& crop, const cv::Rect& region, cv::Size size, bool mirrored, cv::Mat& out);
@@ -24,14 +26,24 @@ class RegionResizer {
   void resize_by_area(const CropPixels& crop, const cv::Rect& region, cv::Size size, bool mirrored, cv::Mat& out,
                       int type);
 
+  // The vertical pass, fed the source rows' sums as they are made (two kept, the last ones).
+  std::int32_t* row(int k) override;
+  void made(int k) override;
+
   ResizeTaps columns_;
   std::vector<int> crop_columns_;
   std::vector<int> crop_rows_;
-  // The two taps' pixels of every destination column, for every crop row read.
+  // The two taps' pixels of every destination column, for every crop row read (sources without
+  // a pass of their own).
   std::vector<unsigned char> grid_;
   std::vector<std::int32_t> weights_;
-  std::vector<std::int32_t> sums_[2];
-  // The packed weights a destination column, and every crop row's sums when the crop makes them.
+  // The packed weights a destination column.
   std::vector<std::int32_t> tap_weights_;
-  std::vector<std::int32_t> all_sums_;
+  // The last two source rows' sums; each destination row's source rows (indices into crop_rows_).
+  std::vector<std::int32_t> sums_[2];
+  std::vector<std::pair<int, int>> rows_of_;
+  // The call's vertical weights and output, and the next destination row to make.
+  const ResizeTaps* row_weights_ = nullptr;
+  cv::Mat* out_ = nullptr;
+  int next_row_ = 0;
 };

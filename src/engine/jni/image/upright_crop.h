@@ -33,8 +33,8 @@ class UprightCrop : public CropPixels {
     even_.grid(rows, row_count, columns, column_count, bgr);
   }
   bool tap_sums(const int* rows, int row_count, const int* first, const int* second, const std::int32_t* weights,
-                int count, std::int32_t* sums) const override {
-    return even_.tap_sums(rows, row_count, first, second, weights, count, sums);
+                int count, TapRows& out) const override {
+    return even_.tap_sums(rows, row_count, first, second, weights, count, out);
   }
   // Converted whole by the blocked conversion of the upright cropper.
   cv::Mat pixels() const override;
