@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-// GCC at -O2 otherwise keeps the helpers calls in the inner loop, their terms going through the
+// GCC at -O2 otherwise keeps the helper calls in the inner loop, their terms going through the
 // stack.
 #define KAV_NEON_INLINE __attribute__((always_inline)) inline
 
