@@ -250,7 +250,9 @@ void CameraCrop::grid_yuv420(const int* rows, int row_count, const int* columns,
 bool CameraCrop::tap_sums(const int* rows, int row_count, const int* first, const int* second,
                           const std::int32_t* weights, int count, TapRows& out) const {
   const bool yuv420 = format_ == iudl::ImageFormat::NV21 || format_ == iudl::ImageFormat::NV12;
-  if (!yuv420 || orientation_ == 90 || orientation_ == 270 || row_count <= 0 || count <= 0) return false;
+  if (!yuv420 || row_count <= 0 || count <= 0) return false;
+  if (orientation_ == 90 || orientation_ == 270)
+    return turned_tap_sums(rows, row_count, first, second, weights, count, out);
   const bool half = orientation_ == 180;
   const std::ptrdiff_t w = width_;
   const auto camera_column = [&](int c) -> std::ptrdiff_t { return half ? w - 1 - (rect_.x + c) : rect_.x + c; };
@@ -319,6 +321,108 @@ bool CameraCrop::tap_sums(const int* rows, int row_count, const int* first, cons
     const bool both = k + 1 < row_count && (camera_row(rows[k + 1]) & ~static_cast<std::ptrdiff_t>(1)) == even;
     const unsigned char* src = source.pair(r, both) + (r - even) * source.row_bytes();
     resize_blend_taps(src, offsets.data(), ordered.data(), count, out.row(k));
+    out.made(k);
+  }
+  return true;
+}
+
+// Turned a quarter, a crop row is a camera column and a crop column a camera row: each destination
+// column's two taps are two neighbouring camera rows, read at the camera column of each crop row.
+// Every camera row the taps name is converted first (the frame's cache keeps them; without one,
+// only where the crop rows' columns lie far apart, into one store), then each crop row's sums are
+// made across them.
+bool CameraCrop::turned_tap_sums(const int* rows, int row_count, const int* first, const int* second,
+                                 const std::int32_t* weights, int count, TapRows& out) const {
+  const std::ptrdiff_t w = width_;
+  const std::ptrdiff_t h = height_;
+  const bool q90 = orientation_ == 90;
+  const auto camera_row = [&](int c) -> std::ptrdiff_t { return q90 ? h - 1 - (rect_.x + c) : rect_.x + c; };
+  const auto camera_column = [&](int y) -> std::ptrdiff_t { return q90 ? rect_.y + y : w - 1 - (rect_.y + y); };
+  const std::size_t n = static_cast<std::size_t>(count);
+  std::vector<std::ptrdiff_t> upper(n);
+  std::vector<std::ptrdiff_t> lower(n);
+  std::vector<std::int32_t> ordered(n);
+  std::vector<std::ptrdiff_t> needed;
+  needed.reserve(2 * n);
+  for (std::size_t d = 0; d < n; ++d) {
+    const std::ptrdiff_t a = camera_row(first[d]);
+    const std::ptrdiff_t b = camera_row(second[d]);
+    std::int32_t w0 = weights[d] & 0xffff;
+    std::int32_t w1 = weights[d] >> 16;
+    if (b == a) {
+      w0 += w1;
+      w1 = 0;
+    } else if (b != a + 1 && b != a - 1) {
+      return false;
+    }
+    upper[d] = a;
+    lower[d] = b;
+    ordered[d] = w0 | (w1 << 16);
+    needed.push_back(a);
+    needed.push_back(b);
+  }
+  std::sort(needed.begin(), needed.end());
+  needed.erase(std::unique(needed.begin(), needed.end()), needed.end());
+
+  std::ptrdiff_t lo = w;
+  std::ptrdiff_t hi = -1;
+  for (int k = 0; k < row_count; ++k) {
+    lo = std::min(lo, camera_column(rows[k]));
+    hi = std::max(hi, camera_column(rows[k]));
+  }
+  RowPairSource source(buffer_, width_, height_, format_, cache_);
+  source.cover(lo, hi);
+  bool chosen = false;
+  if (static_cast<std::size_t>(kSparseShare) * static_cast<std::size_t>(row_count) <= source.span()) {
+    std::vector<std::ptrdiff_t> xs(static_cast<std::size_t>(row_count));
+    for (int k = 0; k < row_count; ++k) xs[static_cast<std::size_t>(k)] = camera_column(rows[k]);
+    chosen = source.choose(xs.data(), row_count, kSparseShare);
+  }
+  // Without a cache, spans of every named row at once would be frame-sized: the grid does better.
+  if (cache_ == nullptr && !chosen) return false;
+
+  // Each named camera row's converted pixels (pairs from the cache stay where they are).
+  const std::ptrdiff_t first_row = needed.front();
+  std::vector<const unsigned char*> row_at(static_cast<std::size_t>(needed.back() - first_row + 1), nullptr);
+  const std::ptrdiff_t row_bytes = source.row_bytes();
+  std::vector<unsigned char> store;
+  if (cache_ == nullptr) {
+    std::size_t pairs = 0;
+    for (std::size_t i = 0; i < needed.size(); ++i) {
+      if (i == 0 || (needed[i] & ~std::ptrdiff_t{1}) != (needed[i - 1] & ~std::ptrdiff_t{1})) ++pairs;
+    }
+    // Two rows a pair and the bytes a reader may read past the last one.
+    store.resize(pairs * 2 * static_cast<std::size_t>(row_bytes) + 8);
+  }
+  std::size_t slot = 0;
+  for (std::size_t i = 0; i < needed.size(); ++i) {
+    const std::ptrdiff_t r = needed[i];
+    const std::ptrdiff_t even = r & ~static_cast<std::ptrdiff_t>(1);
+    if (i > 0 && (needed[i - 1] & ~std::ptrdiff_t{1}) == even) continue;
+    const bool both = r == even && i + 1 < needed.size() && needed[i + 1] == even + 1;
+    const unsigned char* pair = source.pair(r, both);
+    if (cache_ == nullptr) {
+      unsigned char* kept = store.data() + slot * 2 * static_cast<std::size_t>(row_bytes);
+      std::memcpy(kept, pair, 2 * static_cast<std::size_t>(row_bytes));
+      pair = kept;
+      ++slot;
+    }
+    for (std::ptrdiff_t j = 0; j < 2; ++j) {
+      const std::ptrdiff_t at = even + j - first_row;
+      if (at >= 0 && at < static_cast<std::ptrdiff_t>(row_at.size()))
+        row_at[static_cast<std::size_t>(at)] = pair + j * row_bytes;
+    }
+  }
+  std::vector<const unsigned char*> upper_rows(n);
+  std::vector<const unsigned char*> lower_rows(n);
+  for (std::size_t d = 0; d < n; ++d) {
+    upper_rows[d] = row_at[static_cast<std::size_t>(upper[d] - first_row)];
+    lower_rows[d] = row_at[static_cast<std::size_t>(lower[d] - first_row)];
+  }
+  for (int k = 0; k < row_count; ++k) {
+    const std::ptrdiff_t offset =
+        3 * static_cast<std::ptrdiff_t>(chosen ? source.chosen(k) : source.pixel(camera_column(rows[k])));
+    resize_blend_across(upper_rows.data(), lower_rows.data(), offset, ordered.data(), count, out.row(k));
     out.made(k);
   }
   return true;

@@ -40,5 +40,7 @@ class CameraCrop : public CropPixels {
   cv::Rect rect_;
   PairCache* cache_ = nullptr;
 
+  bool turned_tap_sums(const int* rows, int row_count, const int* first, const int* second, const std::int32_t* weights,
+                       int count, TapRows& out) const;
   void grid_yuv420(const int* rows, int row_count, const int* columns, int column_count, unsigned char* bgr) const;
 };

@@ -35,6 +35,12 @@ void resize_blend_columns(const unsigned char* first, const unsigned char* secon
 void resize_blend_taps(const unsigned char* row, const std::int32_t* offsets, const std::int32_t* weights, int count,
                        std::int32_t* sums);
 
+// The horizontal pass of a quarter-turned crop: for count destination columns, the pixels at byte
+// offset of the camera rows first[d] and second[d], weighted by weights[d] (w0 | w1 << 16), into
+// 3 * count sums. Each row must be readable for 4 bytes from offset.
+void resize_blend_across(const unsigned char* const* first, const unsigned char* const* second, std::ptrdiff_t offset,
+                         const std::int32_t* weights, int count, std::int32_t* sums);
+
 // The vertical pass over count channel values from the sums of the two source rows, in OpenCV's
 // 16-bit form, in its vector body and its tail alike (the sums shifted to 16 bits, the high halves
 // of the 16 x 16 products, a rounding shift by 2), not the 22-bit rounding its generic form would

@@ -4,6 +4,8 @@
 
 #include <immintrin.h>
 
+#include <cstring>
+
 #include "image/kernels/kernel_targets.h"
 
 namespace kav_kernels {
@@ -45,6 +47,25 @@ KAV_TARGET_AVX2 void blend_taps_avx2(const unsigned char* row, const std::int32_
     _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + 3 * d), s);
   }
   blend_taps_scalar(row, offsets + d, weights + d, count - d, sums + 3 * d);
+}
+
+// A destination column a step, as blend_taps_avx2 weighs its two pixels once they are side by side:
+// the first row's pixel in the low 4 bytes, the second's in the next 4.
+KAV_TARGET_AVX2 void blend_across_avx2(const unsigned char* const* first, const unsigned char* const* second,
+                                       std::ptrdiff_t offset, const std::int32_t* weights, int count,
+                                       std::int32_t* sums) {
+  const __m128i pairs = _mm_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, -1, -1, -1, -1);
+  int d = 0;
+  for (; d + 1 < count; ++d) {
+    std::int32_t a;
+    std::int32_t b;
+    std::memcpy(&a, first[d] + offset, 4);
+    std::memcpy(&b, second[d] + offset, 4);
+    const __m128i p = _mm_unpacklo_epi32(_mm_cvtsi32_si128(a), _mm_cvtsi32_si128(b));
+    const __m128i s = _mm_madd_epi16(_mm_shuffle_epi8(p, pairs), _mm_set1_epi32(weights[d]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + 3 * d), s);
+  }
+  blend_across_scalar(first + d, second + d, offset, weights + d, count - d, sums + 3 * d);
 }
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include <arm_neon.h>
 
+#include <cstring>
+
 namespace kav_kernels {
 
 // 16 elements a step: the taps' bytes widened to 16 bits and multiplied by their weights into
@@ -50,6 +52,27 @@ void blend_taps_neon(const unsigned char* row, const std::int32_t* offsets, cons
     vst1q_s32(sums + 3 * d, vreinterpretq_s32_u32(s));
   }
   blend_taps_scalar(row, offsets + d, weights + d, count - d, sums + 3 * d);
+}
+
+// A destination column a step: each row's pixel widened to 16 bits (4 bytes read, the fourth counts
+// for nothing), the first times the first weight plus the second times the second; the fourth sum
+// of each store is overwritten by the next column's.
+void blend_across_neon(const unsigned char* const* first, const unsigned char* const* second, std::ptrdiff_t offset,
+                       const std::int32_t* weights, int count, std::int32_t* sums) {
+  int d = 0;
+  for (; d + 1 < count; ++d) {
+    std::uint32_t a;
+    std::uint32_t b;
+    std::memcpy(&a, first[d] + offset, 4);
+    std::memcpy(&b, second[d] + offset, 4);
+    const uint16x8_t p = vmovl_u8(vreinterpret_u8_u32(vset_lane_u32(b, vdup_n_u32(a), 1)));
+    const uint16_t w0 = static_cast<uint16_t>(weights[d] & 0xffff);
+    const uint16_t w1 = static_cast<uint16_t>(weights[d] >> 16);
+    uint32x4_t s = vmull_n_u16(vget_low_u16(p), w0);
+    s = vmlal_n_u16(s, vget_high_u16(p), w1);
+    vst1q_s32(sums + 3 * d, vreinterpretq_s32_u32(s));
+  }
+  blend_across_scalar(first + d, second + d, offset, weights + d, count - d, sums + 3 * d);
 }
 
 namespace {

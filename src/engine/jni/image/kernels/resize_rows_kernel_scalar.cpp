@@ -21,6 +21,17 @@ void blend_taps_scalar(const unsigned char* row, const std::int32_t* offsets, co
   }
 }
 
+void blend_across_scalar(const unsigned char* const* first, const unsigned char* const* second, std::ptrdiff_t offset,
+                         const std::int32_t* weights, int count, std::int32_t* sums) {
+  for (int d = 0; d < count; ++d) {
+    const unsigned char* a = first[d] + offset;
+    const unsigned char* b = second[d] + offset;
+    const std::int32_t w0 = weights[d] & 0xffff;
+    const std::int32_t w1 = weights[d] >> 16;
+    for (int c = 0; c < 3; ++c) sums[3 * d + c] = a[c] * w0 + b[c] * w1;
+  }
+}
+
 namespace {
 
 // At most 1020 + 1020 weighted by 2048 in all, so the value fits a byte.

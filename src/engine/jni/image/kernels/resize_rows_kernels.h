@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +21,12 @@ using BlendColumnsFn = void (*)(const unsigned char* first, const unsigned char*
 // nothing); exactly the 3 * count sums are written.
 using BlendTapsFn = void (*)(const unsigned char* row, const std::int32_t* offsets, const std::int32_t* weights,
                              int count, std::int32_t* sums);
+// The horizontal pass of a crop turned a quarter, whose row is a camera column: for destination
+// column d, the pixels at byte offset of the rows first[d] and second[d] (its two taps' camera rows),
+// sums[3d + c] = first[d][offset + c] * w0 + second[d][offset + c] * w1 (c = 0, 1, 2), weights[d] =
+// w0 | w1 << 16. Up to 4 bytes are read from each pixel; exactly the 3 * count sums are written.
+using BlendAcrossFn = void (*)(const unsigned char* const* first, const unsigned char* const* second,
+                               std::ptrdiff_t offset, const std::int32_t* weights, int count, std::int32_t* sums);
 // The vertical pass (OpenCV's 16-bit form): out[i] = ((((a >> 4) * w0) >> 16) + (((b >> 4) * w1)
 // >> 16) + 2) >> 2 for the sums a = first[i], b = second[i] (each 0 .. 255 * 2048), as a byte or
 // widened to float.
@@ -32,6 +39,7 @@ struct ResizeRowsPath {
   const char* name;
   BlendColumnsFn columns;
   BlendTapsFn taps;
+  BlendAcrossFn across;
   BlendRowsFn rows;
   BlendRowsFloatFn rows_float;
 };
@@ -40,6 +48,8 @@ void blend_columns_scalar(const unsigned char* first, const unsigned char* secon
                           int count, std::int32_t* sums);
 void blend_taps_scalar(const unsigned char* row, const std::int32_t* offsets, const std::int32_t* weights, int count,
                        std::int32_t* sums);
+void blend_across_scalar(const unsigned char* const* first, const unsigned char* const* second, std::ptrdiff_t offset,
+                         const std::int32_t* weights, int count, std::int32_t* sums);
 void blend_rows_scalar(const std::int32_t* first, const std::int32_t* second, int w0, int w1, int count,
                        unsigned char* out);
 void blend_rows_float_scalar(const std::int32_t* first, const std::int32_t* second, int w0, int w1, int count,
@@ -49,6 +59,8 @@ void blend_columns_avx2(const unsigned char* first, const unsigned char* second,
                         std::int32_t* sums);
 void blend_taps_avx2(const unsigned char* row, const std::int32_t* offsets, const std::int32_t* weights, int count,
                      std::int32_t* sums);
+void blend_across_avx2(const unsigned char* const* first, const unsigned char* const* second, std::ptrdiff_t offset,
+                       const std::int32_t* weights, int count, std::int32_t* sums);
 void blend_rows_avx2(const std::int32_t* first, const std::int32_t* second, int w0, int w1, int count,
                      unsigned char* out);
 void blend_rows_float_avx2(const std::int32_t* first, const std::int32_t* second, int w0, int w1, int count,
@@ -59,6 +71,8 @@ void blend_columns_neon(const unsigned char* first, const unsigned char* second,
                         std::int32_t* sums);
 void blend_taps_neon(const unsigned char* row, const std::int32_t* offsets, const std::int32_t* weights, int count,
                      std::int32_t* sums);
+void blend_across_neon(const unsigned char* const* first, const unsigned char* const* second, std::ptrdiff_t offset,
+                       const std::int32_t* weights, int count, std::int32_t* sums);
 void blend_rows_neon(const std::int32_t* first, const std::int32_t* second, int w0, int w1, int count,
                      unsigned char* out);
 void blend_rows_float_neon(const std::int32_t* first, const std::int32_t* second, int w0, int w1, int count,

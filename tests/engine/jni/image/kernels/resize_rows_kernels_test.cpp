@@ -46,6 +46,13 @@ TEST(ResizeRowsPaths, ScalarReferenceKeepsTheFixedPointArithmetic) {
   EXPECT_EQ(tap_sums[2], 30 * 2047 + 60);
   EXPECT_EQ(tap_sums[3], 40 * 2048);
   EXPECT_EQ(tap_sums[5], 60 * 2048);
+  // Across two rows at one offset: the first row's pixel by w0, the second's by w1.
+  const unsigned char* upper[] = {row};
+  const unsigned char* lower[] = {row + 3};
+  std::int32_t across[3];
+  kav_kernels::blend_across_scalar(upper, lower, 0, tap_weights, 1, across);
+  EXPECT_EQ(across[0], 10 * 2047 + 40);
+  EXPECT_EQ(across[2], 30 * 2047 + 60);
 }
 
 class ResizeRowsPath : public ::testing::TestWithParam<const char*> {};
@@ -112,6 +119,27 @@ TEST_P(ResizeRowsPath, SameValuesAsTheScalarReference) {
     kav_kernels::blend_taps_scalar(row.data(), offsets.data(), weights.data(), n, want_taps.data());
     path->taps(row.data(), offsets.data(), weights.data(), n, got_taps.data());
     EXPECT_EQ(got_taps, want_taps) << path->name << " taps, count " << n;
+
+    // Across rows of a turned crop: each destination column's two rows, random ones of a few, read
+    // at one offset, the last 4 bytes of a row included.
+    std::vector<std::vector<unsigned char>> lines(5, std::vector<unsigned char>(40));
+    for (std::vector<unsigned char>& line : lines) {
+      for (unsigned char& v : line) v = static_cast<unsigned char>(byte(rng));
+    }
+    std::uniform_int_distribution<int> pick(0, 4);
+    std::vector<const unsigned char*> upper(size);
+    std::vector<const unsigned char*> lower(size);
+    for (std::size_t i = 0; i < size; ++i) {
+      upper[i] = lines[static_cast<std::size_t>(pick(rng))].data();
+      lower[i] = lines[static_cast<std::size_t>(pick(rng))].data();
+    }
+    for (std::ptrdiff_t at : {std::ptrdiff_t{0}, std::ptrdiff_t{17}, std::ptrdiff_t{36}}) {
+      std::vector<std::int32_t> want_across(3 * size);
+      std::vector<std::int32_t> got_across(3 * size, -1);
+      kav_kernels::blend_across_scalar(upper.data(), lower.data(), at, weights.data(), n, want_across.data());
+      path->across(upper.data(), lower.data(), at, weights.data(), n, got_across.data());
+      EXPECT_EQ(got_across, want_across) << path->name << " across, count " << n << " at " << at;
+    }
   }
 }
 
