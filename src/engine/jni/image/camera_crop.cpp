@@ -22,6 +22,20 @@ namespace {
 // the whole span.
 constexpr int kSparseShare = 4;
 
+// A destination column's two taps at camera positions a and b (columns, or rows when turned) with
+// their packed weights: true when they are neighbours or one position twice, which then takes the
+// whole weight (the neighbour read beside it counts for none).
+bool neighbour_taps(std::ptrdiff_t a, std::ptrdiff_t b, std::int32_t packed, std::int32_t& w0, std::int32_t& w1) {
+  w0 = packed & 0xffff;
+  w1 = packed >> 16;
+  if (b == a) {
+    w0 += w1;
+    w1 = 0;
+    return true;
+  }
+  return b == a + 1 || b == a - 1;
+}
+
 // A camera pixel position, and the step one crop column moves it by.
 struct Walk {
   std::ptrdiff_t x, y, dx, dy;
@@ -267,18 +281,13 @@ bool CameraCrop::tap_sums(const int* rows, int row_count, const int* first, cons
   for (std::size_t d = 0; d < n; ++d) {
     const std::ptrdiff_t a = camera_column(first[d]);
     const std::ptrdiff_t b = camera_column(second[d]);
-    std::int32_t w0 = weights[d] & 0xffff;
-    std::int32_t w1 = weights[d] >> 16;
+    std::int32_t w0 = 0;
+    std::int32_t w1 = 0;
+    if (!neighbour_taps(a, b, weights[d], w0, w1)) return false;
     std::ptrdiff_t x = a;
-    if (b == a) {
-      // One column twice: its pixel at both weights, the neighbour read beside it at none.
-      w0 += w1;
-      w1 = 0;
-    } else if (b == a - 1) {
+    if (b == a - 1) {
       x = b;
       std::swap(w0, w1);
-    } else if (b != a + 1) {
-      return false;
     }
     lower[d] = x;
     ordered[d] = w0 | (w1 << 16);
@@ -347,14 +356,9 @@ bool CameraCrop::turned_tap_sums(const int* rows, int row_count, const int* firs
   for (std::size_t d = 0; d < n; ++d) {
     const std::ptrdiff_t a = camera_row(first[d]);
     const std::ptrdiff_t b = camera_row(second[d]);
-    std::int32_t w0 = weights[d] & 0xffff;
-    std::int32_t w1 = weights[d] >> 16;
-    if (b == a) {
-      w0 += w1;
-      w1 = 0;
-    } else if (b != a + 1 && b != a - 1) {
-      return false;
-    }
+    std::int32_t w0 = 0;
+    std::int32_t w1 = 0;
+    if (!neighbour_taps(a, b, weights[d], w0, w1)) return false;
     upper[d] = a;
     lower[d] = b;
     ordered[d] = w0 | (w1 << 16);

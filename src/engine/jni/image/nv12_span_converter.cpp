@@ -55,18 +55,8 @@ void Nv12SpanConverter::operator()(std::ptrdiff_t row, int c0, int c1, unsigned 
 }
 
 void Nv12SpanConverter::select(const std::ptrdiff_t* columns, int count) {
-  const std::size_t n = count > 0 ? static_cast<std::size_t>(count) : 0;
-  const auto pair_of = [](std::ptrdiff_t column) { return column & ~std::ptrdiff_t{1}; };
-  pairs_.resize(n);
-  std::transform(columns, columns + n, pairs_.begin(), pair_of);
-  std::sort(pairs_.begin(), pairs_.end());
-  pairs_.erase(std::unique(pairs_.begin(), pairs_.end()), pairs_.end());
-  index_.resize(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto at = std::lower_bound(pairs_.begin(), pairs_.end(), pair_of(columns[i]));
-    index_[i] = static_cast<int>(2 * (at - pairs_.begin()) + (columns[i] & 1));
-  }
-  const std::size_t pixels = 2 * pairs_.size();
+  pairs_.select(columns, count);
+  const std::size_t pixels = 2 * pairs_.pairs().size();
   for (std::vector<unsigned char>* v : {&y0_, &y1_, &uv_}) v->resize(pixels);
 }
 
@@ -74,11 +64,6 @@ void Nv12SpanConverter::operator()(std::ptrdiff_t row, unsigned char* out0, unsi
   const unsigned char* y0 = luma_ + row * width_;
   const unsigned char* y1 = y0 + width_;
   const unsigned char* uv = chroma_ + (row / 2) * width_;
-  for (std::size_t k = 0; k < pairs_.size(); ++k) {
-    const std::ptrdiff_t x = pairs_[k];
-    std::memcpy(&y0_[2 * k], y0 + x, 2);
-    std::memcpy(&y1_[2 * k], y1 + x, 2);
-    std::memcpy(&uv_[2 * k], uv + x, 2);
-  }
+  pairs_.gather(pairs_.pairs().size(), y0, y1, uv, y0_.data(), y1_.data(), uv_.data());
   rows_(y0_.data(), y1_.data(), uv_.data(), out0, out1, 0, capacity());
 }

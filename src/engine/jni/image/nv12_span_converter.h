@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "image/chroma_pairs.h"
 #include "image/kernels/nv12_kernels.h"
 
 // Converts an NV12 frame's row pairs to BGR by the fastest row kernel, straight from the frame's
@@ -22,9 +23,9 @@ class Nv12SpanConverter {
   // The camera columns the other form converts (inside the frame; any order, repeats allowed).
   // Afterwards column i of the list is pixel index(i) of each converted row.
   void select(const std::ptrdiff_t* columns, int count);
-  int index(int i) const { return index_[static_cast<std::size_t>(i)]; }
+  int index(int i) const { return pairs_.index(i); }
   // Pixels of a converted row; out0 and out1 of the selected form need room for 3 * capacity() bytes.
-  int capacity() const { return static_cast<int>(2 * pairs_.size()); }
+  int capacity() const { return static_cast<int>(2 * pairs_.pairs().size()); }
 
   // The selected columns of the row pair (row, row + 1), row even.
   void operator()(std::ptrdiff_t row, unsigned char* out0, unsigned char* out1);
@@ -36,8 +37,7 @@ class Nv12SpanConverter {
   kav_kernels::Nv12RowPairFn rows_;
   // The camera pair holding an odd end of a span, converted whole.
   mutable unsigned char pair_[2][6] = {};
-  std::vector<std::ptrdiff_t> pairs_;  // first camera column of each selected chroma pair, ascending
-  std::vector<int> index_;
+  ChromaPairs pairs_;
   // The selected pairs' luma rows and chroma row, side by side.
   std::vector<unsigned char> y0_, y1_, uv_;
 };

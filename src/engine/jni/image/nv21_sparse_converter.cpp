@@ -18,23 +18,13 @@ Nv21SparseConverter::Nv21SparseConverter(const unsigned char* nv21, int width, i
       single_row_(kav_arm_neon::detail::nv21_fastest_path().single_row) {}
 
 void Nv21SparseConverter::select(const std::ptrdiff_t* columns, int count) {
-  const std::size_t n = count > 0 ? static_cast<std::size_t>(count) : 0;
-  pairs_.resize(n);
-  for (std::size_t i = 0; i < n; ++i) pairs_[i] = columns[i] & ~static_cast<std::ptrdiff_t>(1);
-  std::sort(pairs_.begin(), pairs_.end());
-  pairs_.erase(std::unique(pairs_.begin(), pairs_.end()), pairs_.end());
+  pairs_.select(columns, count);
+  const std::vector<std::ptrdiff_t>& pairs = pairs_.pairs();
   // The single-precision range is whole blocks from column 0, so a pair lies wholly inside or out.
-  single_pairs_ =
-      static_cast<std::size_t>(std::lower_bound(pairs_.begin(), pairs_.end(), single_end_) - pairs_.begin());
-  index_.resize(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::ptrdiff_t pair =
-        std::lower_bound(pairs_.begin(), pairs_.end(), columns[i] & ~std::ptrdiff_t{1}) - pairs_.begin();
-    index_[i] = static_cast<int>(2 * pair + (columns[i] & 1));
-  }
+  single_pairs_ = static_cast<std::size_t>(std::lower_bound(pairs.begin(), pairs.end(), single_end_) - pairs.begin());
   const int single = static_cast<int>(2 * single_pairs_);
   const int blocks = (single + kBlock - 1) / kBlock * kBlock;
-  capacity_ = std::max(blocks, static_cast<int>(2 * pairs_.size()));
+  capacity_ = std::max(blocks, static_cast<int>(2 * pairs.size()));
   // The padding past the gathered pairs is converted too and never read; zeros keep it defined.
   for (std::vector<unsigned char>* v : {&y0_, &y1_, &vu_}) v->assign(static_cast<std::size_t>(blocks), 0);
 }
@@ -54,12 +44,7 @@ void Nv21SparseConverter::convert(const unsigned char* y0, const unsigned char* 
   unsigned char* g0 = y0_.data();
   unsigned char* g1 = y1_.data();
   unsigned char* gc = vu_.data();
-  for (std::size_t k = 0; k < single_pairs_; ++k) {
-    const std::ptrdiff_t x = pairs_[k];
-    std::memcpy(g0 + 2 * k, y0 + x, 2);
-    if (both) std::memcpy(g1 + 2 * k, y1 + x, 2);
-    std::memcpy(gc + 2 * k, vu + x, 2);
-  }
+  pairs_.gather(single_pairs_, y0, y1, vu, g0, g1, gc);
   if (!y0_.empty()) {
     const int n = static_cast<int>(y0_.size());
     if (both) {
@@ -68,8 +53,9 @@ void Nv21SparseConverter::convert(const unsigned char* y0, const unsigned char* 
       single_row_(g0, gc, out0, 0, n);
     }
   }
-  for (std::size_t k = single_pairs_; k < pairs_.size(); ++k) {
-    const std::ptrdiff_t x = pairs_[k];
+  const std::vector<std::ptrdiff_t>& pairs = pairs_.pairs();
+  for (std::size_t k = single_pairs_; k < pairs.size(); ++k) {
+    const std::ptrdiff_t x = pairs[k];
     const double v = static_cast<double>(vu[x]) + (-128.0);
     const double u = static_cast<double>(vu[x + 1]) + (-128.0);
     for (std::ptrdiff_t j = 0; j < 2; ++j) {

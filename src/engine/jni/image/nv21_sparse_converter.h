@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "image/chroma_pairs.h"
 #include "image/kernels/nv21_kernels.h"
 
 // Converts chosen camera columns of an NV21 frame's row pairs to BGR, for a network input that reads
@@ -18,7 +19,7 @@ class Nv21SparseConverter {
   // The camera columns to convert (inside the frame; any order, repeats allowed). Afterwards
   // column i of the list is pixel index(i) of each converted row.
   void select(const std::ptrdiff_t* columns, int count);
-  int index(int i) const { return index_[static_cast<std::size_t>(i)]; }
+  int index(int i) const { return pairs_.index(i); }
   // Pixels of a converted row; out0 and out1 of operator() need room for 3 * capacity() bytes.
   int capacity() const { return capacity_; }
 
@@ -35,9 +36,8 @@ class Nv21SparseConverter {
   int single_end_;  // columns below it take the single-precision formulas
   kav_arm_neon::detail::Nv21RowPairFn single_rows_;
   kav_arm_neon::detail::Nv21RowFn single_row_;
-  std::vector<std::ptrdiff_t> pairs_;  // first camera column of each chroma pair, ascending
-  std::size_t single_pairs_ = 0;       // how many of them lie in the single-precision range
-  std::vector<int> index_;
+  ChromaPairs pairs_;
+  std::size_t single_pairs_ = 0;  // how many of them lie in the single-precision range
   int capacity_ = 0;
   // The gathered luma rows and chroma row, whole blocks of 16 for the kernel.
   std::vector<unsigned char> y0_, y1_, vu_;
