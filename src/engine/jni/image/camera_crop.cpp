@@ -423,10 +423,28 @@ bool CameraCrop::turned_tap_sums(const int* rows, int row_count, const int* firs
     upper_rows[d] = row_at[static_cast<std::size_t>(upper[d] - first_row)];
     lower_rows[d] = row_at[static_cast<std::size_t>(lower[d] - first_row)];
   }
+  const auto pixel = [&](int k) -> std::ptrdiff_t {
+    return chosen ? source.chosen(k) : source.pixel(camera_column(rows[k]));
+  };
   for (int k = 0; k < row_count; ++k) {
-    const std::ptrdiff_t offset =
-        3 * static_cast<std::ptrdiff_t>(chosen ? source.chosen(k) : source.pixel(camera_column(rows[k])));
-    resize_blend_across(upper_rows.data(), lower_rows.data(), offset, ordered.data(), count, out.row(k));
+    const std::ptrdiff_t at = pixel(k);
+    // Two crop rows a column apart in the camera rows (a destination row's two taps, mostly) are
+    // read in one pass, each row's two pixels together: half the reads across the camera rows.
+    if (k + 1 < row_count) {
+      const std::ptrdiff_t next = pixel(k + 1);
+      if (next == at + 1 || next == at - 1) {
+        std::int32_t* sums = out.row(k);
+        std::int32_t* next_sums = out.row(k + 1);
+        const bool ahead = next == at + 1;
+        resize_blend_across_pair(upper_rows.data(), lower_rows.data(), 3 * std::min(at, next), ordered.data(), count,
+                                 ahead ? sums : next_sums, ahead ? next_sums : sums);
+        out.made(k);
+        out.made(k + 1);
+        ++k;
+        continue;
+      }
+    }
+    resize_blend_across(upper_rows.data(), lower_rows.data(), 3 * at, ordered.data(), count, out.row(k));
     out.made(k);
   }
   return true;

@@ -86,14 +86,14 @@ bool RegionResizer::resize(const CropPixels& crop, const cv::Rect& region, cv::S
   return true;
 }
 
-std::int32_t* RegionResizer::row(int k) { return sums_[k & 1].data(); }
+std::int32_t* RegionResizer::row(int k) { return sums_[k & 3].data(); }
 
 void RegionResizer::made(int k) {
   const int width = out_->cols;
   while (next_row_ < out_->rows && rows_of_[static_cast<std::size_t>(next_row_)].second == k) {
     const std::size_t i = static_cast<std::size_t>(next_row_);
-    const std::int32_t* s0 = sums_[rows_of_[i].first & 1].data();
-    const std::int32_t* s1 = sums_[k & 1].data();
+    const std::int32_t* s0 = sums_[rows_of_[i].first & 3].data();
+    const std::int32_t* s1 = sums_[k & 3].data();
     const int w0 = row_weights_->first_weight[i];
     const int w1 = row_weights_->second_weight[i];
     if (out_->type() == CV_8UC3) {

@@ -26,7 +26,7 @@ class RegionResizer : private TapRows {
   void resize_by_area(const CropPixels& crop, const cv::Rect& region, cv::Size size, bool mirrored, cv::Mat& out,
                       int type);
 
-  // The vertical pass, fed the source rows' sums as they are made (two kept, the last ones).
+  // The vertical pass, fed the source rows' sums as they are made (the last ones kept).
   std::int32_t* row(int k) override;
   void made(int k) override;
 
@@ -39,8 +39,9 @@ class RegionResizer : private TapRows {
   std::vector<std::int32_t> weights_;
   // The packed weights a destination column.
   std::vector<std::int32_t> tap_weights_;
-  // The last two source rows' sums; each destination row's source rows (indices into crop_rows_).
-  std::vector<std::int32_t> sums_[2];
+  // The last source rows' sums (the two a destination row weighs, and two written ahead of them);
+  // each destination row's source rows (indices into crop_rows_).
+  std::vector<std::int32_t> sums_[4];
   std::vector<std::pair<int, int>> rows_of_;
   // The call's vertical weights and output, and the next destination row to make.
   const ResizeTaps* row_weights_ = nullptr;

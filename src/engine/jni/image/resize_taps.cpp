@@ -14,13 +14,15 @@ namespace kav_kernels {
 
 std::vector<ResizeRowsPath> resize_rows_paths() {
   return available_paths<ResizeRowsPath>({
-    {"scalar",          blend_columns_scalar,   blend_taps_scalar, blend_across_scalar,
+    {"scalar",          blend_columns_scalar,   blend_taps_scalar, blend_across_scalar, blend_across_pair_scalar,
      blend_rows_scalar, blend_rows_float_scalar},
 #if defined(__x86_64__) || defined(__i386__)
-        {"avx2", blend_columns_avx2, blend_taps_avx2, blend_across_avx2, blend_rows_avx2, blend_rows_float_avx2},
+        {"avx2",          blend_columns_avx2,   blend_taps_avx2, blend_across_avx2, blend_across_pair_avx2,
+         blend_rows_avx2, blend_rows_float_avx2},
 #endif
 #if defined(__aarch64__)
-        {"neon", blend_columns_neon, blend_taps_neon, blend_across_neon, blend_rows_neon, blend_rows_float_neon},
+        {"neon",          blend_columns_neon,   blend_taps_neon, blend_across_neon, blend_across_pair_neon,
+         blend_rows_neon, blend_rows_float_neon},
 #endif
   });
 }
@@ -132,6 +134,13 @@ void resize_blend_across(const unsigned char* const* first, const unsigned char*
                          const std::int32_t* weights, int count, std::int32_t* sums) {
   static const kav_kernels::BlendAcrossFn fastest = kav_kernels::resize_rows_fastest_path().across;
   fastest(first, second, offset, weights, count, sums);
+}
+
+void resize_blend_across_pair(const unsigned char* const* first, const unsigned char* const* second,
+                              std::ptrdiff_t offset, const std::int32_t* weights, int count, std::int32_t* near,
+                              std::int32_t* far) {
+  static const kav_kernels::BlendAcrossPairFn fastest = kav_kernels::resize_rows_fastest_path().across_pair;
+  fastest(first, second, offset, weights, count, near, far);
 }
 
 void resize_blend_rows(const std::int32_t* first, const std::int32_t* second, int first_weight, int second_weight,

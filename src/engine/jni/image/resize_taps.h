@@ -41,6 +41,13 @@ void resize_blend_taps(const unsigned char* row, const std::int32_t* offsets, co
 void resize_blend_across(const unsigned char* const* first, const unsigned char* const* second, std::ptrdiff_t offset,
                          const std::int32_t* weights, int count, std::int32_t* sums);
 
+// The same for two crop rows whose camera columns are neighbours, read together: near from the
+// pixels at byte offset, far from the ones after them. Each row must be readable for 8 bytes from
+// offset.
+void resize_blend_across_pair(const unsigned char* const* first, const unsigned char* const* second,
+                              std::ptrdiff_t offset, const std::int32_t* weights, int count, std::int32_t* near,
+                              std::int32_t* far);
+
 // The vertical pass over count channel values from the sums of the two source rows, in OpenCV's
 // 16-bit form, in its vector body and its tail alike (the sums shifted to 16 bits, the high halves
 // of the 16 x 16 products, a rounding shift by 2), not the 22-bit rounding its generic form would

@@ -8,7 +8,8 @@
 class TapRows {
  public:
   virtual ~TapRows() = default;
-  // Where the sums of row k (3 values a destination column) are to be written, asked just before.
+  // Where the sums of row k (3 values a destination column) are to be written, asked just before;
+  // rows k and k + 1 may be asked for and written together before row k is made.
   virtual std::int32_t* row(int k) = 0;
   // Row k's sums are written.
   virtual void made(int k) = 0;

@@ -68,6 +68,27 @@ KAV_TARGET_AVX2 void blend_across_avx2(const unsigned char* const* first, const 
   blend_across_scalar(first + d, second + d, offset, weights + d, count - d, sums + 3 * d);
 }
 
+// A destination column a step: each row's two pixels (8 bytes read) interleaved with the other
+// row's, the near pixel's pairs zero-extended into the low lane and the far one's into the high
+// lane, so one multiply-add gives both pixels' sums; the fourth sum of each store is overwritten by
+// the next column's.
+KAV_TARGET_AVX2 void blend_across_pair_avx2(const unsigned char* const* first, const unsigned char* const* second,
+                                            std::ptrdiff_t offset, const std::int32_t* weights, int count,
+                                            std::int32_t* near, std::int32_t* far) {
+  const __m256i pairs = _mm256_setr_epi8(0, -1, 1, -1, 2, -1, 3, -1, 4, -1, 5, -1, -1, -1, -1, -1,  //
+                                         6, -1, 7, -1, 8, -1, 9, -1, 10, -1, 11, -1, -1, -1, -1, -1);
+  int d = 0;
+  for (; d + 1 < count; ++d) {
+    const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(first[d] + offset));
+    const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(second[d] + offset));
+    const __m256i both = _mm256_broadcastsi128_si256(_mm_unpacklo_epi8(a, b));
+    const __m256i s = _mm256_madd_epi16(_mm256_shuffle_epi8(both, pairs), _mm256_set1_epi32(weights[d]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(near + 3 * d), _mm256_castsi256_si128(s));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(far + 3 * d), _mm256_extracti128_si256(s, 1));
+  }
+  blend_across_pair_scalar(first + d, second + d, offset, weights + d, count - d, near + 3 * d, far + 3 * d);
+}
+
 namespace {
 
 // 16 elements of the vertical pass as 16-bit values, in order.

@@ -75,6 +75,28 @@ void blend_across_neon(const unsigned char* const* first, const unsigned char* c
   blend_across_scalar(first + d, second + d, offset, weights + d, count - d, sums + 3 * d);
 }
 
+// A destination column a step: each row's two pixels (8 bytes read) widened to 16 bits, the near
+// pixel's channels in lanes 0-2 and the far one's moved down from lanes 3-5, each weighted and
+// added across the rows; the fourth sum of each store is overwritten by the next column's.
+void blend_across_pair_neon(const unsigned char* const* first, const unsigned char* const* second,
+                            std::ptrdiff_t offset, const std::int32_t* weights, int count, std::int32_t* near,
+                            std::int32_t* far) {
+  int d = 0;
+  for (; d + 1 < count; ++d) {
+    const uint16x8_t a = vmovl_u8(vld1_u8(first[d] + offset));
+    const uint16x8_t b = vmovl_u8(vld1_u8(second[d] + offset));
+    const uint16_t w0 = static_cast<uint16_t>(weights[d] & 0xffff);
+    const uint16_t w1 = static_cast<uint16_t>(weights[d] >> 16);
+    uint32x4_t n = vmull_n_u16(vget_low_u16(a), w0);
+    n = vmlal_n_u16(n, vget_low_u16(b), w1);
+    uint32x4_t f = vmull_n_u16(vget_low_u16(vextq_u16(a, a, 3)), w0);
+    f = vmlal_n_u16(f, vget_low_u16(vextq_u16(b, b, 3)), w1);
+    vst1q_s32(near + 3 * d, vreinterpretq_s32_u32(n));
+    vst1q_s32(far + 3 * d, vreinterpretq_s32_u32(f));
+  }
+  blend_across_pair_scalar(first + d, second + d, offset, weights + d, count - d, near + 3 * d, far + 3 * d);
+}
+
 namespace {
 
 // 8 elements of the vertical pass as 16-bit values: the sums shifted by 4 and narrowed, each

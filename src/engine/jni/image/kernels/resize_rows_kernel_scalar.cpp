@@ -32,6 +32,13 @@ void blend_across_scalar(const unsigned char* const* first, const unsigned char*
   }
 }
 
+void blend_across_pair_scalar(const unsigned char* const* first, const unsigned char* const* second,
+                              std::ptrdiff_t offset, const std::int32_t* weights, int count, std::int32_t* near,
+                              std::int32_t* far) {
+  blend_across_scalar(first, second, offset, weights, count, near);
+  blend_across_scalar(first, second, offset + 3, weights, count, far);
+}
+
 namespace {
 
 // At most 1020 + 1020 weighted by 2048 in all, so the value fits a byte.

@@ -140,6 +140,18 @@ TEST_P(ResizeRowsPath, SameValuesAsTheScalarReference) {
       path->across(upper.data(), lower.data(), at, weights.data(), n, got_across.data());
       EXPECT_EQ(got_across, want_across) << path->name << " across, count " << n << " at " << at;
     }
+    // Two neighbouring pixels a row, read together, up to the last 8 bytes of a row.
+    for (std::ptrdiff_t at : {std::ptrdiff_t{0}, std::ptrdiff_t{13}, std::ptrdiff_t{32}}) {
+      std::vector<std::int32_t> want_near(3 * size);
+      std::vector<std::int32_t> want_far(3 * size);
+      std::vector<std::int32_t> got_near(3 * size, -1);
+      std::vector<std::int32_t> got_far(3 * size, -1);
+      kav_kernels::blend_across_scalar(upper.data(), lower.data(), at, weights.data(), n, want_near.data());
+      kav_kernels::blend_across_scalar(upper.data(), lower.data(), at + 3, weights.data(), n, want_far.data());
+      path->across_pair(upper.data(), lower.data(), at, weights.data(), n, got_near.data(), got_far.data());
+      EXPECT_EQ(got_near, want_near) << path->name << " across pair (near), count " << n << " at " << at;
+      EXPECT_EQ(got_far, want_far) << path->name << " across pair (far), count " << n << " at " << at;
+    }
   }
 }
 
