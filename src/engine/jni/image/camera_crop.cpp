@@ -322,13 +322,28 @@ bool CameraCrop::tap_sums(const int* rows, int row_count, const int* first, cons
   if (!chosen) {
     for (std::size_t d = 0; d < n; ++d) offsets[d] = 3 * source.pixel(lower[d]);
   }
-  for (int k = 0; k < row_count; ++k) {
+  // As for grid: a pair whose other row is not read has only this one converted (the camera rows
+  // run down, or half-turned up, so the other one is the next row's if any).
+  const auto row_at = [&](int k) {
     const std::ptrdiff_t r = camera_row(rows[k]);
     const std::ptrdiff_t even = r & ~static_cast<std::ptrdiff_t>(1);
-    // As for grid: a pair whose other row is not read has only this one converted (the camera rows
-    // run down, or half-turned up, so the other one is the next row's if any).
     const bool both = k + 1 < row_count && (camera_row(rows[k + 1]) & ~static_cast<std::ptrdiff_t>(1)) == even;
-    const unsigned char* src = source.pair(r, both) + (r - even) * source.row_bytes();
+    return source.pair(r, both) + (r - even) * source.row_bytes();
+  };
+  for (int k = 0; k < row_count; ++k) {
+    const unsigned char* src = row_at(k);
+    // Two crop rows a pass where both stay converted while the second is asked for (the frame's
+    // cache keeps every pair; without it, the rows of one pair): their taps' offsets and weights
+    // are read once.
+    if (k + 1 < row_count && (cache_ != nullptr || (camera_row(rows[k + 1]) & ~std::ptrdiff_t{1}) ==
+                                                       (camera_row(rows[k]) & ~std::ptrdiff_t{1}))) {
+      const unsigned char* next = row_at(k + 1);
+      resize_blend_taps(src, next, offsets.data(), ordered.data(), count, out.row(k), out.row(k + 1));
+      out.made(k);
+      out.made(k + 1);
+      ++k;
+      continue;
+    }
     resize_blend_taps(src, offsets.data(), ordered.data(), count, out.row(k));
     out.made(k);
   }

@@ -14,15 +14,33 @@ namespace kav_kernels {
 
 std::vector<ResizeRowsPath> resize_rows_paths() {
   return available_paths<ResizeRowsPath>({
-    {"scalar",          blend_columns_scalar,   blend_taps_scalar, blend_across_scalar, blend_across_pair_scalar,
-     blend_rows_scalar, blend_rows_float_scalar},
+    {"scalar",
+     blend_columns_scalar,
+     blend_taps_scalar,
+     blend_taps_rows_scalar,
+     blend_across_scalar,
+     blend_across_pair_scalar,
+     blend_rows_scalar,
+     blend_rows_float_scalar},
 #if defined(__x86_64__) || defined(__i386__)
-        {"avx2",          blend_columns_avx2,   blend_taps_avx2, blend_across_avx2, blend_across_pair_avx2,
-         blend_rows_avx2, blend_rows_float_avx2},
+        {"avx2",
+         blend_columns_avx2,
+         blend_taps_avx2,
+         blend_taps_rows_avx2,
+         blend_across_avx2,
+         blend_across_pair_avx2,
+         blend_rows_avx2,
+         blend_rows_float_avx2},
 #endif
 #if defined(__aarch64__)
-        {"neon",          blend_columns_neon,   blend_taps_neon, blend_across_neon, blend_across_pair_neon,
-         blend_rows_neon, blend_rows_float_neon},
+        {"neon",
+         blend_columns_neon,
+         blend_taps_neon,
+         blend_taps_rows_neon,
+         blend_across_neon,
+         blend_across_pair_neon,
+         blend_rows_neon,
+         blend_rows_float_neon},
 #endif
   });
 }
@@ -128,6 +146,12 @@ void resize_blend_taps(const unsigned char* row, const std::int32_t* offsets, co
                        std::int32_t* sums) {
   static const kav_kernels::BlendTapsFn fastest = kav_kernels::resize_rows_fastest_path().taps;
   fastest(row, offsets, weights, count, sums);
+}
+
+void resize_blend_taps(const unsigned char* row0, const unsigned char* row1, const std::int32_t* offsets,
+                       const std::int32_t* weights, int count, std::int32_t* sums0, std::int32_t* sums1) {
+  static const kav_kernels::BlendTapsRowsFn fastest = kav_kernels::resize_rows_fastest_path().taps_rows;
+  fastest(row0, row1, offsets, weights, count, sums0, sums1);
 }
 
 void resize_blend_across(const unsigned char* const* first, const unsigned char* const* second, std::ptrdiff_t offset,

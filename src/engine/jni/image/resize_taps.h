@@ -35,6 +35,10 @@ void resize_blend_columns(const unsigned char* first, const unsigned char* secon
 void resize_blend_taps(const unsigned char* row, const std::int32_t* offsets, const std::int32_t* weights, int count,
                        std::int32_t* sums);
 
+// The same over two rows at once: sums0 from row0, sums1 from row1.
+void resize_blend_taps(const unsigned char* row0, const unsigned char* row1, const std::int32_t* offsets,
+                       const std::int32_t* weights, int count, std::int32_t* sums0, std::int32_t* sums1);
+
 // The horizontal pass of a quarter-turned crop: for count destination columns, the pixels at byte
 // offset of the camera rows first[d] and second[d], weighted by weights[d] (w0 | w1 << 16), into
 // 3 * count sums. Each row must be readable for 4 bytes from offset.

@@ -49,6 +49,26 @@ KAV_TARGET_AVX2 void blend_taps_avx2(const unsigned char* row, const std::int32_
   blend_taps_scalar(row, offsets + d, weights + d, count - d, sums + 3 * d);
 }
 
+// A destination column a step for both rows, one in each 128-bit lane, weighed as blend_taps_avx2
+// does.
+KAV_TARGET_AVX2 void blend_taps_rows_avx2(const unsigned char* row0, const unsigned char* row1,
+                                          const std::int32_t* offsets, const std::int32_t* weights, int count,
+                                          std::int32_t* sums0, std::int32_t* sums1) {
+  const __m256i pairs = _mm256_setr_epi8(0, -1, 3, -1, 1, -1, 4, -1, 2, -1, 5, -1, -1, -1, -1, -1,  //
+                                         0, -1, 3, -1, 1, -1, 4, -1, 2, -1, 5, -1, -1, -1, -1, -1);
+  int d = 0;
+  for (; d + 1 < count; ++d) {
+    const std::int32_t o = offsets[d];
+    const __m256i p =
+        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0 + o))),
+                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1 + o)), 1);
+    const __m256i s = _mm256_madd_epi16(_mm256_shuffle_epi8(p, pairs), _mm256_set1_epi32(weights[d]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sums0 + 3 * d), _mm256_castsi256_si128(s));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sums1 + 3 * d), _mm256_extracti128_si256(s, 1));
+  }
+  blend_taps_rows_scalar(row0, row1, offsets + d, weights + d, count - d, sums0 + 3 * d, sums1 + 3 * d);
+}
+
 // A destination column a step, as blend_taps_avx2 weighs its two pixels once they are side by side:
 // the first row's pixel in the low 4 bytes, the second's in the next 4.
 KAV_TARGET_AVX2 void blend_across_avx2(const unsigned char* const* first, const unsigned char* const* second,

@@ -54,6 +54,25 @@ void blend_taps_neon(const unsigned char* row, const std::int32_t* offsets, cons
   blend_taps_scalar(row, offsets + d, weights + d, count - d, sums + 3 * d);
 }
 
+// A destination column a step for both rows, each weighed as blend_taps_neon does.
+void blend_taps_rows_neon(const unsigned char* row0, const unsigned char* row1, const std::int32_t* offsets,
+                          const std::int32_t* weights, int count, std::int32_t* sums0, std::int32_t* sums1) {
+  int d = 0;
+  for (; d + 1 < count; ++d) {
+    const uint16x8_t p = vmovl_u8(vld1_u8(row0 + offsets[d]));
+    const uint16x8_t q = vmovl_u8(vld1_u8(row1 + offsets[d]));
+    const uint16_t w0 = static_cast<uint16_t>(weights[d] & 0xffff);
+    const uint16_t w1 = static_cast<uint16_t>(weights[d] >> 16);
+    uint32x4_t s = vmull_n_u16(vget_low_u16(p), w0);
+    s = vmlal_n_u16(s, vget_low_u16(vextq_u16(p, p, 3)), w1);
+    uint32x4_t t = vmull_n_u16(vget_low_u16(q), w0);
+    t = vmlal_n_u16(t, vget_low_u16(vextq_u16(q, q, 3)), w1);
+    vst1q_s32(sums0 + 3 * d, vreinterpretq_s32_u32(s));
+    vst1q_s32(sums1 + 3 * d, vreinterpretq_s32_u32(t));
+  }
+  blend_taps_rows_scalar(row0, row1, offsets + d, weights + d, count - d, sums0 + 3 * d, sums1 + 3 * d);
+}
+
 // A destination column a step: each row's pixel widened to 16 bits (4 bytes read, the fourth counts
 // for nothing), the first times the first weight plus the second times the second; the fourth sum
 // of each store is overwritten by the next column's.

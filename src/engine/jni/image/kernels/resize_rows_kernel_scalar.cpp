@@ -21,6 +21,12 @@ void blend_taps_scalar(const unsigned char* row, const std::int32_t* offsets, co
   }
 }
 
+void blend_taps_rows_scalar(const unsigned char* row0, const unsigned char* row1, const std::int32_t* offsets,
+                            const std::int32_t* weights, int count, std::int32_t* sums0, std::int32_t* sums1) {
+  blend_taps_scalar(row0, offsets, weights, count, sums0);
+  blend_taps_scalar(row1, offsets, weights, count, sums1);
+}
+
 void blend_across_scalar(const unsigned char* const* first, const unsigned char* const* second, std::ptrdiff_t offset,
                          const std::int32_t* weights, int count, std::int32_t* sums) {
   for (int d = 0; d < count; ++d) {

@@ -21,6 +21,9 @@ using BlendColumnsFn = void (*)(const unsigned char* first, const unsigned char*
 // nothing); exactly the 3 * count sums are written.
 using BlendTapsFn = void (*)(const unsigned char* row, const std::int32_t* offsets, const std::int32_t* weights,
                              int count, std::int32_t* sums);
+// The same over two rows at once (the same offsets and weights): sums0 from row0, sums1 from row1.
+using BlendTapsRowsFn = void (*)(const unsigned char* row0, const unsigned char* row1, const std::int32_t* offsets,
+                                 const std::int32_t* weights, int count, std::int32_t* sums0, std::int32_t* sums1);
 // The horizontal pass of a crop turned a quarter, whose row is a camera column: for destination
 // column d, the pixels at byte offset of the rows first[d] and second[d] (its two taps' camera rows),
 // sums[3d + c] = first[d][offset + c] * w0 + second[d][offset + c] * w1 (c = 0, 1, 2), weights[d] =
@@ -46,6 +49,7 @@ struct ResizeRowsPath {
   const char* name;
   BlendColumnsFn columns;
   BlendTapsFn taps;
+  BlendTapsRowsFn taps_rows;
   BlendAcrossFn across;
   BlendAcrossPairFn across_pair;
   BlendRowsFn rows;
@@ -56,6 +60,8 @@ void blend_columns_scalar(const unsigned char* first, const unsigned char* secon
                           int count, std::int32_t* sums);
 void blend_taps_scalar(const unsigned char* row, const std::int32_t* offsets, const std::int32_t* weights, int count,
                        std::int32_t* sums);
+void blend_taps_rows_scalar(const unsigned char* row0, const unsigned char* row1, const std::int32_t* offsets,
+                            const std::int32_t* weights, int count, std::int32_t* sums0, std::int32_t* sums1);
 void blend_across_scalar(const unsigned char* const* first, const unsigned char* const* second, std::ptrdiff_t offset,
                          const std::int32_t* weights, int count, std::int32_t* sums);
 void blend_across_pair_scalar(const unsigned char* const* first, const unsigned char* const* second,
@@ -70,6 +76,8 @@ void blend_columns_avx2(const unsigned char* first, const unsigned char* second,
                         std::int32_t* sums);
 void blend_taps_avx2(const unsigned char* row, const std::int32_t* offsets, const std::int32_t* weights, int count,
                      std::int32_t* sums);
+void blend_taps_rows_avx2(const unsigned char* row0, const unsigned char* row1, const std::int32_t* offsets,
+                          const std::int32_t* weights, int count, std::int32_t* sums0, std::int32_t* sums1);
 void blend_across_avx2(const unsigned char* const* first, const unsigned char* const* second, std::ptrdiff_t offset,
                        const std::int32_t* weights, int count, std::int32_t* sums);
 void blend_across_pair_avx2(const unsigned char* const* first, const unsigned char* const* second,
@@ -85,6 +93,8 @@ void blend_columns_neon(const unsigned char* first, const unsigned char* second,
                         std::int32_t* sums);
 void blend_taps_neon(const unsigned char* row, const std::int32_t* offsets, const std::int32_t* weights, int count,
                      std::int32_t* sums);
+void blend_taps_rows_neon(const unsigned char* row0, const unsigned char* row1, const std::int32_t* offsets,
+                          const std::int32_t* weights, int count, std::int32_t* sums0, std::int32_t* sums1);
 void blend_across_neon(const unsigned char* const* first, const unsigned char* const* second, std::ptrdiff_t offset,
                        const std::int32_t* weights, int count, std::int32_t* sums);
 void blend_across_pair_neon(const unsigned char* const* first, const unsigned char* const* second,

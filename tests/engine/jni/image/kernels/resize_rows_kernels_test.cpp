@@ -119,6 +119,16 @@ TEST_P(ResizeRowsPath, SameValuesAsTheScalarReference) {
     kav_kernels::blend_taps_scalar(row.data(), offsets.data(), weights.data(), n, want_taps.data());
     path->taps(row.data(), offsets.data(), weights.data(), n, got_taps.data());
     EXPECT_EQ(got_taps, want_taps) << path->name << " taps, count " << n;
+    // Two rows at the same offsets: the second a row of its own, exactly sized too.
+    std::vector<unsigned char> row1(row_bytes);
+    for (unsigned char& v : row1) v = static_cast<unsigned char>(byte(rng));
+    std::vector<std::int32_t> want_taps1(3 * size);
+    std::vector<std::int32_t> got_taps0(3 * size, -1);
+    std::vector<std::int32_t> got_taps1(3 * size, -1);
+    kav_kernels::blend_taps_scalar(row1.data(), offsets.data(), weights.data(), n, want_taps1.data());
+    path->taps_rows(row.data(), row1.data(), offsets.data(), weights.data(), n, got_taps0.data(), got_taps1.data());
+    EXPECT_EQ(got_taps0, want_taps) << path->name << " taps of two rows (first), count " << n;
+    EXPECT_EQ(got_taps1, want_taps1) << path->name << " taps of two rows (second), count " << n;
 
     // Across rows of a turned crop: each destination column's two rows, random ones of a few, read
     // at one offset, the last 4 bytes of a row included.
