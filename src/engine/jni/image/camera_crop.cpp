@@ -363,8 +363,10 @@ bool CameraCrop::turned_tap_sums(const int* rows, int row_count, const int* firs
   const auto camera_row = [&](int c) -> std::ptrdiff_t { return q90 ? h - 1 - (rect_.x + c) : rect_.x + c; };
   const auto camera_column = [&](int y) -> std::ptrdiff_t { return q90 ? rect_.y + y : w - 1 - (rect_.y + y); };
   const std::size_t n = static_cast<std::size_t>(count);
+  // Each destination column's upper tap row (the lower one is the row after it in the camera and
+  // in the converted rows alike) and the weights in that order. A tap twice is read as the pair row
+  // holding it and the other row of its pair, which then counts for nothing.
   std::vector<std::ptrdiff_t> upper(n);
-  std::vector<std::ptrdiff_t> lower(n);
   std::vector<std::int32_t> ordered(n);
   std::vector<std::ptrdiff_t> needed;
   needed.reserve(2 * n);
@@ -374,8 +376,10 @@ bool CameraCrop::turned_tap_sums(const int* rows, int row_count, const int* firs
     std::int32_t w0 = 0;
     std::int32_t w1 = 0;
     if (!neighbour_taps(a, b, weights[d], w0, w1)) return false;
-    upper[d] = a;
-    lower[d] = b;
+    std::ptrdiff_t top = std::min(a, b);
+    if (b < a || (a == b && (a & 1) != 0)) std::swap(w0, w1);
+    if (a == b && (a & 1) != 0) top = a - 1;
+    upper[d] = top;
     ordered[d] = w0 | (w1 << 16);
     needed.push_back(a);
     needed.push_back(b);
@@ -432,11 +436,12 @@ bool CameraCrop::turned_tap_sums(const int* rows, int row_count, const int* firs
         row_at[static_cast<std::size_t>(at)] = pair + j * row_bytes;
     }
   }
+  // Converted rows lie row_bytes apart, a pair's two rows as consecutive named pairs' (the cache's
+  // and the store's alike).
   std::vector<const unsigned char*> upper_rows(n);
-  std::vector<const unsigned char*> lower_rows(n);
   for (std::size_t d = 0; d < n; ++d) {
-    upper_rows[d] = row_at[static_cast<std::size_t>(upper[d] - first_row)];
-    lower_rows[d] = row_at[static_cast<std::size_t>(lower[d] - first_row)];
+    const std::ptrdiff_t named = upper[d] < first_row ? upper[d] + 1 : upper[d];
+    upper_rows[d] = row_at[static_cast<std::size_t>(named - first_row)] - (named - upper[d]) * row_bytes;
   }
   const auto pixel = [&](int k) -> std::ptrdiff_t {
     return chosen ? source.chosen(k) : source.pixel(camera_column(rows[k]));
@@ -451,7 +456,7 @@ bool CameraCrop::turned_tap_sums(const int* rows, int row_count, const int* firs
         std::int32_t* sums = out.row(k);
         std::int32_t* next_sums = out.row(k + 1);
         const bool ahead = next == at + 1;
-        resize_blend_across_pair(upper_rows.data(), lower_rows.data(), 3 * std::min(at, next), ordered.data(), count,
+        resize_blend_across_pair(upper_rows.data(), row_bytes, 3 * std::min(at, next), ordered.data(), count,
                                  ahead ? sums : next_sums, ahead ? next_sums : sums);
         out.made(k);
         out.made(k + 1);
@@ -459,7 +464,7 @@ bool CameraCrop::turned_tap_sums(const int* rows, int row_count, const int* firs
         continue;
       }
     }
-    resize_blend_across(upper_rows.data(), lower_rows.data(), 3 * at, ordered.data(), count, out.row(k));
+    resize_blend_across(upper_rows.data(), row_bytes, 3 * at, ordered.data(), count, out.row(k));
     out.made(k);
   }
   return true;

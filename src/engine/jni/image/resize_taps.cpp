@@ -154,17 +154,16 @@ void resize_blend_taps(const unsigned char* row0, const unsigned char* row1, con
   fastest(row0, row1, offsets, weights, count, sums0, sums1);
 }
 
-void resize_blend_across(const unsigned char* const* first, const unsigned char* const* second, std::ptrdiff_t offset,
+void resize_blend_across(const unsigned char* const* rows, std::ptrdiff_t stride, std::ptrdiff_t offset,
                          const std::int32_t* weights, int count, std::int32_t* sums) {
   static const kav_kernels::BlendAcrossFn fastest = kav_kernels::resize_rows_fastest_path().across;
-  fastest(first, second, offset, weights, count, sums);
+  fastest(rows, stride, offset, weights, count, sums);
 }
 
-void resize_blend_across_pair(const unsigned char* const* first, const unsigned char* const* second,
-                              std::ptrdiff_t offset, const std::int32_t* weights, int count, std::int32_t* near,
-                              std::int32_t* far) {
+void resize_blend_across_pair(const unsigned char* const* rows, std::ptrdiff_t stride, std::ptrdiff_t offset,
+                              const std::int32_t* weights, int count, std::int32_t* near, std::int32_t* far) {
   static const kav_kernels::BlendAcrossPairFn fastest = kav_kernels::resize_rows_fastest_path().across_pair;
-  fastest(first, second, offset, weights, count, near, far);
+  fastest(rows, stride, offset, weights, count, near, far);
 }
 
 void resize_blend_rows(const std::int32_t* first, const std::int32_t* second, int first_weight, int second_weight,

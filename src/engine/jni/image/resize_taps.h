@@ -40,17 +40,16 @@ void resize_blend_taps(const unsigned char* row0, const unsigned char* row1, con
                        const std::int32_t* weights, int count, std::int32_t* sums0, std::int32_t* sums1);
 
 // The horizontal pass of a quarter-turned crop: for count destination columns, the pixels at byte
-// offset of the camera rows first[d] and second[d], weighted by weights[d] (w0 | w1 << 16), into
-// 3 * count sums. Each row must be readable for 4 bytes from offset.
-void resize_blend_across(const unsigned char* const* first, const unsigned char* const* second, std::ptrdiff_t offset,
+// offset of the camera row rows[d] and of the row stride bytes after it, weighted by weights[d] (w0
+// | w1 << 16), into 3 * count sums. Each row must be readable for 4 bytes from offset.
+void resize_blend_across(const unsigned char* const* rows, std::ptrdiff_t stride, std::ptrdiff_t offset,
                          const std::int32_t* weights, int count, std::int32_t* sums);
 
 // The same for two crop rows whose camera columns are neighbours, read together: near from the
 // pixels at byte offset, far from the ones after them. Each row must be readable for 8 bytes from
 // offset.
-void resize_blend_across_pair(const unsigned char* const* first, const unsigned char* const* second,
-                              std::ptrdiff_t offset, const std::int32_t* weights, int count, std::int32_t* near,
-                              std::int32_t* far);
+void resize_blend_across_pair(const unsigned char* const* rows, std::ptrdiff_t stride, std::ptrdiff_t offset,
+                              const std::int32_t* weights, int count, std::int32_t* near, std::int32_t* far);
 
 // The vertical pass over count channel values from the sums of the two source rows, in OpenCV's
 // 16-bit form, in its vector body and its tail alike (the sums shifted to 16 bits, the high halves

@@ -71,42 +71,43 @@ KAV_TARGET_AVX2 void blend_taps_rows_avx2(const unsigned char* row0, const unsig
 
 // A destination column a step, as blend_taps_avx2 weighs its two pixels once they are side by side:
 // the first row's pixel in the low 4 bytes, the second's in the next 4.
-KAV_TARGET_AVX2 void blend_across_avx2(const unsigned char* const* first, const unsigned char* const* second,
-                                       std::ptrdiff_t offset, const std::int32_t* weights, int count,
-                                       std::int32_t* sums) {
+KAV_TARGET_AVX2 void blend_across_avx2(const unsigned char* const* rows, std::ptrdiff_t stride, std::ptrdiff_t offset,
+                                       const std::int32_t* weights, int count, std::int32_t* sums) {
   const __m128i pairs = _mm_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, -1, -1, -1, -1);
   int d = 0;
   for (; d + 1 < count; ++d) {
+    const unsigned char* p = rows[d] + offset;
     std::int32_t a;
     std::int32_t b;
-    std::memcpy(&a, first[d] + offset, 4);
-    std::memcpy(&b, second[d] + offset, 4);
-    const __m128i p = _mm_unpacklo_epi32(_mm_cvtsi32_si128(a), _mm_cvtsi32_si128(b));
-    const __m128i s = _mm_madd_epi16(_mm_shuffle_epi8(p, pairs), _mm_set1_epi32(weights[d]));
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + stride, 4);
+    const __m128i q = _mm_unpacklo_epi32(_mm_cvtsi32_si128(a), _mm_cvtsi32_si128(b));
+    const __m128i s = _mm_madd_epi16(_mm_shuffle_epi8(q, pairs), _mm_set1_epi32(weights[d]));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + 3 * d), s);
   }
-  blend_across_scalar(first + d, second + d, offset, weights + d, count - d, sums + 3 * d);
+  blend_across_scalar(rows + d, stride, offset, weights + d, count - d, sums + 3 * d);
 }
 
 // A destination column a step: each row's two pixels (8 bytes read) interleaved with the other
 // row's, the near pixel's pairs zero-extended into the low lane and the far one's into the high
 // lane, so one multiply-add gives both pixels' sums; the fourth sum of each store is overwritten by
 // the next column's.
-KAV_TARGET_AVX2 void blend_across_pair_avx2(const unsigned char* const* first, const unsigned char* const* second,
+KAV_TARGET_AVX2 void blend_across_pair_avx2(const unsigned char* const* rows, std::ptrdiff_t stride,
                                             std::ptrdiff_t offset, const std::int32_t* weights, int count,
                                             std::int32_t* near, std::int32_t* far) {
   const __m256i pairs = _mm256_setr_epi8(0, -1, 1, -1, 2, -1, 3, -1, 4, -1, 5, -1, -1, -1, -1, -1,  //
                                          6, -1, 7, -1, 8, -1, 9, -1, 10, -1, 11, -1, -1, -1, -1, -1);
   int d = 0;
   for (; d + 1 < count; ++d) {
-    const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(first[d] + offset));
-    const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(second[d] + offset));
+    const unsigned char* p = rows[d] + offset;
+    const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + stride));
     const __m256i both = _mm256_broadcastsi128_si256(_mm_unpacklo_epi8(a, b));
     const __m256i s = _mm256_madd_epi16(_mm256_shuffle_epi8(both, pairs), _mm256_set1_epi32(weights[d]));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(near + 3 * d), _mm256_castsi256_si128(s));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(far + 3 * d), _mm256_extracti128_si256(s, 1));
   }
-  blend_across_pair_scalar(first + d, second + d, offset, weights + d, count - d, near + 3 * d, far + 3 * d);
+  blend_across_pair_scalar(rows + d, stride, offset, weights + d, count - d, near + 3 * d, far + 3 * d);
 }
 
 namespace {

@@ -76,14 +76,15 @@ void blend_taps_rows_neon(const unsigned char* row0, const unsigned char* row1, 
 // A destination column a step: each row's pixel widened to 16 bits (4 bytes read, the fourth counts
 // for nothing), the first times the first weight plus the second times the second; the fourth sum
 // of each store is overwritten by the next column's.
-void blend_across_neon(const unsigned char* const* first, const unsigned char* const* second, std::ptrdiff_t offset,
+void blend_across_neon(const unsigned char* const* rows, std::ptrdiff_t stride, std::ptrdiff_t offset,
                        const std::int32_t* weights, int count, std::int32_t* sums) {
   int d = 0;
   for (; d + 1 < count; ++d) {
+    const unsigned char* q = rows[d] + offset;
     std::uint32_t a;
     std::uint32_t b;
-    std::memcpy(&a, first[d] + offset, 4);
-    std::memcpy(&b, second[d] + offset, 4);
+    std::memcpy(&a, q, 4);
+    std::memcpy(&b, q + stride, 4);
     const uint16x8_t p = vmovl_u8(vreinterpret_u8_u32(vset_lane_u32(b, vdup_n_u32(a), 1)));
     const uint16_t w0 = static_cast<uint16_t>(weights[d] & 0xffff);
     const uint16_t w1 = static_cast<uint16_t>(weights[d] >> 16);
@@ -91,19 +92,19 @@ void blend_across_neon(const unsigned char* const* first, const unsigned char* c
     s = vmlal_n_u16(s, vget_high_u16(p), w1);
     vst1q_s32(sums + 3 * d, vreinterpretq_s32_u32(s));
   }
-  blend_across_scalar(first + d, second + d, offset, weights + d, count - d, sums + 3 * d);
+  blend_across_scalar(rows + d, stride, offset, weights + d, count - d, sums + 3 * d);
 }
 
 // A destination column a step: each row's two pixels (8 bytes read) widened to 16 bits, the near
 // pixel's channels in lanes 0-2 and the far one's moved down from lanes 3-5, each weighted and
 // added across the rows; the fourth sum of each store is overwritten by the next column's.
-void blend_across_pair_neon(const unsigned char* const* first, const unsigned char* const* second,
-                            std::ptrdiff_t offset, const std::int32_t* weights, int count, std::int32_t* near,
-                            std::int32_t* far) {
+void blend_across_pair_neon(const unsigned char* const* rows, std::ptrdiff_t stride, std::ptrdiff_t offset,
+                            const std::int32_t* weights, int count, std::int32_t* near, std::int32_t* far) {
   int d = 0;
   for (; d + 1 < count; ++d) {
-    const uint16x8_t a = vmovl_u8(vld1_u8(first[d] + offset));
-    const uint16x8_t b = vmovl_u8(vld1_u8(second[d] + offset));
+    const unsigned char* q = rows[d] + offset;
+    const uint16x8_t a = vmovl_u8(vld1_u8(q));
+    const uint16x8_t b = vmovl_u8(vld1_u8(q + stride));
     const uint16_t w0 = static_cast<uint16_t>(weights[d] & 0xffff);
     const uint16_t w1 = static_cast<uint16_t>(weights[d] >> 16);
     uint32x4_t n = vmull_n_u16(vget_low_u16(a), w0);
@@ -113,7 +114,7 @@ void blend_across_pair_neon(const unsigned char* const* first, const unsigned ch
     vst1q_s32(near + 3 * d, vreinterpretq_s32_u32(n));
     vst1q_s32(far + 3 * d, vreinterpretq_s32_u32(f));
   }
-  blend_across_pair_scalar(first + d, second + d, offset, weights + d, count - d, near + 3 * d, far + 3 * d);
+  blend_across_pair_scalar(rows + d, stride, offset, weights + d, count - d, near + 3 * d, far + 3 * d);
 }
 
 namespace {

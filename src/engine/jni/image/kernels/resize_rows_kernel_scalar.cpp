@@ -27,22 +27,21 @@ void blend_taps_rows_scalar(const unsigned char* row0, const unsigned char* row1
   blend_taps_scalar(row1, offsets, weights, count, sums1);
 }
 
-void blend_across_scalar(const unsigned char* const* first, const unsigned char* const* second, std::ptrdiff_t offset,
+void blend_across_scalar(const unsigned char* const* rows, std::ptrdiff_t stride, std::ptrdiff_t offset,
                          const std::int32_t* weights, int count, std::int32_t* sums) {
   for (int d = 0; d < count; ++d) {
-    const unsigned char* a = first[d] + offset;
-    const unsigned char* b = second[d] + offset;
+    const unsigned char* a = rows[d] + offset;
+    const unsigned char* b = a + stride;
     const std::int32_t w0 = weights[d] & 0xffff;
     const std::int32_t w1 = weights[d] >> 16;
     for (int c = 0; c < 3; ++c) sums[3 * d + c] = a[c] * w0 + b[c] * w1;
   }
 }
 
-void blend_across_pair_scalar(const unsigned char* const* first, const unsigned char* const* second,
-                              std::ptrdiff_t offset, const std::int32_t* weights, int count, std::int32_t* near,
-                              std::int32_t* far) {
-  blend_across_scalar(first, second, offset, weights, count, near);
-  blend_across_scalar(first, second, offset + 3, weights, count, far);
+void blend_across_pair_scalar(const unsigned char* const* rows, std::ptrdiff_t stride, std::ptrdiff_t offset,
+                              const std::int32_t* weights, int count, std::int32_t* near, std::int32_t* far) {
+  blend_across_scalar(rows, stride, offset, weights, count, near);
+  blend_across_scalar(rows, stride, offset + 3, weights, count, far);
 }
 
 namespace {

@@ -25,18 +25,17 @@ using BlendTapsFn = void (*)(const unsigned char* row, const std::int32_t* offse
 using BlendTapsRowsFn = void (*)(const unsigned char* row0, const unsigned char* row1, const std::int32_t* offsets,
                                  const std::int32_t* weights, int count, std::int32_t* sums0, std::int32_t* sums1);
 // The horizontal pass of a crop turned a quarter, whose row is a camera column: for destination
-// column d, the pixels at byte offset of the rows first[d] and second[d] (its two taps' camera rows),
-// sums[3d + c] = first[d][offset + c] * w0 + second[d][offset + c] * w1 (c = 0, 1, 2), weights[d] =
-// w0 | w1 << 16. Up to 4 bytes are read from each pixel; exactly the 3 * count sums are written.
-using BlendAcrossFn = void (*)(const unsigned char* const* first, const unsigned char* const* second,
-                               std::ptrdiff_t offset, const std::int32_t* weights, int count, std::int32_t* sums);
+// column d, the pixels at byte offset of its two taps' camera rows, rows[d] and the row stride
+// bytes after it, sums[3d + c] = rows[d][offset + c] * w0 + rows[d][stride + offset + c] * w1 (c =
+// 0, 1, 2), weights[d] = w0 | w1 << 16. Up to 4 bytes are read from each pixel; exactly the 3 *
+// count sums are written.
+using BlendAcrossFn = void (*)(const unsigned char* const* rows, std::ptrdiff_t stride, std::ptrdiff_t offset,
+                               const std::int32_t* weights, int count, std::int32_t* sums);
 // The same for two crop rows at once whose camera columns are neighbours: the pixel at byte offset
-// of each row and the one after it are read together, near[3d + c] = first[d][offset + c] * w0 +
-// second[d][offset + c] * w1 and far[3d + c] likewise from offset + 3. Up to 8 bytes are read from
-// offset; exactly the 3 * count sums of each are written.
-using BlendAcrossPairFn = void (*)(const unsigned char* const* first, const unsigned char* const* second,
-                                   std::ptrdiff_t offset, const std::int32_t* weights, int count, std::int32_t* near,
-                                   std::int32_t* far);
+// of each row and the one after it are read together, near from offset and far from offset + 3.
+// Up to 8 bytes are read from offset; exactly the 3 * count sums of each are written.
+using BlendAcrossPairFn = void (*)(const unsigned char* const* rows, std::ptrdiff_t stride, std::ptrdiff_t offset,
+                                   const std::int32_t* weights, int count, std::int32_t* near, std::int32_t* far);
 // The vertical pass (OpenCV's 16-bit form): out[i] = ((((a >> 4) * w0) >> 16) + (((b >> 4) * w1)
 // >> 16) + 2) >> 2 for the sums a = first[i], b = second[i] (each 0 .. 255 * 2048), as a byte or
 // widened to float.
@@ -62,11 +61,10 @@ void blend_taps_scalar(const unsigned char* row, const std::int32_t* offsets, co
                        std::int32_t* sums);
 void blend_taps_rows_scalar(const unsigned char* row0, const unsigned char* row1, const std::int32_t* offsets,
                             const std::int32_t* weights, int count, std::int32_t* sums0, std::int32_t* sums1);
-void blend_across_scalar(const unsigned char* const* first, const unsigned char* const* second, std::ptrdiff_t offset,
+void blend_across_scalar(const unsigned char* const* rows, std::ptrdiff_t stride, std::ptrdiff_t offset,
                          const std::int32_t* weights, int count, std::int32_t* sums);
-void blend_across_pair_scalar(const unsigned char* const* first, const unsigned char* const* second,
-                              std::ptrdiff_t offset, const std::int32_t* weights, int count, std::int32_t* near,
-                              std::int32_t* far);
+void blend_across_pair_scalar(const unsigned char* const* rows, std::ptrdiff_t stride, std::ptrdiff_t offset,
+                              const std::int32_t* weights, int count, std::int32_t* near, std::int32_t* far);
 void blend_rows_scalar(const std::int32_t* first, const std::int32_t* second, int w0, int w1, int count,
                        unsigned char* out);
 void blend_rows_float_scalar(const std::int32_t* first, const std::int32_t* second, int w0, int w1, int count,
@@ -78,11 +76,10 @@ void blend_taps_avx2(const unsigned char* row, const std::int32_t* offsets, cons
                      std::int32_t* sums);
 void blend_taps_rows_avx2(const unsigned char* row0, const unsigned char* row1, const std::int32_t* offsets,
                           const std::int32_t* weights, int count, std::int32_t* sums0, std::int32_t* sums1);
-void blend_across_avx2(const unsigned char* const* first, const unsigned char* const* second, std::ptrdiff_t offset,
+void blend_across_avx2(const unsigned char* const* rows, std::ptrdiff_t stride, std::ptrdiff_t offset,
                        const std::int32_t* weights, int count, std::int32_t* sums);
-void blend_across_pair_avx2(const unsigned char* const* first, const unsigned char* const* second,
-                            std::ptrdiff_t offset, const std::int32_t* weights, int count, std::int32_t* near,
-                            std::int32_t* far);
+void blend_across_pair_avx2(const unsigned char* const* rows, std::ptrdiff_t stride, std::ptrdiff_t offset,
+                            const std::int32_t* weights, int count, std::int32_t* near, std::int32_t* far);
 void blend_rows_avx2(const std::int32_t* first, const std::int32_t* second, int w0, int w1, int count,
                      unsigned char* out);
 void blend_rows_float_avx2(const std::int32_t* first, const std::int32_t* second, int w0, int w1, int count,
@@ -95,11 +92,10 @@ void blend_taps_neon(const unsigned char* row, const std::int32_t* offsets, cons
                      std::int32_t* sums);
 void blend_taps_rows_neon(const unsigned char* row0, const unsigned char* row1, const std::int32_t* offsets,
                           const std::int32_t* weights, int count, std::int32_t* sums0, std::int32_t* sums1);
-void blend_across_neon(const unsigned char* const* first, const unsigned char* const* second, std::ptrdiff_t offset,
+void blend_across_neon(const unsigned char* const* rows, std::ptrdiff_t stride, std::ptrdiff_t offset,
                        const std::int32_t* weights, int count, std::int32_t* sums);
-void blend_across_pair_neon(const unsigned char* const* first, const unsigned char* const* second,
-                            std::ptrdiff_t offset, const std::int32_t* weights, int count, std::int32_t* near,
-                            std::int32_t* far);
+void blend_across_pair_neon(const unsigned char* const* rows, std::ptrdiff_t stride, std::ptrdiff_t offset,
+                            const std::int32_t* weights, int count, std::int32_t* near, std::int32_t* far);
 void blend_rows_neon(const std::int32_t* first, const std::int32_t* second, int w0, int w1, int count,
                      unsigned char* out);
 void blend_rows_float_neon(const std::int32_t* first, const std::int32_t* second, int w0, int w1, int count,

@@ -46,11 +46,10 @@ TEST(ResizeRowsPaths, ScalarReferenceKeepsTheFixedPointArithmetic) {
   EXPECT_EQ(tap_sums[2], 30 * 2047 + 60);
   EXPECT_EQ(tap_sums[3], 40 * 2048);
   EXPECT_EQ(tap_sums[5], 60 * 2048);
-  // Across two rows at one offset: the first row's pixel by w0, the second's by w1.
+  // Across two rows at one offset: the first row's pixel by w0, the second's (3 bytes on) by w1.
   const unsigned char* upper[] = {row};
-  const unsigned char* lower[] = {row + 3};
   std::int32_t across[3];
-  kav_kernels::blend_across_scalar(upper, lower, 0, tap_weights, 1, across);
+  kav_kernels::blend_across_scalar(upper, 3, 0, tap_weights, 1, across);
   EXPECT_EQ(across[0], 10 * 2047 + 40);
   EXPECT_EQ(across[2], 30 * 2047 + 60);
 }
@@ -130,35 +129,31 @@ TEST_P(ResizeRowsPath, SameValuesAsTheScalarReference) {
     EXPECT_EQ(got_taps0, want_taps) << path->name << " taps of two rows (first), count " << n;
     EXPECT_EQ(got_taps1, want_taps1) << path->name << " taps of two rows (second), count " << n;
 
-    // Across rows of a turned crop: each destination column's two rows, random ones of a few, read
-    // at one offset, the last 4 bytes of a row included.
-    std::vector<std::vector<unsigned char>> lines(5, std::vector<unsigned char>(40));
-    for (std::vector<unsigned char>& line : lines) {
-      for (unsigned char& v : line) v = static_cast<unsigned char>(byte(rng));
-    }
+    // Across rows of a turned crop: each destination column's upper row a random one of a few rows
+    // lying stride bytes apart (its lower row the next), read at one offset, up to the end of the
+    // last row (4 bytes from a pixel, 8 from a pair of pixels).
+    constexpr std::ptrdiff_t kStride = 40;
+    std::vector<unsigned char> lines(6 * kStride);
+    for (unsigned char& v : lines) v = static_cast<unsigned char>(byte(rng));
     std::uniform_int_distribution<int> pick(0, 4);
     std::vector<const unsigned char*> upper(size);
-    std::vector<const unsigned char*> lower(size);
-    for (std::size_t i = 0; i < size; ++i) {
-      upper[i] = lines[static_cast<std::size_t>(pick(rng))].data();
-      lower[i] = lines[static_cast<std::size_t>(pick(rng))].data();
-    }
+    for (std::size_t i = 0; i < size; ++i) upper[i] = lines.data() + pick(rng) * kStride;
+    if (n > 0) upper.back() = lines.data() + 4 * kStride;
     for (std::ptrdiff_t at : {std::ptrdiff_t{0}, std::ptrdiff_t{17}, std::ptrdiff_t{36}}) {
       std::vector<std::int32_t> want_across(3 * size);
       std::vector<std::int32_t> got_across(3 * size, -1);
-      kav_kernels::blend_across_scalar(upper.data(), lower.data(), at, weights.data(), n, want_across.data());
-      path->across(upper.data(), lower.data(), at, weights.data(), n, got_across.data());
+      kav_kernels::blend_across_scalar(upper.data(), kStride, at, weights.data(), n, want_across.data());
+      path->across(upper.data(), kStride, at, weights.data(), n, got_across.data());
       EXPECT_EQ(got_across, want_across) << path->name << " across, count " << n << " at " << at;
     }
-    // Two neighbouring pixels a row, read together, up to the last 8 bytes of a row.
     for (std::ptrdiff_t at : {std::ptrdiff_t{0}, std::ptrdiff_t{13}, std::ptrdiff_t{32}}) {
       std::vector<std::int32_t> want_near(3 * size);
       std::vector<std::int32_t> want_far(3 * size);
       std::vector<std::int32_t> got_near(3 * size, -1);
       std::vector<std::int32_t> got_far(3 * size, -1);
-      kav_kernels::blend_across_scalar(upper.data(), lower.data(), at, weights.data(), n, want_near.data());
-      kav_kernels::blend_across_scalar(upper.data(), lower.data(), at + 3, weights.data(), n, want_far.data());
-      path->across_pair(upper.data(), lower.data(), at, weights.data(), n, got_near.data(), got_far.data());
+      kav_kernels::blend_across_scalar(upper.data(), kStride, at, weights.data(), n, want_near.data());
+      kav_kernels::blend_across_scalar(upper.data(), kStride, at + 3, weights.data(), n, want_far.data());
+      path->across_pair(upper.data(), kStride, at, weights.data(), n, got_near.data(), got_far.data());
       EXPECT_EQ(got_near, want_near) << path->name << " across pair (near), count " << n << " at " << at;
       EXPECT_EQ(got_far, want_far) << path->name << " across pair (far), count " << n << " at " << at;
     }
