@@ -62,7 +62,8 @@ CameraCrop::CameraCrop(const char* buffer, int width, int height, iudl::ImageFor
   single_end_ = kav_arm_neon::detail::nv21_single_precision_end(width);
   const bool quarter = orientation == 90 || orientation == 270;
   rect_ = get_4_3_center_crop_rect(quarter ? cv::Size(height, width) : cv::Size(width, height));
-  if (cache == nullptr || format != iudl::ImageFormat::NV21 || rect_.empty()) return;
+  const bool yuv420 = format == iudl::ImageFormat::NV21 || format == iudl::ImageFormat::NV12;
+  if (cache == nullptr || !yuv420 || rect_.empty()) return;
   // The crop's camera columns and rows.
   const cv::Rect r = rect_;
   cv::Rect camera(r.x, r.y, r.width, r.height);
