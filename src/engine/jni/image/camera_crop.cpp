@@ -62,7 +62,8 @@ CameraCrop::CameraCrop(const char* buffer, int width, int height, iudl::ImageFor
   single_end_ = kav_arm_neon::detail::nv21_single_precision_end(width);
   const bool quarter = orientation == 90 || orientation == 270;
   rect_ = get_4_3_center_crop_rect(quarter ? cv::Size(height, width) : cv::Size(width, height));
-  if (cache == nullptr || format != iudl::ImageFormat::NV21 || rect_.empty()) return;
+  const bool yuv420 = format == iudl::ImageFormat::NV21 || format == iudl::ImageFormat::NV12;
+  if (cache == nullptr || !yuv420 || rect_.empty()) return;
   // The crop's camera columns and rows.
   const cv::Rect r = rect_;
   cv::Rect camera(r.x, r.y, r.width, r.height);
@@ -81,9 +82,12 @@ CameraCrop::CameraCrop(const char* buffer, int width, int height, iudl::ImageFor
   }
   const int first_pair = camera.y / 2;
   const int last_pair = (camera.y + camera.height - 1) / 2;
-  // Measured (network_input_bench): the kept pairs save a 1920 x 1080 frame's inputs about a tenth
-  // of their time, and cost a 4000 x 3000 one's a fifth and more (its inputs share fewer of its
-  // rows, and the pairs outgrow the caches): only crops up to about 8 MB of pixels keep them.
+  // Measured (network_input_bench): the kept pairs save a 1920 x 1080 NV21 frame's inputs about a
+  // tenth of their time, and cost a 4000 x 3000 one's a fifth and more (its inputs share fewer of
+  // its rows, and the pairs outgrow the caches): only crops up to about 8 MB of pixels keep them.
+  // NV12 likewise (system_bench, whole frames): with the kept pairs a 1920 x 1080 frame takes about
+  // 0.6 of its time without them; a 4000 x 3000 one keeping them would take 1.4-1.5 (unturned) and
+  // 1.5-1.8 (turned a quarter) times as long.
   const std::size_t bytes = 2 * 3 * static_cast<std::size_t>(camera.width) * (last_pair - first_pair + 1);
   if (bytes > (std::size_t{8} << 20)) return;
   cache->start(first_pair, last_pair - first_pair + 1, camera.x, camera.width);

@@ -13,7 +13,7 @@
 // be odd (EvenCrop shrinks them). The buffer must outlive the crop.
 class CameraCrop : public CropPixels {
  public:
-  // An empty crop when the frame is refused as is_frame_acceptable does. With a cache, an NV21
+  // An empty crop when the frame is refused as is_frame_acceptable does. With a cache, a 4:2:0
   // frame's row pairs are converted once for all the reads of this crop (see PairCache).
   CameraCrop(const char* buffer, int width, int height, iudl::ImageFormat format, int orientation,
              PairCache* cache = nullptr);

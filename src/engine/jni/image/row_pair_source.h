@@ -10,7 +10,7 @@
 #include "iudl/SceneTypes.h"
 
 // The converted camera rows one read of a 4:2:0 camera crop takes its pixels from, a row pair at a
-// time (camera rows 2p and 2p + 1): the frame's pair cache where the crop keeps one (NV21), else
+// time (camera rows 2p and 2p + 1): the frame's pair cache where the crop keeps one, else
 // pairs converted here over the span of camera columns the read covers, or, where its columns lie
 // far apart, at those columns alone. A pixel is 3 bytes at 3 * pixel(...) of its row,
 // and 8 bytes from any pixel may be read. The frame must outlive this; one read at a time.
