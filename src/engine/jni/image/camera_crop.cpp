@@ -221,10 +221,10 @@ void CameraCrop::grid_yuv420(const int* rows, int row_count, const int* columns,
   std::unique_ptr<unsigned char[]> lines(new unsigned char[line_bytes + 1]);
   std::memset(lines.get() + line_bytes - std::min<std::size_t>(line_bytes, 8), 0, std::min<std::size_t>(line_bytes, 8));
 
-  // Pairs come from the frame's cache (NV21 only), or are converted here over the columns read, or,
-  // where those lie far apart, at the columns read alone. A grid with at least a kSparseShare-th of
-  // the span's columns converts the span (checked first: rows read whole, as the darkness test
-  // reads them, are not worth a selection).
+  // Pairs come from the frame's cache where it keeps one, or are converted here over the columns
+  // read, or, where those lie far apart, at the columns read alone. A grid with at least a
+  // kSparseShare-th of the span's columns converts the span (checked first: rows read whole, as
+  // the darkness test reads them, are not worth a selection).
   RowPairSource source(buffer_, width_, height_, format_, cache_);
   source.cover(lo, hi);
   bool chosen = false;
