@@ -80,9 +80,9 @@ int first_mismatch(const std::vector<unsigned char>& want, const std::vector<uns
           if (i < 0) continue;
           const int c = i / 3;
           return ::testing::AssertionFailure()
-                 << path.name << (one_row ? " one-row" : " pair") << " kernel: V " << V << " U " << int(vu[c / 2 * 2 + 1])
-                 << " Y " << int(luma[c]) << " channel " << i % 3 << ": " << int(got[i]) << ", the reference "
-                 << int(want[i]);
+                 << path.name << (one_row ? " one-row" : " pair") << " kernel: V " << V << " U "
+                 << int(vu[c / 2 * 2 + 1]) << " Y " << int(luma[c]) << " channel " << i % 3 << ": " << int(got[i])
+                 << ", the reference " << int(want[i]);
         }
       }
     }
@@ -223,8 +223,8 @@ TEST_P(Nv21KernelPath, RandomRowsWithSownMissesGiveTheReferenceBytes) {
         y0[2 * p] = y1[2 * p + 1] = static_cast<unsigned char>(m[2]);
       }
       std::vector<unsigned char> want0(3 * w), want1(3 * w), got0(3 * w, 0), got1(3 * w, 0), row(3 * w, 0);
-      kav_arm_neon::detail::nv21_single_rows_scalar(y0.data(), y1.data(), vu.data(), want0.data(), want1.data(),
-                                                    begin, w);
+      kav_arm_neon::detail::nv21_single_rows_scalar(y0.data(), y1.data(), vu.data(), want0.data(), want1.data(), begin,
+                                                    w);
       path->single_rows(y0.data(), y1.data(), vu.data(), got0.data(), got1.data(), begin, w);
       path->single_row(y0.data(), vu.data(), row.data(), begin, w);
       EXPECT_EQ(std::memcmp(want0.data(), got0.data(), want0.size()), 0) << path->name << " w " << w << " " << begin;
@@ -235,8 +235,7 @@ TEST_P(Nv21KernelPath, RandomRowsWithSownMissesGiveTheReferenceBytes) {
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-INSTANTIATE_TEST_SUITE_P(Forced, Nv21KernelPath, ::testing::Values("sse41", "avx2", "avx512"),
-                         forced_paths::IsaName());
+INSTANTIATE_TEST_SUITE_P(Forced, Nv21KernelPath, ::testing::Values("sse41", "avx2", "avx512"), forced_paths::IsaName());
 #elif defined(__aarch64__)
 INSTANTIATE_TEST_SUITE_P(Forced, Nv21KernelPath, ::testing::Values("neon"), forced_paths::IsaName());
 #endif
