@@ -8,6 +8,7 @@
 
 #include "image/kernels/kernel_targets.h"
 #include "image/kernels/nv21_bgr_blend_interleave.h"
+#include "image/kernels/nv21_byte_form.h"
 
 namespace kav_arm_neon {
 namespace detail {
@@ -99,45 +100,23 @@ __attribute__((noinline)) KAV_TARGET_AVX2 void convert_row32_float(const unsigne
             _mm256_shuffle_epi8(r, broadcast16(q.gather[2])), m, d);
 }
 
-// The byte form: each channel is the luma plus an integer offset per pair, floor of the pair's
-// float term, added with saturation as its positive part and taken away as its negative part.
-// That gives the float form's bytes exactly for red and blue at every pair, and for green at every
-// pair whose green term gu + gv is not within 1e-3 of an integer, or is one exactly with gu or gv
-// zero (then neither float add rounds); near the other integers the two roundings of the float form
-// can land it on the other side.
+// The byte form (nv21_byte_form.h).
 struct Offsets {
   __m256i add[3], sub[3];  // B, G, R; byte c of each lane for column c of the lane
 };
 
-// Word j of a lane after packing the even and odd pairs is pair 2j (j < 4) or 2(j - 4) + 1; the
-// positive parts are bytes 0-7 and the negative ones 8-15 of the packed bytes.
-struct SpreadMasks {
-  alignas(16) unsigned char add[16];
-  alignas(16) unsigned char sub[16];
-  constexpr SpreadMasks() : add{}, sub{} {
-    for (int c = 0; c < 16; ++c) {
-      const int pair = c / 2;
-      const int word = pair % 2 == 0 ? pair / 2 : 4 + pair / 2;
-      add[c] = static_cast<unsigned char>(word);
-      sub[c] = static_cast<unsigned char>(word + 8);
-    }
-  }
-};
-
-constexpr SpreadMasks kSpread{};
-
 KAV_TARGET_AVX2 inline void spread_offsets(__m256 even, __m256 odd, __m256i& add, __m256i& sub) {
   const __m256i k = _mm256_packs_epi32(_mm256_cvttps_epi32(even), _mm256_cvttps_epi32(odd));
   const __m256i parts = _mm256_packus_epi16(k, _mm256_sub_epi16(_mm256_setzero_si256(), k));
-  add = _mm256_shuffle_epi8(parts, broadcast16(kSpread.add));
-  sub = _mm256_shuffle_epi8(parts, broadcast16(kSpread.sub));
+  add = _mm256_shuffle_epi8(parts, broadcast16(kNv21OffsetSpread.add));
+  sub = _mm256_shuffle_epi8(parts, broadcast16(kNv21OffsetSpread.sub));
 }
 
-// Whether any pair's green term falls where the byte form differs, given its floor.
+// Lanes whose green term, of floor floor_s, lies within the margin of an integer.
 KAV_TARGET_AVX2 inline __m256 green_near_integer(__m256 s, __m256 floor_s) {
   const __m256 fraction = _mm256_sub_ps(s, floor_s);
   const __m256 from_half = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), _mm256_sub_ps(fraction, _mm256_set1_ps(0.5f)));
-  return _mm256_cmp_ps(from_half, _mm256_set1_ps(0.5f - 1e-3f), _CMP_GT_OQ);
+  return _mm256_cmp_ps(from_half, _mm256_set1_ps(0.5f - kNv21GreenMargin), _CMP_GT_OQ);
 }
 
 KAV_TARGET_AVX2 inline __m256 green_exact_with_a_zero_term(const ChromaTerms& t, __m256 s, __m256 floor_s) {

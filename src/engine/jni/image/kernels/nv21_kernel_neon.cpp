@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+#include "image/kernels/nv21_byte_form.h"
+
 // The bytes are defined by separately rounded multiplies and adds; the build turns contraction off
 // everywhere, and this keeps it off for a compiler that is handed other flags.
 #if defined(__clang__)
@@ -87,12 +89,7 @@ __attribute__((noinline)) void convert_row16_float(const unsigned char* y, const
   convert_row16(y, d, chroma_terms(vu));
 }
 
-// The byte form: each channel is the luma plus an integer offset per pair, the floor of the
-// pair's float term, added with saturation as its positive part and taken away as its negative
-// part. That gives the float form's bytes exactly for red and blue at every pair, and for green at
-// every pair whose green term gu + gv is not within 1e-3 of an integer, or is one exactly with gu
-// or gv zero (then neither float add rounds); near the other integers the float form's two
-// roundings can land it on the other side.
+// The byte form (nv21_byte_form.h).
 struct Offsets {
   uint8x16_t add[3], sub[3];  // B, G, R; byte c for column c of the 16
 };
@@ -105,10 +102,10 @@ KAV_NEON_INLINE void spread_offsets(int32x4_t lo, int32x4_t hi, uint8x16_t& add,
   sub = vzip2q_u8(parts, parts);
 }
 
-// Lanes whose green term (of floor k) lies within 1e-3 of an integer.
+// Lanes whose green term, of floor k, lies within the margin of an integer.
 KAV_NEON_INLINE uint32x4_t green_near_integer(float32x4_t s, int32x4_t k, float32x4_t& fraction) {
   fraction = vsubq_f32(s, vcvtq_f32_s32(k));
-  return vcgtq_f32(vabdq_f32(fraction, vdupq_n_f32(0.5f)), vdupq_n_f32(0.5f - 1e-3f));
+  return vcgtq_f32(vabdq_f32(fraction, vdupq_n_f32(0.5f)), vdupq_n_f32(0.5f - kNv21GreenMargin));
 }
 
 KAV_NEON_INLINE uint32x4_t green_exact_with_a_zero_term(float32x4_t gu, float32x4_t gv, float32x4_t fraction) {
