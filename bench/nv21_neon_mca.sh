@@ -57,7 +57,7 @@ def target(i):
     t = code[i].split()[-1]
     return labels.get(t)
 def is_branch(i):
-    return re.match(r"\s*(b(\.\w+)?|cbn?z|tbn?z)\s", code[i]) is not None
+    return re.match(r"\s*(b(\.?(eq|ne|cs|hs|cc|lo|mi|pl|vs|vc|hi|ls|ge|lt|gt|le))?|cbn?z|tbn?z)\s", code[i]) is not None
 head = next(target(i) for i in range(len(code)) if is_branch(i) and target(i) is not None and target(i) <= i)
 def successors(i):
     op = code[i].split()[0]

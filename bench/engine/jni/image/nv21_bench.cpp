@@ -76,8 +76,16 @@ void row_path(benchmark::State& state, kav_arm_neon::detail::Nv21RowFn row, int 
 
 // One row pair of a frame w columns wide (its two luma rows and its chroma row as consecutive rows),
 // the single-precision range only: the kernel itself, as the network inputs call it span by span.
-void pair_kernel(benchmark::State& state, kav_arm_neon::detail::Nv21RowPairFn rows, int w) {
+// With every_block_float, every chroma pair is one (V 132, U 204) whose green term sends its block
+// to the float form: what a frame costs at worst.
+void pair_kernel(benchmark::State& state, kav_arm_neon::detail::Nv21RowPairFn rows, int w, bool every_block_float) {
   Frame f(w, 2);
+  if (every_block_float) {
+    for (int c = 0; c < w; c += 2) {
+      f.nv21[2 * w + c] = 132;
+      f.nv21[2 * w + c + 1] = 204;
+    }
+  }
   const unsigned char* y0 = f.nv21.data();
   unsigned char* d0 = f.bgr.data();
   const int single_end = kav_arm_neon::detail::nv21_single_precision_end(w);
@@ -171,7 +179,11 @@ void register_all() {
   for (int w : {1920, 4000}) {
     for (const auto& p : kav_arm_neon::detail::nv21_paths()) {
       benchmark::RegisterBenchmark((std::string("nv21_pair_kernel_") + p.name + "/" + std::to_string(w) + "x2").c_str(),
-                                   pair_kernel, p.single_rows, w)
+                                   pair_kernel, p.single_rows, w, false)
+          ->Unit(benchmark::kMicrosecond);
+      benchmark::RegisterBenchmark(
+          (std::string("nv21_pair_kernel_every_block_float_") + p.name + "/" + std::to_string(w) + "x2").c_str(),
+          pair_kernel, p.single_rows, w, true)
           ->Unit(benchmark::kMicrosecond);
       benchmark::RegisterBenchmark((std::string("nv21_row_kernel_") + p.name + "/" + std::to_string(w) + "x1").c_str(),
                                    row_kernel, p.single_row, w)

@@ -73,10 +73,8 @@ KAV_TARGET_AVX2 inline __m256i to_bytes(__m256 a, __m256 b, __m256 c, __m256 d) 
                              _mm256_packs_epi32(_mm256_cvttps_epi32(c), _mm256_cvttps_epi32(d)));
 }
 
-// Out of line, and taking the chroma again, so that the byte form's loop holds no float terms.
-__attribute__((noinline)) KAV_TARGET_AVX2 void convert_row32_float(const unsigned char* y, const unsigned char* vu,
-                                                                   unsigned char* d) {
-  const BlockChroma t = block_chroma(vu);
+KAV_TARGET_AVX2 inline void convert_row32_float(const unsigned char* y, unsigned char* d, const BlockChroma& t,
+                                                const Interleave& m) {
   const ChromaTerms& e = t.even;
   const ChromaTerms& o = t.odd;
   const __m256i low = _mm256_set1_epi32(0xFF);
@@ -95,9 +93,19 @@ __attribute__((noinline)) KAV_TARGET_AVX2 void convert_row32_float(const unsigne
       to_bytes(_mm256_add_ps(e.bu, y0), _mm256_add_ps(e.bu, y1), _mm256_add_ps(o.bu, y2), _mm256_add_ps(o.bu, y3));
   // The packs leave column 4k + g at byte 4g + k.
   const Nv21BgrBlendInterleave& q = kNv21BlendQuadOrder;
-  const Interleave m = load_interleave();
   store_bgr(_mm256_shuffle_epi8(b, broadcast16(q.gather[0])), _mm256_shuffle_epi8(g, broadcast16(q.gather[1])),
             _mm256_shuffle_epi8(r, broadcast16(q.gather[2])), m, d);
+}
+
+// The float form of a block, out of line so that the byte form's loop holds no float terms: the
+// chroma terms once for the row y0 and, unless y1 is null, the row y1 of its pair.
+__attribute__((noinline)) KAV_TARGET_AVX2 void convert_block_float(const unsigned char* vu, const unsigned char* y0,
+                                                                   unsigned char* d0, const unsigned char* y1,
+                                                                   unsigned char* d1) {
+  const auto t = block_chroma(vu);
+  const Interleave m = load_interleave();
+  convert_row32_float(y0, d0, t, m);
+  if (y1 != nullptr) convert_row32_float(y1, d1, t, m);
 }
 
 // The byte form (nv21_byte_form.h).
@@ -169,8 +177,7 @@ KAV_TARGET_AVX2 void nv21_single_rows_avx2(const unsigned char* y0, const unsign
       convert_row32_bytes(y0 + c, d0 + o, k, m);
       convert_row32_bytes(y1 + c, d1 + o, k, m);
     } else {
-      convert_row32_float(y0 + c, vu + c, d0 + o);
-      convert_row32_float(y1 + c, vu + c, d1 + o);
+      convert_block_float(vu + c, y0 + c, d0 + o, y1 + c, d1 + o);
     }
   }
   if (c < end) {
@@ -190,7 +197,7 @@ KAV_TARGET_AVX2 void nv21_single_row_avx2(const unsigned char* y, const unsigned
     if (byte_offsets(block_chroma(vu + c), k)) {
       convert_row32_bytes(y + c, out, k, m);
     } else {
-      convert_row32_float(y + c, vu + c, out);
+      convert_block_float(vu + c, y + c, out, nullptr, nullptr);
     }
   }
   if (c < end) {

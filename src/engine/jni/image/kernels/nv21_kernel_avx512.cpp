@@ -121,12 +121,15 @@ KAV_TARGET_AVX512 inline Permutes load_permutes(const Interleave& t) {
           {t.r_mask[0], t.r_mask[1], t.r_mask[2]}};
 }
 
-// The float form, out of line and taking the chroma again, so that the byte form's loop holds no
-// float terms.
-__attribute__((noinline)) KAV_TARGET_AVX512 void convert_row64_float(const unsigned char* y, const unsigned char* vu,
-                                                                     unsigned char* d) {
-  const BlockChroma t = block_chroma(vu);
-  convert_row64(y, d, t.even, t.odd, load_permutes(kQuadOrder));
+// The float form of a block, out of line so that the byte form's loop holds no float terms: the
+// chroma terms once for the row y0 and, unless y1 is null, the row y1 of its pair.
+__attribute__((noinline)) KAV_TARGET_AVX512 void convert_block_float(const unsigned char* vu, const unsigned char* y0,
+                                                                     unsigned char* d0, const unsigned char* y1,
+                                                                     unsigned char* d1) {
+  const auto t = block_chroma(vu);
+  const Permutes p = load_permutes(kQuadOrder);
+  convert_row64(y0, d0, t.even, t.odd, p);
+  if (y1 != nullptr) convert_row64(y1, d1, t.even, t.odd, p);
 }
 
 // The byte form (nv21_byte_form.h).
@@ -204,8 +207,7 @@ KAV_TARGET_AVX512 void nv21_single_rows_avx512(const unsigned char* y0, const un
       convert_row64_bytes(y0 + c, d0 + o, k, p);
       convert_row64_bytes(y1 + c, d1 + o, k, p);
     } else {
-      convert_row64_float(y0 + c, vu + c, d0 + o);
-      convert_row64_float(y1 + c, vu + c, d1 + o);
+      convert_block_float(vu + c, y0 + c, d0 + o, y1 + c, d1 + o);
     }
   }
   if (c < end) {
@@ -225,7 +227,7 @@ KAV_TARGET_AVX512 void nv21_single_row_avx512(const unsigned char* y, const unsi
     if (byte_offsets(block_chroma(vu + c), k)) {
       convert_row64_bytes(y + c, out, k, p);
     } else {
-      convert_row64_float(y + c, vu + c, out);
+      convert_block_float(vu + c, y + c, out, nullptr, nullptr);
     }
   }
   if (c < end) {

@@ -84,9 +84,13 @@ KAV_NEON_INLINE void convert_row16(const unsigned char* y, unsigned char* d, con
   vst3q_u8(d, out);
 }
 
-// Out of line, so that the byte form's loop below keeps its registers.
-__attribute__((noinline)) void convert_row16_float(const unsigned char* y, const unsigned char* vu, unsigned char* d) {
-  convert_row16(y, d, chroma_terms(vu));
+// The float form of a block, out of line so that the byte form's loop holds no float terms: the
+// chroma terms once for the row y0 and, unless y1 is null, the row y1 of its pair.
+__attribute__((noinline)) void convert_block_float(const unsigned char* vu, const unsigned char* y0, unsigned char* d0,
+                                                   const unsigned char* y1, unsigned char* d1) {
+  const auto t = chroma_terms(vu);
+  convert_row16(y0, d0, t);
+  if (y1 != nullptr) convert_row16(y1, d1, t);
 }
 
 // The byte form (nv21_byte_form.h).
@@ -170,8 +174,7 @@ void nv21_single_rows_neon(const unsigned char* y0, const unsigned char* y1, con
       convert_row16_bytes(y0 + c, d0 + o, k);
       convert_row16_bytes(y1 + c, d1 + o, k);
     } else {
-      convert_row16_float(y0 + c, vu + c, d0 + o);
-      convert_row16_float(y1 + c, vu + c, d1 + o);
+      convert_block_float(vu + c, y0 + c, d0 + o, y1 + c, d1 + o);
     }
   }
 }
@@ -183,7 +186,7 @@ void nv21_single_row_neon(const unsigned char* y, const unsigned char* vu, unsig
     if (__builtin_expect(byte_offsets(vu + c, k), 1)) {
       convert_row16_bytes(y + c, out, k);
     } else {
-      convert_row16_float(y + c, vu + c, out);
+      convert_block_float(vu + c, y + c, out, nullptr, nullptr);
     }
   }
 }

@@ -63,11 +63,7 @@ KAV_TARGET_SSE41 inline BlockChroma block_chroma(const unsigned char* vu) {
           chroma_terms(_mm_and_si128(_mm_srli_epi32(pairs, 16), low), _mm_srli_epi32(pairs, 24))};
 }
 
-// The float form, out of line and taking the chroma again, so that the byte form's loop holds no
-// float terms.
-__attribute__((noinline)) KAV_TARGET_SSE41 void convert_row16_float(const unsigned char* y, const unsigned char* vu,
-                                                                    unsigned char* d) {
-  const BlockChroma t = block_chroma(vu);
+KAV_TARGET_SSE41 inline void convert_row16_float(const unsigned char* y, unsigned char* d, const BlockChroma& t) {
   const ChromaTerms& e = t.even;
   const ChromaTerms& o = t.odd;
   const __m128i low = _mm_set1_epi32(0xFF);
@@ -83,6 +79,16 @@ __attribute__((noinline)) KAV_TARGET_SSE41 void convert_row16_float(const unsign
                              _mm_add_ps(_mm_add_ps(o.gu, y2), o.gv), _mm_add_ps(_mm_add_ps(o.gu, y3), o.gv));
   const __m128i b = to_bytes(_mm_add_ps(e.bu, y0), _mm_add_ps(e.bu, y1), _mm_add_ps(o.bu, y2), _mm_add_ps(o.bu, y3));
   store_bgr(b, g, r, kNv21BlendQuadOrder, d);
+}
+
+// The float form of a block, out of line so that the byte form's loop holds no float terms: the
+// chroma terms once for the row y0 and, unless y1 is null, the row y1 of its pair.
+__attribute__((noinline)) KAV_TARGET_SSE41 void convert_block_float(const unsigned char* vu, const unsigned char* y0,
+                                                                    unsigned char* d0, const unsigned char* y1,
+                                                                    unsigned char* d1) {
+  const auto t = block_chroma(vu);
+  convert_row16_float(y0, d0, t);
+  if (y1 != nullptr) convert_row16_float(y1, d1, t);
 }
 
 // The byte form (nv21_byte_form.h).
@@ -146,8 +152,7 @@ KAV_TARGET_SSE41 void nv21_single_rows_sse41(const unsigned char* y0, const unsi
       convert_row16_bytes(y0 + c, d0 + o, k);
       convert_row16_bytes(y1 + c, d1 + o, k);
     } else {
-      convert_row16_float(y0 + c, vu + c, d0 + o);
-      convert_row16_float(y1 + c, vu + c, d1 + o);
+      convert_block_float(vu + c, y0 + c, d0 + o, y1 + c, d1 + o);
     }
   }
 }
@@ -160,7 +165,7 @@ KAV_TARGET_SSE41 void nv21_single_row_sse41(const unsigned char* y, const unsign
     if (byte_offsets(block_chroma(vu + c), k)) {
       convert_row16_bytes(y + c, out, k);
     } else {
-      convert_row16_float(y + c, vu + c, out);
+      convert_block_float(vu + c, y + c, out, nullptr, nullptr);
     }
   }
 }
