@@ -2,7 +2,8 @@
 # Throughput estimates of the NEON kernels' inner loops on two phone cores, from the cross
 # compiler's own code for them at the build's flags: the NV21 conversion (one step: 16 columns of a
 # row pair, 32 pixels; or 16 columns of one row, 16 pixels, for the rows read without the other of
-# their pair) and the two bilinear passes of the network inputs (16 and 8 channel values a
+# their pair; both in the byte form, which every block takes but those holding one of the few
+# chroma pairs that send it to the float form) and the two bilinear passes of the network inputs (16 and 8 channel values a
 # step), with what the passes cost per 1920 x 1080 frame at orientations 0 and 90 (the four inputs
 # of network_input_bench: the crop at 224 x 224, mirrored at 224 x 224, at 300 x 300, its middle
 # 40 % at 224 x 224), and the darkness decision's gray counts (16 pixels a step), with what they cost
