@@ -2,7 +2,8 @@
 # Throughput estimates of the NEON kernels' inner loops on two phone cores, from the cross
 # compiler's own code for them at the build's flags: the NV21 conversion (one step: 16 columns of a
 # row pair, 32 pixels; or 16 columns of one row, 16 pixels, for the rows read without the other of
-# their pair) and the two bilinear passes of the network inputs (16 and 8 channel values a
+# their pair; both in the byte form, which every block takes but those holding one of the few
+# chroma pairs that send it to the float form) and the two bilinear passes of the network inputs (16 and 8 channel values a
 # step), with what the passes cost per 1920 x 1080 frame at orientations 0 and 90 (the four inputs
 # of network_input_bench: the crop at 224 x 224, mirrored at 224 x 224, at 300 x 300, its middle
 # 40 % at 224 x 224), and the darkness decision's gray counts (16 pixels a step), with what they cost
@@ -38,6 +39,56 @@ inner_loop_of() {
          END {for (i = from + 1; i <= to; ++i) print line[i]}'
 }
 
+# The path a loop of a function takes when it calls nothing: from the target of the function's first
+# backward branch, the shortest way back to it through instructions that are not calls (the NV21
+# kernels' steps with every block in the byte form, their float form being a call). GCC prints a
+# byte vector's negative immediates sign-extended to 64 bits, which llvm-mca's assembler refuses.
+hot_loop_of() {
+  awk -v sym="^$1" '$0 ~ sym, /\.cfi_endproc/' "$2" | python3 -c '
+import re, sys
+lines = [l.split("//")[0].rstrip() for l in sys.stdin.read().splitlines()[1:]]
+code, labels = [], {}
+for l in lines:
+    m = re.match(r"^(\.L\w+):", l)
+    if m:
+        labels[m.group(1)] = len(code)
+    elif l.strip() and not l.strip().startswith("."):
+        code.append(l)
+def target(i):
+    t = code[i].split()[-1]
+    return labels.get(t)
+def is_branch(i):
+    return re.match(r"\s*(b(\.?(eq|ne|cs|hs|cc|lo|mi|pl|vs|vc|hi|ls|ge|lt|gt|le))?|cbn?z|tbn?z)\s", code[i]) is not None
+head = next(target(i) for i in range(len(code)) if is_branch(i) and target(i) is not None and target(i) <= i)
+def successors(i):
+    op = code[i].split()[0]
+    if op in ("ret", "bl") or op.startswith("bl"):
+        return []
+    if is_branch(i):
+        t = target(i)
+        return [t] if op == "b" else [i + 1, t]
+    return [i + 1]
+came = {head: None}
+queue = [head]
+end = None
+while queue and end is None:
+    i = queue.pop(0)
+    for j in successors(i):
+        if j == head:
+            end = i
+            break
+        if j is not None and j < len(code) and j not in came:
+            came[j] = i
+            queue.append(j)
+path = []
+i = end
+while i is not None:
+    path.append(code[i])
+    i = came[i]
+print("\n".join(reversed(path)))
+' | sed -E 's/(movi[[:space:]]+v[0-9]+\.(8b|16b),[[:space:]]*)0xffffffffffffff([0-9a-f]{2})/\10x\3/'
+}
+
 # Cycles per iteration of a loop on a core (llvm-mca's total over 1000 iterations, / 1000).
 cycles_of() {
   { echo "# LLVM-MCA-BEGIN $2"; cat "$1"; echo '# LLVM-MCA-END'; } > "$work/region.s"
@@ -55,9 +106,9 @@ report() {  # loop file, name, unit
 
 aarch64-linux-gnu-g++ -std=c++17 -O2 -ffp-contract=off -Isrc/engine/jni -S \
   src/engine/jni/image/kernels/nv21_kernel_neon.cpp -o "$work/kernel.s"
-loop_of _ZN12kav_arm_neon6detail21nv21_single_rows_neon "$work/kernel.s" > "$work/loop.s"
+hot_loop_of _ZN12kav_arm_neon6detail21nv21_single_rows_neon "$work/kernel.s" > "$work/loop.s"
 report "$work/loop.s" nv21_neon_step "32 pixels"
-loop_of _ZN12kav_arm_neon6detail20nv21_single_row_neon "$work/kernel.s" > "$work/row.s"
+hot_loop_of _ZN12kav_arm_neon6detail20nv21_single_row_neon "$work/kernel.s" > "$work/row.s"
 report "$work/row.s" nv21_neon_row_step "16 pixels"
 
 # The NV12 row-pair kernel (one step: 16 columns of a row pair, 32 pixels, the unit of the NV21

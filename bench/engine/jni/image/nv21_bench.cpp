@@ -74,6 +74,44 @@ void row_path(benchmark::State& state, kav_arm_neon::detail::Nv21RowFn row, int 
   finish(state, f);
 }
 
+// One row pair of a frame w columns wide (its two luma rows and its chroma row as consecutive rows),
+// the single-precision range only: the kernel itself, as the network inputs call it span by span.
+// With every_block_float, every chroma pair is one (V 132, U 204) whose green term sends its block
+// to the float form: what a frame costs at worst.
+void pair_kernel(benchmark::State& state, kav_arm_neon::detail::Nv21RowPairFn rows, int w, bool every_block_float) {
+  Frame f(w, 2);
+  if (every_block_float) {
+    for (int c = 0; c < w; c += 2) {
+      f.nv21[2 * w + c] = 132;
+      f.nv21[2 * w + c + 1] = 204;
+    }
+  }
+  const unsigned char* y0 = f.nv21.data();
+  unsigned char* d0 = f.bgr.data();
+  const int single_end = kav_arm_neon::detail::nv21_single_precision_end(w);
+  for (auto _ : state) {
+    rows(y0, y0 + w, y0 + 2 * w, d0, d0 + 3 * w, 0, single_end);
+    benchmark::DoNotOptimize(f.bgr.data());
+    benchmark::ClobberMemory();
+  }
+  finish(state, f);
+}
+
+// One luma row with its chroma row, by the one-row kernel.
+void row_kernel(benchmark::State& state, kav_arm_neon::detail::Nv21RowFn row, int w) {
+  Frame f(w, 2);
+  const unsigned char* y = f.nv21.data();
+  const int single_end = kav_arm_neon::detail::nv21_single_precision_end(w);
+  for (auto _ : state) {
+    row(y, y + 2 * w, f.bgr.data(), 0, single_end);
+    benchmark::DoNotOptimize(f.bgr.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 5 * w);
+  state.counters["Mpix/s"] =
+      benchmark::Counter(static_cast<double>(w) * state.iterations() / 1e6, benchmark::Counter::kIsRate);
+}
+
 void converter(benchmark::State& state, int w, int h) {
   Frame f(w, h);
   for (auto _ : state) {
@@ -138,6 +176,20 @@ void memory_floor(benchmark::State& state, int w, int h) {
 
 void register_all() {
   cv::setNumThreads(0);  // single thread, like our converter
+  for (int w : {1920, 4000}) {
+    for (const auto& p : kav_arm_neon::detail::nv21_paths()) {
+      benchmark::RegisterBenchmark((std::string("nv21_pair_kernel_") + p.name + "/" + std::to_string(w) + "x2").c_str(),
+                                   pair_kernel, p.single_rows, w, false)
+          ->Unit(benchmark::kMicrosecond);
+      benchmark::RegisterBenchmark(
+          (std::string("nv21_pair_kernel_every_block_float_") + p.name + "/" + std::to_string(w) + "x2").c_str(),
+          pair_kernel, p.single_rows, w, true)
+          ->Unit(benchmark::kMicrosecond);
+      benchmark::RegisterBenchmark((std::string("nv21_row_kernel_") + p.name + "/" + std::to_string(w) + "x1").c_str(),
+                                   row_kernel, p.single_row, w)
+          ->Unit(benchmark::kMicrosecond);
+    }
+  }
   for (const auto& s : kSizes) {
     const int w = s[0];
     const int h = s[1];
