@@ -49,12 +49,8 @@ const unsigned char* RowPairSource::pair(std::ptrdiff_t r, bool both) {
   if (even == held_) return pair_;
   held_ = even;
   if (cache_ != nullptr) {
-    if (format_ == iudl::ImageFormat::NV12) {
-      pair_ = cache_->pair(even, lo_, hi_ + 1, nv12_);
-    } else {
-      const PairCache::Rows rows = both ? PairCache::kBoth : r == even ? PairCache::kFirst : PairCache::kSecond;
-      pair_ = cache_->pair(even, rows, lo_, hi_ + 1, nv21_);
-    }
+    pair_ = format_ == iudl::ImageFormat::NV12 ? cache_->pair(even, lo_, hi_ + 1, nv12_)
+                                               : cache_->pair(even, lo_, hi_ + 1, nv21_);
     return pair_;
   }
   own_.resize(2 * 3 * span_ + kSpare);

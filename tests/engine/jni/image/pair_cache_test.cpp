@@ -12,88 +12,36 @@
 
 namespace {
 
-// Requests as a frame's inputs make them: single rows of pairs, then both rows over other columns,
-// the other row alone, narrower and wider spans. After each, every row asked for so far holds the
-// whole frame's bytes over every column asked for it so far.
-TEST(PairCache, RowsAskedSinglyOrInPairsHoldTheWholeFramesBytes) {
-  constexpr int kW = 50;  // 48 columns in the single-precision range, 2 past it
-  constexpr int kH = 8;
-  std::mt19937 rng(37);
-  std::uniform_int_distribution<int> byte(0, 255);
-  // The cache covers pairs 1 .. 3 (camera rows 2 .. 7) over columns 3 .. 49.
-  constexpr int kFirstColumn = 3;
-  constexpr int kSpan = kW - kFirstColumn;
-  struct Ask {
-    int even_row;
-    PairCache::Rows rows;
-    int from, to;
-  };
-  const Ask asks[] = {
-      {2, PairCache::kSecond, 10, 20}, {2, PairCache::kBoth, 5, 30},  {2, PairCache::kFirst, 40, 50},
-      {2, PairCache::kBoth, 3, 50},    {4, PairCache::kFirst, 3, 50}, {4, PairCache::kBoth, 20, 21},
-      {6, PairCache::kBoth, 30, 40},   {6, PairCache::kBoth, 10, 12}, {6, PairCache::kSecond, 47, 49},
-  };
-  PairCache cache;
-  for (int frame_number = 0; frame_number < 2; ++frame_number) {
-    // A second frame (other bytes) starts from nothing converted, in the same storage.
-    std::vector<unsigned char> frame(kW * kH * 3 / 2);
-    for (unsigned char& b : frame) b = static_cast<unsigned char>(byte(rng));
-    std::vector<unsigned char> whole(3 * kW * kH);
-    kav_arm_neon::detail::nv21_convert_frame(frame.data(), whole.data(), kW, kH,
-                                             kav_arm_neon::detail::nv21_single_rows_scalar);
-    const Nv21SpanConverter convert(frame.data(), kW, kH);
-    cache.start(1, 3, kFirstColumn, kSpan);
-    std::vector<std::vector<bool>> held(kH, std::vector<bool>(kW, false));
-    for (const Ask& a : asks) {
-      const unsigned char* pair = cache.pair(a.even_row, a.rows, a.from, a.to, convert);
-      for (int which = 0; which < 2; ++which) {
-        if ((a.rows & (1u << which)) == 0) continue;
-        for (int c = a.from; c < a.to; ++c) held[static_cast<std::size_t>(a.even_row + which)][c] = true;
-      }
-      for (int which = 0; which < 2; ++which) {
-        const int r = a.even_row + which;
-        for (int c = kFirstColumn; c < kW; ++c) {
-          if (!held[static_cast<std::size_t>(r)][c]) continue;
-          const unsigned char* got = pair + which * 3 * kSpan + 3 * (c - kFirstColumn);
-          ASSERT_EQ(std::memcmp(got, whole.data() + 3 * (r * kW + c), 3), 0)
-              << "frame " << frame_number << " after asking rows " << a.rows << " of " << a.even_row << " over "
-              << a.from << ".." << a.to << ": row " << r << " column " << c;
-        }
-      }
-    }
-  }
-}
+struct Ask {
+  int even_row;
+  int from, to;
+};
 
-// NV12 pairs are kept whole: a reader of one row (here every ask) gets both rows of its pair over
-// the columns asked, ends rounded out to whole chroma pairs inside the kept columns, which start on
-// an odd column (3) and end on an even one (48, one before the frame's last). Asks widen a pair to the left, to the
-// right, across a gap, and not at all; after each, every pair asked for so far holds the whole frame's bytes over every
-// column asked of it, and nothing was written over the pairs of other rows.
-TEST(PairCache, Nv12PairsHoldTheWholeFramesBytesOverTheColumnsAsked) {
+// Requests as a frame's inputs make them, on two frames in the same storage (the second starts from
+// nothing converted): the cache covers pairs 1 .. 3 (camera rows 2 .. 7) over columns 3 .. 48 of a
+// frame 50 wide, so its kept columns start on an odd column and end on an even one before the
+// frame's last; asks widen a pair to the left, to the right, across a gap, and not at all. After
+// each ask, both rows of every pair asked for so far hold the whole frame's bytes over every column
+// asked of it (ends rounded out to whole chroma pairs may hold more), and nothing was written over
+// the pairs of other rows.
+template <typename Converter, typename Whole>
+void check_asks(const Whole& convert_whole, unsigned seed) {
   constexpr int kW = 50;
   constexpr int kH = 8;
   constexpr int kFirstColumn = 3;
   constexpr int kSpan = kW - 1 - kFirstColumn;
-  std::mt19937 rng(41);
-  std::uniform_int_distribution<int> byte(0, 255);
-  struct Ask {
-    int even_row;
-    int from, to;
-  };
   const Ask asks[] = {
       {2, 10, 21}, {2, 5, 30}, {2, 41, 49}, {2, 3, 4}, {4, 20, 21}, {4, 3, 49}, {6, 47, 49}, {6, 31, 40}, {6, 31, 40},
   };
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> byte(0, 255);
   PairCache cache;
   for (int frame_number = 0; frame_number < 2; ++frame_number) {
     std::vector<unsigned char> frame(kW * kH * 3 / 2);
     for (unsigned char& b : frame) b = static_cast<unsigned char>(byte(rng));
     std::vector<unsigned char> whole(3 * kW * kH);
-    for (int r = 0; r < kH; r += 2) {
-      const unsigned char* y0 = frame.data() + r * kW;
-      kav_kernels::nv12_rows_scalar(y0, y0 + kW, frame.data() + kW * kH + (r / 2) * kW, whole.data() + 3 * r * kW,
-                                    whole.data() + 3 * (r + 1) * kW, 0, kW);
-    }
-    const Nv12SpanConverter convert(frame.data(), kW, kH);
+    convert_whole(frame.data(), whole.data(), kW, kH);
+    const Converter convert(frame.data(), kW, kH);
     cache.start(1, 3, kFirstColumn, kSpan);
     std::vector<std::vector<bool>> held(kH, std::vector<bool>(kW, false));
     const unsigned char* pairs[kH] = {};
@@ -114,6 +62,27 @@ TEST(PairCache, Nv12PairsHoldTheWholeFramesBytesOverTheColumnsAsked) {
       }
     }
   }
+}
+
+// NV21: 48 columns in the single-precision range, the last 2 past it.
+TEST(PairCache, Nv21PairsHoldTheWholeFramesBytesOverTheColumnsAsked) {
+  check_asks<Nv21SpanConverter>(
+      [](const unsigned char* frame, unsigned char* bgr, int w, int h) {
+        kav_arm_neon::detail::nv21_convert_frame(frame, bgr, w, h, kav_arm_neon::detail::nv21_single_rows_scalar);
+      },
+      37);
+}
+
+TEST(PairCache, Nv12PairsHoldTheWholeFramesBytesOverTheColumnsAsked) {
+  check_asks<Nv12SpanConverter>(
+      [](const unsigned char* frame, unsigned char* bgr, int w, int h) {
+        for (int r = 0; r < h; r += 2) {
+          const unsigned char* y0 = frame + r * w;
+          kav_kernels::nv12_rows_scalar(y0, y0 + w, frame + w * h + (r / 2) * w, bgr + 3 * r * w, bgr + 3 * (r + 1) * w,
+                                        0, w);
+        }
+      },
+      41);
 }
 
 }  // namespace
