@@ -130,6 +130,13 @@ loop_of _ZN11kav_kernels18blend_columns_neon "$work/resize.s" > "$work/columns.s
 loop_of _ZN11kav_kernels21blend_rows_float_neon "$work/resize.s" > "$work/rows.s"
 report "$work/columns.s" blend_columns_neon "16 channel values"
 report "$work/rows.s" blend_rows_float_neon "8 channel values"
+# The horizontal pass straight from the converted camera rows, as a frame's 4:2:0 inputs make it:
+# one step is one destination column of two crop rows (6 channel values), unturned from two camera
+# rows at one offset, turned a quarter from two camera rows at two neighbouring columns.
+loop_of _ZN11kav_kernels20blend_taps_rows_neon "$work/resize.s" > "$work/taps_rows.s"
+loop_of _ZN11kav_kernels22blend_across_pair_neon "$work/resize.s" > "$work/across_pair.s"
+report "$work/taps_rows.s" blend_taps_rows_neon "destination column of two crop rows"
+report "$work/across_pair.s" blend_across_pair_neon "destination column of two crop rows"
 
 aarch64-linux-gnu-g++ -std=c++17 -O2 -ffp-contract=off -Isrc/engine/jni -S \
   src/engine/jni/image/kernels/gray_stats_kernel_neon.cpp -o "$work/gray.s"
@@ -152,7 +159,10 @@ done
 # The channel values each pass weighs for the four inputs, from the taps themselves: the
 # horizontal pass runs once per crop row read, the vertical one once per input row.
 cat > "$work/count.cpp" <<'CPP'
+#include <algorithm>
 #include <cstdio>
+#include <map>
+#include <utility>
 #include <vector>
 #include "image/resize_taps.h"
 // Crop rows the taps of an input read (each once), for a region of the given rows.
@@ -197,6 +207,8 @@ int main() {
     const Input inputs[] = {{0, 0, cw, ch, 224, 224}, {0, 0, cw, ch, 224, 224}, {0, 0, cw, ch, 300, 300},
                             {cw * 3 / 10, ch * 3 / 10, cw * 4 / 10, ch * 4 / 10, 224, 224}};
     long columns = 0, rows = 0, pixels = 0, pair_pixels = 0, lone_pixels = 0;
+    // The frame's pair cache converts each pair once, whole, over the widest span any input asks.
+    std::map<int, std::pair<int, int>> kept;
     for (const Input& in : inputs) {
       columns += rows_read(in.rh, in.h) * 3L * in.w;
       rows += 3L * in.w * in.h;
@@ -210,8 +222,16 @@ int main() {
       pixels += (both + lone) * 2L * along;
       pair_pixels += both * 2L * along;
       lone_pixels += lone * along;
+      const int from = turned ? in.y : in.x;
+      for (int line : lines) {
+        auto it = kept.emplace(line >> 1, std::make_pair(from, from + static_cast<int>(along))).first;
+        it->second.first = std::min(it->second.first, from);
+        it->second.second = std::max(it->second.second, from + static_cast<int>(along));
+      }
     }
-    std::printf("%d %ld %ld %ld %ld %ld\n", o, columns, rows, pixels, pair_pixels, lone_pixels);
+    long cached = 0;
+    for (const auto& k : kept) cached += 2L * (k.second.second - k.second.first);
+    std::printf("%d %ld %ld %ld %ld %ld %ld\n", o, columns, rows, pixels, pair_pixels, lone_pixels, cached);
   }
 }
 CPP
@@ -225,11 +245,16 @@ for cpu in cortex-a76 cortex-a55; do
   s=$(cycles_of "$work/row.s" nv21_neon_row_step "$cpu")
   c=$(cycles_of "$work/columns.s" blend_columns_neon "$cpu")
   r=$(cycles_of "$work/rows.s" blend_rows_float_neon "$cpu")
-  "$work/count" | while read -r o columns rows pixels pair_pixels lone_pixels; do
+  t0=$(cycles_of "$work/taps_rows.s" blend_taps_rows_neon "$cpu")
+  t90=$(cycles_of "$work/across_pair.s" blend_across_pair_neon "$cpu")
+  "$work/count" | while read -r o columns rows pixels pair_pixels lone_pixels cached; do
+    t=$([ "$o" = 0 ] && echo "$t0" || echo "$t90")
     awk -v cpu="$cpu" -v o="$o" -v n="$columns" -v m="$rows" -v p="$pixels" -v pp="$pair_pixels" -v lp="$lone_pixels" \
-        -v v="$v" -v s="$s" -v c="$c" -v r="$r" 'BEGIN {
-      printf "%s orientation %d: NV21 by pairs %d pixels %.2f M cycles; pairs read whole %d pixels and lone rows %d pixels %.2f M; horizontal %d values %.2f M, vertical %d values %.2f M: %.2f M cycles\n",
-             cpu, o, p, p / 32 * v / 1e6, pp, lp, (pp / 32 * v + lp / 16 * s) / 1e6, n, n / 16 * c / 1e6, m, m / 8 * r / 1e6,
-             (pp / 32 * v + lp / 16 * s + n / 16 * c + m / 8 * r) / 1e6 }'
+        -v k="$cached" -v v="$v" -v s="$s" -v c="$c" -v r="$r" -v t="$t" 'BEGIN {
+      printf "%s orientation %d: NV21 by pairs %d pixels %.2f M cycles; pairs read whole %d pixels and lone rows %d pixels %.2f M; horizontal %d values %.2f M from a grid, %.2f M from the camera rows; vertical %d values %.2f M\n",
+             cpu, o, p, p / 32 * v / 1e6, pp, lp, (pp / 32 * v + lp / 16 * s) / 1e6, n, n / 16 * c / 1e6, n / 6 * t / 1e6,
+             m, m / 8 * r / 1e6
+      printf "%s orientation %d as the library makes them: the frame pair cache %d pixels %.2f M, the pass from the camera rows %.2f M, vertical %.2f M: %.2f M cycles\n",
+             cpu, o, k, k / 32 * v / 1e6, n / 6 * t / 1e6, m / 8 * r / 1e6, (k / 32 * v + n / 6 * t + m / 8 * r) / 1e6 }'
   done
 done
