@@ -6,8 +6,8 @@
 
 #include <cstddef>
 
+#include "image/kernels/bgr_interleave_avx2.h"
 #include "image/kernels/kernel_targets.h"
-#include "image/kernels/nv21_bgr_interleave_masks.h"
 
 // GCC otherwise keeps the row conversion a call in the block loop, its vectors going through the
 // stack.
@@ -50,12 +50,10 @@ KAV_TARGET_AVX2 KAV_X86_INLINE __m256i channel(const __m256i y[4], __m256i even,
                              _mm256_packs_epi32(shifted(y[2], odd), shifted(y[3], odd)));
 }
 
-struct Shuffles {
-  __m256i m[9];
-};
+using kav_arm_neon::detail::Interleave;
 
 KAV_TARGET_AVX2 KAV_X86_INLINE void convert_row(const unsigned char* row, unsigned char* d, const ChromaTerms& e,
-                                                const ChromaTerms& o, const Shuffles& s) {
+                                                const ChromaTerms& o, const Interleave& m) {
   const __m256i low = _mm256_set1_epi32(0xFF);
   const __m256i scale = _mm256_set1_epi32(kNv12Y);
   // max(0, Y - 16) for every byte at once.
@@ -68,21 +66,12 @@ KAV_TARGET_AVX2 KAV_X86_INLINE void convert_row(const unsigned char* row, unsign
   const __m256i b = channel(y, e.b, o.b);
   const __m256i g = channel(y, e.g, o.g);
   const __m256i r = channel(y, e.r, o.r);
-  __m256i packed[3];
-  for (int i = 0; i < 3; ++i) {
-    packed[i] =
-        _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(b, s.m[3 * i]), _mm256_shuffle_epi8(g, s.m[3 * i + 1])),
-                        _mm256_shuffle_epi8(r, s.m[3 * i + 2]));
-  }
-  // Each half of packed[0..2] is 48 consecutive bytes: the low halves the block's first 16 pixels.
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_permute2x128_si256(packed[0], packed[1], 0x20));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), _mm256_permute2x128_si256(packed[2], packed[0], 0x30));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 64), _mm256_permute2x128_si256(packed[1], packed[2], 0x31));
+  kav_arm_neon::detail::store_bgr_gathered(b, g, r, m, d);
 }
 
 KAV_TARGET_AVX2 KAV_X86_INLINE void convert_block(const unsigned char* y0, const unsigned char* y1,
                                                   const unsigned char* uv, unsigned char* d0, unsigned char* d1, int c,
-                                                  const Shuffles& s) {
+                                                  const Interleave& m) {
   const __m256i low = _mm256_set1_epi32(0xFF);
   const __m256i pairs = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(uv + c));
   const ChromaTerms even =
@@ -90,8 +79,8 @@ KAV_TARGET_AVX2 KAV_X86_INLINE void convert_block(const unsigned char* y0, const
   const ChromaTerms odd =
       chroma_terms(_mm256_and_si256(_mm256_srli_epi32(pairs, 16), low), _mm256_srli_epi32(pairs, 24));
   const std::ptrdiff_t o = 3 * static_cast<std::ptrdiff_t>(c);
-  convert_row(y0 + c, d0 + o, even, odd, s);
-  convert_row(y1 + c, d1 + o, even, odd, s);
+  convert_row(y0 + c, d0 + o, even, odd, m);
+  convert_row(y1 + c, d1 + o, even, odd, m);
 }
 
 }  // namespace
@@ -102,16 +91,13 @@ KAV_TARGET_AVX2 void nv12_rows_avx2(const unsigned char* y0, const unsigned char
     nv12_rows_scalar(y0, y1, uv, d0, d1, begin, end);
     return;
   }
-  Shuffles s;
-  const auto& masks = kav_arm_neon::detail::kNv21BgrInterleaveMasks;
-  for (int i = 0; i < 9; ++i) {
-    s.m[i] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(masks.bytes[i])));
-  }
+  // The packs leave column 4k + g at byte 4g + k: the interleave is loaded for that order.
+  const Interleave m = kav_arm_neon::detail::load_interleave(kav_arm_neon::detail::kNv21BlendQuadOrder);
   int c = begin;
-  for (; c + kBlock <= end; c += kBlock) convert_block(y0, y1, uv, d0, d1, c, s);
+  for (; c + kBlock <= end; c += kBlock) convert_block(y0, y1, uv, d0, d1, c, m);
   // The last columns as a block ending at end, over columns already written: each pixel depends on
   // its own inputs alone, so they are written again with the same bytes.
-  if (c < end) convert_block(y0, y1, uv, d0, d1, end - kBlock, s);
+  if (c < end) convert_block(y0, y1, uv, d0, d1, end - kBlock, m);
 }
 
 }  // namespace kav_kernels

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 
+#include "image/kernels/bgr_interleave_avx2.h"
 #include "image/kernels/kernel_targets.h"
 #include "image/kernels/nv21_bgr_blend_interleave.h"
 #include "image/kernels/nv21_byte_form.h"
@@ -40,33 +41,6 @@ KAV_TARGET_AVX2 inline BlockChroma block_chroma(const unsigned char* vu) {
           chroma_terms(_mm256_and_si256(_mm256_srli_epi32(pairs, 16), low), _mm256_srli_epi32(pairs, 24))};
 }
 
-struct Interleave {
-  __m256i gather[3];  // for channel vectors in column order
-  __m256i take_g[3], take_r[3];
-};
-
-KAV_TARGET_AVX2 inline __m256i broadcast16(const unsigned char* bytes) {
-  return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(bytes)));
-}
-
-KAV_TARGET_AVX2 inline Interleave load_interleave() {
-  const Nv21BgrBlendInterleave& t = kNv21BlendColumnOrder;
-  return {{broadcast16(t.gather[0]), broadcast16(t.gather[1]), broadcast16(t.gather[2])},
-          {broadcast16(t.take_g[0]), broadcast16(t.take_g[1]), broadcast16(t.take_g[2])},
-          {broadcast16(t.take_r[0]), broadcast16(t.take_r[1]), broadcast16(t.take_r[2])}};
-}
-
-// The channel vectors after their gather shuffles, out to 96 bytes of BGR.
-KAV_TARGET_AVX2 inline void store_bgr(__m256i b, __m256i g, __m256i r, const Interleave& m, unsigned char* d) {
-  const __m256i out0 = _mm256_blendv_epi8(_mm256_blendv_epi8(b, g, m.take_g[0]), r, m.take_r[0]);
-  const __m256i out1 = _mm256_blendv_epi8(_mm256_blendv_epi8(b, g, m.take_g[1]), r, m.take_r[1]);
-  const __m256i out2 = _mm256_blendv_epi8(_mm256_blendv_epi8(b, g, m.take_g[2]), r, m.take_r[2]);
-  // Lane 0 of out0..out2 is the first 48 bytes, lane 1 the next 48.
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_permute2x128_si256(out0, out1, 0x20));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), _mm256_permute2x128_si256(out2, out0, 0x30));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 64), _mm256_permute2x128_si256(out1, out2, 0x31));
-}
-
 // The float form, per pixel: for the blocks whose green offsets the byte form cannot reproduce.
 KAV_TARGET_AVX2 inline __m256i to_bytes(__m256 a, __m256 b, __m256 c, __m256 d) {
   return _mm256_packus_epi16(_mm256_packs_epi32(_mm256_cvttps_epi32(a), _mm256_cvttps_epi32(b)),
@@ -91,10 +65,8 @@ KAV_TARGET_AVX2 inline void convert_row32_float(const unsigned char* y, unsigned
                _mm256_add_ps(_mm256_add_ps(o.gu, y2), o.gv), _mm256_add_ps(_mm256_add_ps(o.gu, y3), o.gv));
   const __m256i b =
       to_bytes(_mm256_add_ps(e.bu, y0), _mm256_add_ps(e.bu, y1), _mm256_add_ps(o.bu, y2), _mm256_add_ps(o.bu, y3));
-  // The packs leave column 4k + g at byte 4g + k.
-  const Nv21BgrBlendInterleave& q = kNv21BlendQuadOrder;
-  store_bgr(_mm256_shuffle_epi8(b, broadcast16(q.gather[0])), _mm256_shuffle_epi8(g, broadcast16(q.gather[1])),
-            _mm256_shuffle_epi8(r, broadcast16(q.gather[2])), m, d);
+  // The packs leave column 4k + g at byte 4g + k: m is loaded for that order.
+  store_bgr_gathered(b, g, r, m, d);
 }
 
 // The float form of a block, out of line so that the byte form's loop holds no float terms: the
@@ -103,7 +75,7 @@ __attribute__((noinline)) KAV_TARGET_AVX2 void convert_block_float(const unsigne
                                                                    unsigned char* d0, const unsigned char* y1,
                                                                    unsigned char* d1) {
   const auto t = block_chroma(vu);
-  const Interleave m = load_interleave();
+  const Interleave m = load_interleave(kNv21BlendQuadOrder);
   convert_row32_float(y0, d0, t, m);
   if (y1 != nullptr) convert_row32_float(y1, d1, t, m);
 }
