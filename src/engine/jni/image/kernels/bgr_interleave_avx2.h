@@ -42,8 +42,7 @@ KAV_TARGET_AVX2 inline void store_bgr(__m256i b, __m256i g, __m256i r, const Int
 }
 
 // Channel vectors in the order m was loaded for, gathered and out to 96 bytes of BGR.
-KAV_TARGET_AVX2 inline void store_bgr_gathered(__m256i b, __m256i g, __m256i r, const Interleave& m,
-                                               unsigned char* d) {
+KAV_TARGET_AVX2 inline void store_bgr_gathered(__m256i b, __m256i g, __m256i r, const Interleave& m, unsigned char* d) {
   store_bgr(_mm256_shuffle_epi8(b, m.gather[0]), _mm256_shuffle_epi8(g, m.gather[1]),
             _mm256_shuffle_epi8(r, m.gather[2]), m, d);
 }
