@@ -162,8 +162,9 @@ void CameraCrop::grid(const int* rows, int row_count, const int* columns, int co
 }
 
 // The camera row pairs the grid touches are converted over the span of camera columns it reads,
-// each pair once (NV21 by the vector row kernels, and only the row read where the grid reads one
-// row of the pair; NV12 by its row kernels, a pair at a time), and the grid's pixels picked out of them.
+// each pair once (NV21 by the vector row kernels, and without the frame's cache only the row read
+// where the grid reads one row of the pair; NV12 by its row kernels, a pair at a time), and the
+// grid's pixels picked out of them.
 // Unturned (and half-turned) a crop row is a camera row; turned a quarter, a crop column is.
 void CameraCrop::grid_yuv420(const int* rows, int row_count, const int* columns, int column_count,
                              unsigned char* bgr) const {
@@ -240,9 +241,9 @@ void CameraCrop::grid_yuv420(const int* rows, int row_count, const int* columns,
   for (std::size_t n = 0; n < order.size(); ++n) {
     const auto [r, k] = order[n];
     const std::ptrdiff_t even = r & ~static_cast<std::ptrdiff_t>(1);
-    // Taps that start on an odd row read the second row of one pair and the first of the next: a
-    // pair whose other row the grid does not read has only this one converted (NV12 rows are
-    // converted a pair at a time).
+    // Taps that start on an odd row read the second row of one pair and the first of the next:
+    // without the frame's cache, a pair whose other row the grid does not read has only this one
+    // converted (NV12 rows are converted a pair at a time).
     const bool both = n + 1 < order.size() && (order[n + 1].first & ~static_cast<std::ptrdiff_t>(1)) == even;
     const unsigned char* src = source.pair(r, both) + (r - even) * source.row_bytes();
     unsigned char* q = quarter ? lines.get() + k * line : bgr + k * stride;
@@ -326,8 +327,9 @@ bool CameraCrop::tap_sums(const int* rows, int row_count, const int* first, cons
   if (!chosen) {
     for (std::size_t d = 0; d < n; ++d) offsets[d] = 3 * source.pixel(lower[d]);
   }
-  // As for grid: a pair whose other row is not read has only this one converted (the camera rows
-  // run down, or half-turned up, so the other one is the next row's if any).
+  // As for grid: without the frame's cache, a pair whose other row is not read has only this one
+  // converted (the camera rows run down, or half-turned up, so the other one is the next row's if
+  // any).
   const auto row_at = [&](int k) {
     const std::ptrdiff_t r = camera_row(rows[k]);
     const std::ptrdiff_t even = r & ~static_cast<std::ptrdiff_t>(1);

@@ -23,7 +23,8 @@ class CameraCrop : public CropPixels {
   cv::Size size() const override { return rect_.size(); }
   void row(int y, const int* columns, int count, unsigned char* bgr) const override;
   // A 4:2:0 frame's rows are converted a span of a row pair at a time (NV21 by the vector kernels,
-  // a single row where the grid reads only one of its pair; NV12 by its row kernels).
+  // without the frame's cache a single row where the grid reads only one of its pair; NV12 by its
+  // row kernels).
   void grid(const int* rows, int row_count, const int* columns, int column_count, unsigned char* bgr) const override;
   // Unturned and half-turned 4:2:0 frames: from each crop row's camera row, converted as for grid,
   // with no grid of taps gathered in between.
