@@ -35,15 +35,19 @@ NO_NETWORK = 2
 # revision, licence as the model card states it). All three run in OpenCV 4.6 as written here.
 # The ResNet-50 is the default: the fastest (the vision transformers take about 2.3 and 8 times
 # its time per pass) and, on the labelled photographs, as accurate as ViT-B/16 and ahead of ViT-B/32.
+CLIP_FILES = ["open_clip_model.safetensors", "open_clip_config.json", "tokenizer.json"]
+SIGLIP_FILES = ["model.safetensors", "config.json", "preprocessor_config.json", "tokenizer.json",
+                "tokenizer_config.json"]
 ENCODERS = {
-    "clip-rn50": ("timm/resnet50_clip.openai", "ec3d92cf63a5f9d591f0d611b736895966c73076", "MIT"),
+    "clip-rn50": ("timm/resnet50_clip.openai", "ec3d92cf63a5f9d591f0d611b736895966c73076", "MIT", CLIP_FILES),
     "clip-vit-b32": ("timm/vit_base_patch32_clip_224.openai", "a6f597a30f7b82c51704746581f9a4e41421e878",
-                     "Apache-2.0"),
+                     "Apache-2.0", CLIP_FILES),
     "clip-vit-b16": ("timm/vit_base_patch16_clip_224.openai", "977e3dd0ec55ab8da155f2fbeb6b5f54948b6e3d",
-                     "Apache-2.0"),
+                     "Apache-2.0", CLIP_FILES),
+    "siglip-b16": ("google/siglip-base-patch16-224", "7fd15f0689c79d79e38b1c2e2e2370a7bf2761ed", "Apache-2.0",
+                   SIGLIP_FILES),
 }
 DEFAULT_ENCODER = "clip-rn50"
-CLIP_FILES = ["open_clip_model.safetensors", "open_clip_config.json", "tokenizer.json"]
 IMAGE_SIZE = 224
 # The detector: a set-prediction detector trained on the 91 classes of a common objects data set,
 # with a ResNet-50 backbone (convolutions and plain transformer layers, which OpenCV 4.6 imports
@@ -142,8 +146,8 @@ def main():
         from build_directory import build_model_directory
         from hub_files import HubUnreachable
         try:
-            repo, revision, licence = ENCODERS[args.encoder]
-            build_model_directory(args.cache, built, (args.encoder, repo, revision, CLIP_FILES, licence),
+            repo, revision, licence, files = ENCODERS[args.encoder]
+            build_model_directory(args.cache, built, (args.encoder, repo, revision, files, licence),
                                   IMAGE_SIZE, LOGIT_SCALE, (DETR_REPO, DETR_REVISION, DETR_FILES, DETR_LICENCE))
         except HubUnreachable as e:
             print("prepare_models: no access to the Hugging Face hub (%s); real models not prepared" % e,
