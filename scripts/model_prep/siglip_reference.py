@@ -65,7 +65,8 @@ def main(pictures):
     pre = json.load(open(path["preprocessor_config.json"]))
     vision = json.load(open(path["config.json"])).get("vision_config", {})
     g = GraphBuilder("siglip_image")
-    emb = SiglipImageEncoder(w, pre["image_mean"], pre["image_std"], 224, vision).build(g, g.input("data", [1, 3, 224, 224]))
+    encoder = SiglipImageEncoder(w, pre["image_mean"], pre["image_std"], 224, vision)
+    emb = encoder.build(g, g.input("data", [1, 3, 224, 224]))
     g.op("Identity", [emb], out="emb")
     g.output("emb")
     import onnx
