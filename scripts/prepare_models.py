@@ -57,9 +57,9 @@ ENCODERS = {
                    SIGLIP_FILES, None),
 }
 # SigLIP B/16 is the default on its merits: about 76 % zero-shot top-1 on ImageNet published for
-# it against 59.8 % for CLIP's ResNet-50 (and 68.6 % for CLIP's ViT-B/16), 36 of the 47 labelled
-# photographs against 35. It costs about nine times the ResNet-50's time per pass (the ViT-B/16's
-# time) and a graph of 443 MB against 158 MB; clip-rn50 remains the choice where that matters.
+# it against 59.8 % for CLIP's ResNet-50, and 36 of the 47 labelled photographs against 35. It
+# costs about nine times the ResNet-50's time per pass (CLIP ViT-B/16's time) and a graph of 443 MB
+# against 158 MB; clip-rn50 remains the choice where that matters.
 DEFAULT_ENCODER = "siglip-b16"
 IMAGE_SIZE = 224
 # The detector: a set-prediction detector trained on the 91 classes of a common objects data set,
