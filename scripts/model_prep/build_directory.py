@@ -9,9 +9,13 @@ import numpy as np
 import onnx
 from safetensors.numpy import load_file
 
+from clip_image_encoder import ClipResNetImageEncoder
 from clip_text_encoder import ClipTextEncoder
+from clip_vit_image_encoder import ClipVitImageEncoder
 from detr_detector import MIN_PROBABILITY, DetrDetector
 from hub_files import HubFiles
+from siglip_image_encoder import SiglipImageEncoder
+from siglip_text_encoder import SiglipTextEncoder
 from zero_shot_classifier import ZeroShotClassifier
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -41,19 +45,45 @@ def text_head(cache, classifier, baseline, key):
     return rows, text
 
 
-def build_model_directory(cache, out, encoder, image_size, logit_scale, detector):
-    hub = HubFiles(cache)
-    encoder_name, repo, revision, files, licence = encoder
-    paths = {name: hub.fetch(repo, revision, name) for name in files}
+def clip_towers(paths, image_size):
+    """The image and text towers of an open_clip checkpoint, and its learned logit scale."""
     weights = load_file(paths["open_clip_model.safetensors"])
     cfg = json.load(open(paths["open_clip_config.json"]))
     text = ClipTextEncoder(weights, paths["tokenizer.json"], heads=cfg["model_cfg"]["text_cfg"]["heads"],
                            quick_gelu=cfg["model_cfg"].get("quick_gelu", False))
     pre = cfg["preprocess_cfg"]
-    classifier = ZeroShotClassifier(weights, text, pre["mean"], pre["std"], image_size, logit_scale)
+    # A vision transformer checkpoint has a class token; a ResNet one has none.
+    kind = ClipVitImageEncoder if "visual.class_embedding" in weights else ClipResNetImageEncoder
+    return kind(weights, pre["mean"], pre["std"], image_size), text, float(np.exp(weights["logit_scale"]).item())
+
+
+def siglip_towers(paths, image_size):
+    """The image and text towers of a SigLIP checkpoint in the hub's own format, and its learned
+    logit scale (of its sigmoid; the bias that goes with it has no use in a softmax)."""
+    weights = load_file(paths["model.safetensors"])
+    cfg = json.load(open(paths["config.json"]))
+    pre = json.load(open(paths["preprocessor_config.json"]))
+    if pre["size"] != {"height": image_size, "width": image_size} or not pre.get("do_normalize", True):
+        raise ValueError("unexpected preprocessing %s" % pre)
+    text = SiglipTextEncoder(weights, paths["tokenizer.json"], json.load(open(paths["tokenizer_config.json"])),
+                             cfg.get("text_config", {}))
+    image = SiglipImageEncoder(weights, pre["image_mean"], pre["image_std"], image_size, cfg.get("vision_config", {}))
+    return image, text, float(np.exp(weights["logit_scale"]).item())
+
+
+def build_model_directory(cache, out, encoder, image_size, logit_scale, detector):
+    """logit_scale: the softmax temperature of the class logits, None for the checkpoint's own."""
+    hub = HubFiles(cache)
+    encoder_name, repo, revision, files, licence = encoder
+    paths = {name: hub.fetch(repo, revision, name) for name in files}
+    towers = clip_towers if "open_clip_config.json" in paths else siglip_towers
+    image, text, learned_scale = towers(paths, image_size)
+    scale_note = "the model's own learned scale" if logit_scale is None else "the model's own is %g" % learned_scale
+    logit_scale = learned_scale if logit_scale is None else logit_scale
+    classifier = ZeroShotClassifier(image, text, image_size, logit_scale)
     baseline = load_taxonomy()
-    prompt_source = open(os.path.join(HERE, "prompts.py"), "rb").read() + open(
-        os.path.join(HERE, "clip_text_encoder.py"), "rb").read()
+    prompt_source = b"".join(open(os.path.join(HERE, name), "rb").read() for name in (
+        "prompts.py", "numpy_layers.py", "clip_text_encoder.py", "siglip_text_encoder.py"))
     key = hashlib.sha256(prompt_source + json.dumps([repo, revision, baseline]).encode()).hexdigest()[:16]
     rows, text_dirs = text_head(cache, classifier, baseline, key)
 
@@ -77,12 +107,12 @@ def build_model_directory(cache, out, encoder, image_size, logit_scale, detector
                 "| module | source model | revision | licence | how |\n|---|---|---|---|---|\n"
                 "| ovx_classifier | https://huggingface.co/%s | %s | %s | image encoder rebuilt as ONNX from"
                 " the published weights; linear head from the text embeddings of prompts made from the"
-                " v8 baseline class names (zero-shot), logit scale %g |\n"
+                " v8 baseline class names (zero-shot), logit scale %g (%s) |\n"
                 "| ovx_detector | https://huggingface.co/%s | %s | %s | rebuilt as ONNX from the published"
                 " weights for a fixed 416 x 416 input; a final graph step writes each query whose best real"
                 " class has a probability above %g into the grid layout of the v8 anchor-free decoder, as"
                 " person (the source's person class) or object (all its other classes); head, text and"
-                " text_invalid never fire |\n" % (repo, revision, licence, logit_scale,
+                " text_invalid never fire |\n" % (repo, revision, licence, logit_scale, scale_note,
                                                     det_repo, det_revision, det_licence, MIN_PROBABILITY))
     open(os.path.join(work, "complete"), "w").write("")
     shutil.rmtree(out, ignore_errors=True)

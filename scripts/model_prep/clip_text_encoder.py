@@ -5,11 +5,7 @@ preparation a deep-learning framework."""
 import numpy as np
 from tokenizers import Tokenizer
 
-
-def _layer_norm(x, weight, bias, eps=1e-5):
-    mean = x.mean(-1, keepdims=True)
-    var = ((x - mean) ** 2).mean(-1, keepdims=True)
-    return (x - mean) / np.sqrt(var + eps) * weight + bias
+from numpy_layers import encoder_block, layer_norm, quick_gelu, tanh_gelu
 
 
 class ClipTextEncoder:
@@ -31,25 +27,12 @@ class ClipTextEncoder:
     def _block(self, x, i, mask):
         p = "transformer.resblocks.%d." % i
         w = self.w
-        n, width = x.shape[1], x.shape[2]
-        hd = width // self.heads
-        h = _layer_norm(x, w[p + "ln_1.weight"], w[p + "ln_1.bias"])
-        qkv = h @ w[p + "attn.in_proj_weight"].T + w[p + "attn.in_proj_bias"]
-        q, k, v = np.split(qkv, 3, axis=-1)
-        shape = (x.shape[0], n, self.heads, hd)
-        q = q.reshape(shape).transpose(0, 2, 1, 3) * hd ** -0.5
-        k = k.reshape(shape).transpose(0, 2, 3, 1)
-        v = v.reshape(shape).transpose(0, 2, 1, 3)
-        s = q @ k + mask
-        s = np.exp(s - s.max(-1, keepdims=True))
-        s /= s.sum(-1, keepdims=True)
-        a = (s @ v).transpose(0, 2, 1, 3).reshape(x.shape)
-        x = x + a @ w[p + "attn.out_proj.weight"].T + w[p + "attn.out_proj.bias"]
-        h = _layer_norm(x, w[p + "ln_2.weight"], w[p + "ln_2.bias"])
-        h = h @ w[p + "mlp.c_fc.weight"].T + w[p + "mlp.c_fc.bias"]
-        h = h / (1 + np.exp(-1.702 * h)) if self.quick_gelu else 0.5 * h * (1 + np.tanh(
-            0.7978845608 * (h + 0.044715 * h ** 3)))
-        return x + h @ w[p + "mlp.c_proj.weight"].T + w[p + "mlp.c_proj.bias"]
+        parts = {"ln1": (w[p + "ln_1.weight"], w[p + "ln_1.bias"]), "ln2": (w[p + "ln_2.weight"], w[p + "ln_2.bias"]),
+                 "qkv": (w[p + "attn.in_proj_weight"], w[p + "attn.in_proj_bias"]),
+                 "out": (w[p + "attn.out_proj.weight"], w[p + "attn.out_proj.bias"]),
+                 "fc1": (w[p + "mlp.c_fc.weight"], w[p + "mlp.c_fc.bias"]),
+                 "fc2": (w[p + "mlp.c_proj.weight"], w[p + "mlp.c_proj.bias"])}
+        return encoder_block(x, parts, self.heads, quick_gelu if self.quick_gelu else tanh_gelu, mask)
 
     def encode(self, prompts, batch=64):
         """L2-normalised embeddings, one row per prompt."""
@@ -69,7 +52,7 @@ class ClipTextEncoder:
             mask = np.triu(np.full((n, n), -np.inf, np.float32), 1)
             for i in range(self.layers):
                 x = self._block(x, i, mask)
-            x = _layer_norm(x, self.w["ln_final.weight"], self.w["ln_final.bias"])
+            x = layer_norm(x, self.w["ln_final.weight"], self.w["ln_final.bias"])
             ends = np.array([len(s) - 1 for s in ids])
             feats = x[np.arange(len(ids)), ends] @ self.w["text_projection"]
             out.append(feats / np.linalg.norm(feats, axis=1, keepdims=True))

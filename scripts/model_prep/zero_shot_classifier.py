@@ -1,12 +1,11 @@
-"""The scene classifier of the v8 model directory: a CLIP image encoder followed by a linear head
-whose rows are the text embeddings of one prompt set per baseline class (zero-shot, no training).
+"""The scene classifier of the v8 model directory: an image encoder (CLIP's or SigLIP's) followed
+by a linear head whose rows are the text embeddings of one prompt set per baseline class
+(zero-shot, no training).
 
 Output "prob" holds one logit per baseline class for the pipeline's own softmax, except entry 833,
 which the pipeline reads raw as the invalid-text score."""
 import numpy as np
 
-from clip_image_encoder import ClipResNetImageEncoder
-from clip_vit_image_encoder import ClipVitImageEncoder
 from graph_builder import GraphBuilder
 from prompts import NO_TEXT, READABLE_TEXT, UNREADABLE_TEXT, class_prompts
 
@@ -17,10 +16,12 @@ def _mean_direction(embeddings):
 
 
 class ZeroShotClassifier:
-    def __init__(self, weights, text_encoder, mean, std, image_size, logit_scale):
-        self.weights = weights
+    def __init__(self, image_encoder, text_encoder, image_size, logit_scale):
+        """image_encoder: adds its tower to a graph (build(g, x) returns the normalised 1 x D
+        embedding); text_encoder: encode(prompts) gives normalised rows in the same space."""
+        self.image = image_encoder
         self.text = text_encoder
-        self.mean, self.std, self.size = mean, std, image_size
+        self.size = image_size
         self.logit_scale = float(logit_scale)
 
     def head(self, baseline, text_invalid_id):
@@ -42,9 +43,7 @@ class ZeroShotClassifier:
     def build(self, rows, text_dirs, text_invalid_id):
         g = GraphBuilder("scene_classifier")
         x = g.input("data", [1, 3, self.size, self.size])
-        # A vision transformer checkpoint has a class token; a ResNet one has none.
-        kind = ClipVitImageEncoder if "visual.class_embedding" in self.weights else ClipResNetImageEncoder
-        emb = kind(self.weights, self.mean, self.std, self.size).build(g, x)
+        emb = self.image.build(g, x)
         logits = g.op("MatMul", [emb, g.const(np.ascontiguousarray(rows.T) * self.logit_scale, "head")])
         # Invalid text: the margin by which "unreadable text" wins a three-way choice against
         # readable text and no text at all, 2p - 1, in -1..1. Above 0 it is the likeliest of the

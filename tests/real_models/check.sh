@@ -25,11 +25,12 @@ pictures=tests/real_models/pictures
   "${pictures}/coffee.jpg" "${pictures}/farm_dog.jpg" "${pictures}/kitten.jpg" "${pictures}/motorcycle.jpg" \
   "${pictures}/sheep.jpg"
 
-# The floor is the share measured with the classifier and the detector (35 of 47 pictures).
+# The floor is the share measured with the default classifier (SigLIP B/16) and the detector
+# (36 of 47 pictures, 76.6 %).
 report=$("${build}/bin/scene-detect" --models "${out}" --eval tests/real_models/labels.tsv --no-progress)
 echo "${report}"
 read -r hits total < <(echo "${report}" | sed -n 's#^accuracy: \([0-9]*\)/\([0-9]*\) .*#\1 \2#p')
-if [ -z "${total:-}" ] || (( hits * 100 < total * 74 )); then
-  echo "real models: accuracy below the floor of 74 %" >&2
+if [ -z "${total:-}" ] || (( hits * 100 < total * 76 )); then
+  echo "real models: accuracy below the floor of 76 %" >&2
   exit 1
 fi
