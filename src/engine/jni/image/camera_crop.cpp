@@ -36,6 +36,17 @@ bool neighbour_taps(std::ptrdiff_t a, std::ptrdiff_t b, std::int32_t packed, std
   return b == a + 1 || b == a - 1;
 }
 
+// Covers the camera columns xs (their span) for the rows a read takes from source and, where their
+// chroma pairs hold at most a kSparseShare-th of that span's pixels, has those rows converted at
+// these columns alone: true then, and column i of xs is pixel source.chosen(i) of a row.
+bool cover_columns(RowPairSource& source, const std::vector<std::ptrdiff_t>& xs) {
+  const auto [lo, hi] = std::minmax_element(xs.begin(), xs.end());
+  source.cover(*lo, *hi);
+  // Checked first: rows read whole, as the darkness test reads them, are not worth a selection.
+  return static_cast<std::size_t>(kSparseShare) * xs.size() <= source.span() &&
+         source.choose(xs.data(), static_cast<int>(xs.size()), kSparseShare);
+}
+
 // A camera pixel position, and the step one crop column moves it by.
 struct Walk {
   std::ptrdiff_t x, y, dx, dy;
@@ -202,13 +213,8 @@ void CameraCrop::grid_yuv420(const int* rows, int row_count, const int* columns,
   const int* across = quarter ? columns : rows;
   const int across_count = quarter ? column_count : row_count;
   std::vector<int> offsets(static_cast<std::size_t>(along_count));
-  std::ptrdiff_t lo = w;
-  std::ptrdiff_t hi = -1;
-  for (int i = 0; i < along_count; ++i) {
-    const std::ptrdiff_t x = camera_column(along[i]);
-    lo = std::min(lo, x);
-    hi = std::max(hi, x);
-  }
+  std::vector<std::ptrdiff_t> xs(static_cast<std::size_t>(along_count));
+  for (int i = 0; i < along_count; ++i) xs[static_cast<std::size_t>(i)] = camera_column(along[i]);
   // The grid lines across, in the order of their camera rows.
   std::vector<std::pair<std::ptrdiff_t, int>> order(static_cast<std::size_t>(across_count));
   for (int k = 0; k < across_count; ++k) order[static_cast<std::size_t>(k)] = {camera_row(across[k]), k};
@@ -223,19 +229,11 @@ void CameraCrop::grid_yuv420(const int* rows, int row_count, const int* columns,
   std::memset(lines.get() + line_bytes - std::min<std::size_t>(line_bytes, 8), 0, std::min<std::size_t>(line_bytes, 8));
 
   // Pairs come from the frame's cache where it keeps one, or are converted here over the columns
-  // read, or, where those lie far apart, at the columns read alone. A grid with at least a
-  // kSparseShare-th of the span's columns converts the span (checked first: rows read whole, as
-  // the darkness test reads them, are not worth a selection).
+  // read, or, where those lie far apart, at the columns read alone.
   RowPairSource source(buffer_, width_, height_, format_, cache_);
-  source.cover(lo, hi);
-  bool chosen = false;
-  if (static_cast<std::size_t>(kSparseShare) * static_cast<std::size_t>(along_count) <= source.span()) {
-    std::vector<std::ptrdiff_t> xs(static_cast<std::size_t>(along_count));
-    for (int i = 0; i < along_count; ++i) xs[static_cast<std::size_t>(i)] = camera_column(along[i]);
-    chosen = source.choose(xs.data(), along_count, kSparseShare);
-  }
+  const bool chosen = cover_columns(source, xs);
   for (int i = 0; i < along_count; ++i) {
-    offsets[static_cast<std::size_t>(i)] = chosen ? source.chosen(i) : source.pixel(camera_column(along[i]));
+    offsets[static_cast<std::size_t>(i)] = chosen ? source.chosen(i) : source.pixel(xs[static_cast<std::size_t>(i)]);
   }
   const std::ptrdiff_t stride = 3 * static_cast<std::ptrdiff_t>(column_count);
   for (std::size_t n = 0; n < order.size(); ++n) {
@@ -281,8 +279,6 @@ bool CameraCrop::tap_sums(const int* rows, int row_count, const int* first, cons
   const std::size_t n = static_cast<std::size_t>(count);
   std::vector<std::ptrdiff_t> lower(n);
   std::vector<std::int32_t> ordered(n);
-  std::ptrdiff_t lo = w;
-  std::ptrdiff_t hi = -1;
   for (std::size_t d = 0; d < n; ++d) {
     const std::ptrdiff_t a = camera_column(first[d]);
     const std::ptrdiff_t b = camera_column(second[d]);
@@ -296,35 +292,25 @@ bool CameraCrop::tap_sums(const int* rows, int row_count, const int* first, cons
     }
     lower[d] = x;
     ordered[d] = w0 | (w1 << 16);
-    lo = std::min(lo, x);
-    hi = std::max(hi, x);
   }
   // The pixel after each lower tap is read too (at weight 0 past a border): inside the frame when
   // there is one, else the buffers' spare bytes.
-  hi = std::min(hi + 1, w - 1);
-
-  RowPairSource source(buffer_, width_, height_, format_, cache_);
-  source.cover(lo, hi);
-  std::vector<std::int32_t> offsets(n);
-  bool chosen = false;
-  if (static_cast<std::size_t>(kSparseShare) * 2 * n <= source.span()) {
-    std::vector<std::ptrdiff_t> xs;
-    xs.reserve(2 * n);
-    for (std::ptrdiff_t x : lower) {
-      xs.push_back(x);
-      if (x + 1 < w) xs.push_back(x + 1);
-    }
-    chosen = source.choose(xs.data(), static_cast<int>(xs.size()), kSparseShare);
-    if (chosen) {
-      // Neighbouring columns are neighbours in the chosen row too (their chroma pairs are, or are
-      // next to each other); the pixel after a frame's last column is a spare one.
-      for (std::size_t i = 0, d = 0; d < n; ++d) {
-        offsets[d] = 3 * source.chosen(static_cast<int>(i));
-        i += lower[d] + 1 < w ? 2 : 1;
-      }
-    }
+  std::vector<std::ptrdiff_t> xs;
+  xs.reserve(2 * n);
+  for (std::ptrdiff_t x : lower) {
+    xs.push_back(x);
+    if (x + 1 < w) xs.push_back(x + 1);
   }
-  if (!chosen) {
+  RowPairSource source(buffer_, width_, height_, format_, cache_);
+  std::vector<std::int32_t> offsets(n);
+  if (cover_columns(source, xs)) {
+    // Neighbouring columns are neighbours in the chosen row too (their chroma pairs are, or are
+    // next to each other); the pixel after a frame's last column is a spare one.
+    for (std::size_t i = 0, d = 0; d < n; ++d) {
+      offsets[d] = 3 * source.chosen(static_cast<int>(i));
+      i += lower[d] + 1 < w ? 2 : 1;
+    }
+  } else {
     for (std::size_t d = 0; d < n; ++d) offsets[d] = 3 * source.pixel(lower[d]);
   }
   // As for grid: without the frame's cache, a pair whose other row is not read has only this one
@@ -393,20 +379,10 @@ bool CameraCrop::turned_tap_sums(const int* rows, int row_count, const int* firs
   std::sort(needed.begin(), needed.end());
   needed.erase(std::unique(needed.begin(), needed.end()), needed.end());
 
-  std::ptrdiff_t lo = w;
-  std::ptrdiff_t hi = -1;
-  for (int k = 0; k < row_count; ++k) {
-    lo = std::min(lo, camera_column(rows[k]));
-    hi = std::max(hi, camera_column(rows[k]));
-  }
+  std::vector<std::ptrdiff_t> xs(static_cast<std::size_t>(row_count));
+  for (int k = 0; k < row_count; ++k) xs[static_cast<std::size_t>(k)] = camera_column(rows[k]);
   RowPairSource source(buffer_, width_, height_, format_, cache_);
-  source.cover(lo, hi);
-  bool chosen = false;
-  if (static_cast<std::size_t>(kSparseShare) * static_cast<std::size_t>(row_count) <= source.span()) {
-    std::vector<std::ptrdiff_t> xs(static_cast<std::size_t>(row_count));
-    for (int k = 0; k < row_count; ++k) xs[static_cast<std::size_t>(k)] = camera_column(rows[k]);
-    chosen = source.choose(xs.data(), row_count, kSparseShare);
-  }
+  const bool chosen = cover_columns(source, xs);
   // Without a cache, spans of every named row at once would be frame-sized: the grid does better.
   if (cache_ == nullptr && !chosen) return false;
 
@@ -450,7 +426,7 @@ bool CameraCrop::turned_tap_sums(const int* rows, int row_count, const int* firs
     upper_rows[d] = row_at[static_cast<std::size_t>(named - first_row)] - (named - upper[d]) * row_bytes;
   }
   const auto pixel = [&](int k) -> std::ptrdiff_t {
-    return chosen ? source.chosen(k) : source.pixel(camera_column(rows[k]));
+    return chosen ? source.chosen(k) : source.pixel(xs[static_cast<std::size_t>(k)]);
   };
   for (int k = 0; k < row_count; ++k) {
     const std::ptrdiff_t at = pixel(k);
