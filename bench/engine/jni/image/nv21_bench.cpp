@@ -122,12 +122,14 @@ void converter(benchmark::State& state, int w, int h) {
   finish(state, f);
 }
 
-void opencv_cvtcolor(benchmark::State& state, int w, int h) {
+// OpenCV's conversion of a frame of the layout `code` names (for a row pair, h = 2, a three-row
+// image per call, as the NV12 span converter made before its kernels).
+void opencv_cvtcolor(benchmark::State& state, int w, int h, int code) {
   Frame f(w, h);
   const cv::Mat yuv(h + h / 2, w, CV_8UC1, f.nv21.data());
   cv::Mat bgr(h, w, CV_8UC3, f.bgr.data());
   for (auto _ : state) {
-    cv::cvtColor(yuv, bgr, cv::COLOR_YUV2BGR_NV21);
+    cv::cvtColor(yuv, bgr, code);
     benchmark::DoNotOptimize(bgr.data);
     benchmark::ClobberMemory();
   }
@@ -203,7 +205,8 @@ void register_all() {
     }
     benchmark::RegisterBenchmark(("ics_fconvert_nv21torgb_neon" + size).c_str(), converter, w, h)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("opencv_cvtColor_YUV2BGR_NV21" + size).c_str(), opencv_cvtcolor, w, h)
+    benchmark::RegisterBenchmark(("opencv_cvtColor_YUV2BGR_NV21" + size).c_str(), opencv_cvtcolor, w, h,
+                                 cv::COLOR_YUV2BGR_NV21)
         ->Unit(benchmark::kMillisecond);
 #if defined(SD_BENCH_WITH_LIBYUV)
     benchmark::RegisterBenchmark(("libyuv_NV21ToRGB24" + size).c_str(), libyuv_nv21torgb24, w, h)
@@ -230,20 +233,6 @@ void nv12_pair_path(benchmark::State& state, kav_kernels::Nv12RowPairFn rows, in
   for (auto _ : state) {
     rows(y0, y0 + w, y0 + 2 * w, d0, d0 + 3 * w, 0, w);
     benchmark::DoNotOptimize(f.bgr.data());
-    benchmark::ClobberMemory();
-  }
-  finish(state, f);
-}
-
-// OpenCV's conversion of the same rows: for a row pair (h = 2) a three-row image per call, as the
-// span converter made before its kernels.
-void nv12_opencv(benchmark::State& state, int w, int h) {
-  Frame f(w, h);
-  const cv::Mat yuv(h + h / 2, w, CV_8UC1, f.nv21.data());
-  cv::Mat bgr(h, w, CV_8UC3, f.bgr.data());
-  for (auto _ : state) {
-    cv::cvtColor(yuv, bgr, cv::COLOR_YUV2BGR_NV12);
-    benchmark::DoNotOptimize(bgr.data);
     benchmark::ClobberMemory();
   }
   finish(state, f);
@@ -287,7 +276,8 @@ const bool kNv12Registered = [] {
       benchmark::RegisterBenchmark((std::string("nv12_pair_path_") + p.name + size).c_str(), nv12_pair_path, p.rows, w)
           ->Unit(benchmark::kMicrosecond);
     }
-    benchmark::RegisterBenchmark(("nv12_pair_opencv_cvtColor" + size).c_str(), nv12_opencv, w, 2)
+    benchmark::RegisterBenchmark(("nv12_pair_opencv_cvtColor" + size).c_str(), opencv_cvtcolor, w, 2,
+                                 cv::COLOR_YUV2BGR_NV12)
         ->Unit(benchmark::kMicrosecond);
 #if defined(SD_BENCH_WITH_LIBYUV)
     benchmark::RegisterBenchmark(("nv12_pair_libyuv_NV12ToRGB24" + size).c_str(), nv12_libyuv, w, 2)
@@ -300,7 +290,8 @@ const bool kNv12Registered = [] {
     const std::string size = "/" + std::to_string(w) + "x" + std::to_string(h);
     benchmark::RegisterBenchmark(("nv12_frame_span_converter" + size).c_str(), nv12_frame_converter, w, h)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("nv12_frame_opencv_cvtColor" + size).c_str(), nv12_opencv, w, h)
+    benchmark::RegisterBenchmark(("nv12_frame_opencv_cvtColor" + size).c_str(), opencv_cvtcolor, w, h,
+                                 cv::COLOR_YUV2BGR_NV12)
         ->Unit(benchmark::kMillisecond);
 #if defined(SD_BENCH_WITH_LIBYUV)
     benchmark::RegisterBenchmark(("nv12_frame_libyuv_NV12ToRGB24" + size).c_str(), nv12_libyuv, w, h)
